@@ -1,0 +1,10 @@
+#include "host/os/media_consent.h"
+
+namespace quorvia::host::os {
+
+// Linux keeps no consent store for desktop programs.
+bool isMediaAccessGranted(MediaDevice /*device*/) {
+    return true;
+}
+
+} // namespace quorvia::host::os

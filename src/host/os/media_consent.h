@@ -1,0 +1,10 @@
+#pragma once
+
+namespace quorvia::host::os {
+
+enum class MediaDevice { microphone, camera };
+
+/// Whether the user's privacy settings let desktop programs use the device. Never prompts.
+[[nodiscard]] bool isMediaAccessGranted(MediaDevice device);
+
+} // namespace quorvia::host::os
