@@ -1,0 +1,48 @@
+#pragma once
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <string_view>
+#include <vector>
+
+/// A benchmark measures and then states its figures:
+///
+///     void loadRecent(benchmark::State& state) {
+///         Samples load;
+///         for (auto _ : state) { load.time([&] { ... }); }
+///         reportAtMost("loadRecent, median", load.median(), 2, "ms");
+///     }
+///     BENCHMARK(loadRecent)->Iterations(200);
+namespace quorvia::bench {
+
+/// Durations in milliseconds.
+class Samples {
+public:
+    template <class Fn>
+    void time(Fn&& fn) {
+        const auto start = std::chrono::steady_clock::now();
+        fn();
+        add(std::chrono::steady_clock::now() - start);
+    }
+    void add(std::chrono::duration<double, std::milli> duration) { _values.push_back(duration.count()); }
+
+    [[nodiscard]] double percentile(double percent) const;
+    [[nodiscard]] double median() const { return percentile(50); }
+    [[nodiscard]] double longest() const { return percentile(100); }
+
+private:
+    std::vector<double> _values;
+};
+
+/// Prints a figure beside its target, with MISS when it is above.
+void reportAtMost(std::string_view name, double measured, double target, std::string_view unit);
+
+/// The process's resident memory, now and at its highest since `resetPeakMemory`.
+[[nodiscard]] double residentMiB();
+[[nodiscard]] double peakResidentMiB();
+void resetPeakMemory();
+
+int runBenchmarks(int argc, char** argv);
+
+} // namespace quorvia::bench

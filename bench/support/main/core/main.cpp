@@ -1,0 +1,10 @@
+#include "support/environment.h"
+#include "support/figures.h"
+
+#include <QCoreApplication>
+
+int main(int argc, char** argv) {
+    quorvia::testing::prepareProcess();
+    const quorvia::testing::GuardedApplication<QCoreApplication> application(argc, argv);
+    return quorvia::bench::runBenchmarks(argc, argv);
+}

@@ -1,0 +1,10 @@
+#include "support/environment.h"
+#include "support/figures.h"
+
+#include <QApplication>
+
+int main(int argc, char** argv) {
+    quorvia::testing::prepareProcess();
+    const quorvia::testing::GuardedApplication<QApplication> application(argc, argv);
+    return quorvia::bench::runBenchmarks(argc, argv);
+}

@@ -1,0 +1,155 @@
+#pragma once
+
+#include "base/clock.h"
+#include "base/task.h"
+
+#include <tuple>
+#include <vector>
+
+/// Ways to combine tasks.
+namespace quorvia {
+
+class TimeoutException : public Error {
+public:
+    explicit TimeoutException(Duration limit);
+};
+
+/// Ends after the event loop has handled what is pending. Long work awaits it between slices.
+Task<> nextTurn();
+
+/// Ends when the task does, whatever its outcome. A failure stays unhandled.
+template <class T>
+Task<> settled(const Task<T>& task) {
+    if (task.isDone()) {
+        return Task<>::ready();
+    }
+    const Completer<> done;
+    task.whenDone([done] { done.complete(); });
+    return done.task();
+}
+
+/// Waits until every task has ended, then answers their values or throws the first failure in list order.
+template <class T>
+Task<std::conditional_t<std::is_void_v<T>, void, std::vector<detail::Stored<T>>>> whenAll(std::vector<Task<T>> tasks) {
+    for (const Task<T>& task : tasks) {
+        task.ignoreFailure();
+        co_await settled(task);
+    }
+    if constexpr (std::is_void_v<T>) {
+        for (const Task<T>& task : tasks) {
+            task.result();
+        }
+    } else {
+        std::vector<T> values;
+        for (const Task<T>& task : tasks) {
+            values.push_back(task.result());
+        }
+        co_return values;
+    }
+}
+
+namespace detail {
+
+template <class T>
+Stored<T> storedResult(const Task<T>& task) {
+    if constexpr (std::is_void_v<T>) {
+        task.result();
+        return {};
+    } else {
+        return task.result();
+    }
+}
+
+} // namespace detail
+
+/// The same for tasks of different types: `auto [chats, notices] = co_await whenAll(loadChats(), loadNotices());`
+template <class... T>
+Task<std::tuple<detail::Stored<T>...>> whenAll(Task<T>... tasks) {
+    (tasks.ignoreFailure(), ...);
+    (co_await settled(tasks), ...);
+    co_return std::tuple<detail::Stored<T>...>{detail::storedResult(tasks)...};
+}
+
+/// Fails with `TimeoutException` when the task takes longer. The task itself runs on, and its outcome is dropped.
+template <class T>
+Task<T> withTimeout(Task<T> task, Duration limit, Clock& clock = Clock::current()) {
+    const Completer<T> done;
+    const auto timer = std::make_shared<Timer>(clock);
+    timer->start(limit, [done, limit] { done.fail(TimeoutException(limit)); });
+    task.whenDone([done, task, timer] { done.completeWith([&task] { return task.result(); }); });
+    return done.task();
+}
+
+/// Ends at the next emission of a signal; is cancelled if the sender goes first.
+template <class Sender, class Signal>
+Task<> nextSignal(const Sender* sender, Signal signal) {
+    const Completer<> done;
+    QObject::connect(sender, signal, sender, [done] { done.complete(); }, Qt::SingleShotConnection);
+    return done.task();
+}
+
+/// Lets callers that come while an operation runs share it: `return _refresh.run([this] { return _load(); });`
+template <class T = void>
+class SingleFlight {
+public:
+    template <std::invocable Start>
+    Task<T> run(Start&& start) {
+        if (const std::optional<Task<T>> flight = running()) {
+            return *flight;
+        }
+        // The flight is registered before its body starts, since the body may call back in or destroy us.
+        const auto done = std::make_shared<Completer<T>>();
+        _flight = done;
+        const Task<T> body = std::forward<Start>(start)();
+        const auto finish = [done, body] { done->completeWith([&body] { return body.result(); }); };
+        if (body.isDone()) {
+            finish();
+        } else {
+            body.whenDone(finish);
+        }
+        return done->task();
+    }
+
+    [[nodiscard]] std::optional<Task<T>> running() const {
+        const auto flight = _flight.lock();
+        return flight && !flight->isDone() ? std::optional(flight->task()) : std::nullopt;
+    }
+    [[nodiscard]] bool isRunning() const { return running().has_value(); }
+
+    /// The next caller starts anew; those who wait still get their answer.
+    void forget() { _flight.reset(); }
+
+private:
+    std::weak_ptr<Completer<T>> _flight;
+};
+
+/// Runs operations one after another, in the order they were added. A failure does not hold up the next one.
+/// An operation may start after the queue is gone, so it holds what it needs.
+class TaskQueue {
+public:
+    template <std::invocable Start>
+    std::invoke_result_t<Start> add(Start start) {
+        const Completer<> finished;
+        const auto task = _after(std::exchange(_tail, finished.task()), std::move(start));
+        if (task.isDone()) {
+            finished.complete();
+        } else {
+            task.whenDone([finished] { finished.complete(); });
+        }
+        return task;
+    }
+
+    /// Ends when everything added so far has.
+    [[nodiscard]] Task<> drained() const { return _tail; }
+
+private:
+    template <class Start>
+    static std::invoke_result_t<Start> _after(Task<> previous, Start start) {
+        co_await previous;
+        co_return co_await start();
+    }
+
+    Task<> _tail = Task<>::ready();
+};
+
+} // namespace quorvia

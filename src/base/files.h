@@ -1,0 +1,23 @@
+#pragma once
+
+#include "base/error_hook.h"
+
+#include <QByteArray>
+#include <QString>
+
+/// Whole files. These calls block, so they belong on a worker.
+namespace quorvia {
+
+class FileException : public Error {
+public:
+    FileException(const QString& path, const QString& reason);
+};
+
+/// Throws `FileException`.
+[[nodiscard]] QByteArray readFile(const QString& path);
+
+/// Creates the folder, writes under a temporary name, flushes to disk and renames, so that the path always holds
+/// either the old or the new content. Throws `FileException`.
+void writeFileAtomically(const QString& path, QByteArrayView content);
+
+} // namespace quorvia
