@@ -31,6 +31,7 @@ BuildSettings configuredSettings() {
         .logUploadBases = listOf(configured::kLogUploadBases),
         .logUploadKey = QString::fromUtf8(configured::kLogUploadKey),
         .credentialEntropy = configured::kCredentialEntropy,
+        .reportVariables = listOf(configured::kReportVariables),
         .supportFolder = userDataFolder() + u"/Quorvia/Quorvia"_s,
         .temporaryFolder = QDir::tempPath(),
     };
@@ -68,6 +69,7 @@ BuildSettings withLocalFile(BuildSettings settings, const QString& path) {
     overlay(settings.logUploadBases, file["logUploadBases"]);
     overlay(settings.logUploadKey, file["logUploadKey"]);
     overlay(settings.credentialEntropy, file["credentialEntropy"]);
+    overlay(settings.reportVariables, file["reportVariables"]);
     overlay(settings.supportFolder, file["supportFolder"]);
     overlay(settings.temporaryFolder, file["temporaryFolder"]);
     overlay(settings.extraTrustedRoot, file["extraTrustedRoot"]);

@@ -19,6 +19,8 @@ struct BuildSettings {
     QStringList logUploadBases;
     QString logUploadKey;
     QByteArray credentialEntropy;
+    /// "name=value" texts that tell this build from others in a crash bundle.
+    QStringList reportVariables;
 
     /// Preferences, the message store, logs and caches. Neither folder need exist yet.
     QString supportFolder;

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "base/task.h"
+
+#include <QString>
+
+namespace quorvia {
+
+/// Copies a file under a safe name that is not yet taken. A failure leaves nothing behind and replaces nothing.
+class KivDesktopFileSaver {
+public:
+    KivDesktopFileSaver() = delete;
+
+    /// Answers the path of the new file on the user's desktop.
+    static Task<QString> downloadToDesktop(QString fileName, QString sourcePath);
+
+    /// Answers the path of the new file. A blank `fileName` stands for the source's own name.
+    static Task<QString> saveToDirectory(QString directory, QString fileName, QString sourcePath);
+
+    /// A name that Windows accepts and that cannot leave its folder, made from one that a peer may have chosen.
+    [[nodiscard]] static QString safeFilename(const QString& name);
+};
+
+} // namespace quorvia
