@@ -1,0 +1,88 @@
+#pragma once
+
+#include "base/task.h"
+#include "shared/components/kit/binding/value.h"
+#include "shared/components/kit/layout/boxes.h"
+
+#include <QWidget>
+
+#include <optional>
+
+class QScrollBar;
+
+namespace quorvia::ui {
+
+struct ScrollOptions {
+    /// Runs on a drag down or a wheel turn that begins at the top, and on F5. A spinner shows until it ends.
+    std::function<Task<>()> onRefresh;
+    /// Runs on every scroll that ends within `nearDistance` of that end, and on the wheel when nothing can scroll.
+    Action onNearEnd;
+    Action onNearStart;
+    int nearDistance = 260;
+};
+
+/// A window onto longer content, with a thin bar above it, paging and pull-to-refresh.
+class Scroller : public QWidget {
+    Q_OBJECT
+
+public:
+    [[nodiscard]] int offset() const;
+    [[nodiscard]] int maxOffset() const;
+    void scrollTo(int offset);
+    virtual void scrollToEnd();
+    /// Scrolls as little as shows the rectangle, given in this widget's coordinates.
+    void reveal(const QRect& rect);
+
+    [[nodiscard]] bool canRefresh() const { return bool(_options.onRefresh); }
+    [[nodiscard]] bool isRefreshing() const { return _refreshing; }
+    Task<> refresh();
+
+signals:
+    /// The offset changed, by the user's doing or through `scrollTo`.
+    void scrolled();
+
+protected:
+    Scroller(Qt::Orientation orientation, ScrollOptions options);
+
+    /// Tells the content's length and the offset that keeps it in place. Counts as no scroll.
+    void setExtent(int contentLength, int offset);
+    /// Puts the content where the offset and the size say.
+    virtual void arrange() = 0;
+
+    bool event(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    [[nodiscard]] int _viewLength() const;
+    void _reportNearEnds();
+    void _showPull(int distance);
+
+    ScrollOptions _options;
+    Qt::Orientation _orientation;
+    QScrollBar* _bar;
+    QWidget* _indicator = nullptr;
+    std::optional<int> _dragStart;
+    std::optional<quint64> _lastWheelTime;
+    int _wheelPull = 0;
+    bool _wheelBeganAtTop = false;
+    bool _adjusting = false;
+    bool _refreshing = false;
+};
+
+/// Scrolls the child up and down. A child shorter than the view is given the view's height.
+Scroller* scroll(QWidget* child, ScrollOptions options = {});
+/// One line, such as chips, that the wheel moves sideways.
+Scroller* scrollSideways(QWidget* child);
+
+/// The body of a form or a settings page: a padded, scrolling column inside the centred width cap.
+Scroller* form(const Items& items, ScrollOptions options = {});
+
+/// Scrolls whatever holds the widget until it shows.
+void ensureVisible(QWidget* widget);
+
+} // namespace quorvia::ui

@@ -1,0 +1,114 @@
+#pragma once
+
+#include "shared/components/kit/layout/scroller.h"
+#include "shared/components/kit/list/list_row.h"
+
+#include <QBasicTimer>
+
+#include <memory>
+
+namespace quorvia::ui {
+
+class RowStore;
+
+struct ListOptions {
+    /// The accessible name.
+    Text name;
+    /// Asked at every sync. Leave it out to call `setRows` yourself.
+    std::function<ListRows()> rows;
+    /// The height of a row that sets none, and the estimate for rows not laid out yet.
+    int rowHeight = 56;
+    /// These scroll with the rows.
+    QWidget* header = nullptr;
+    QWidget* footer = nullptr;
+    /// Centres rows of at most this width in a wider list; 0 for no cap.
+    int maxWidth = 0;
+    /// Starts at the end and stays there while it is there, as a history does.
+    bool followsEnd = false;
+    ScrollOptions scroll;
+};
+
+/// A list of any length whose work follows the visible rows. The arrow keys walk rows and their regions.
+class PaintedList : public Scroller, public PaintedContent {
+    Q_OBJECT
+
+public:
+    explicit PaintedList(ListOptions options);
+    ~PaintedList() override;
+
+    /// Keeps the rows in view where they are, and repaints those that changed.
+    void setRows(ListRows rows);
+    /// Lays the row out again.
+    void invalidateRow(const QString& key);
+
+    [[nodiscard]] int rowCount() const;
+    [[nodiscard]] QStringList visibleKeys() const;
+    /// In the list's coordinates; null for an unknown key.
+    [[nodiscard]] QRect rowRect(const QString& key) const;
+    /// `Align::Fill` scrolls as little as shows the row. Answers whether there is such a row.
+    bool scrollToRow(const QString& key, Align align = Align::Fill);
+
+    [[nodiscard]] std::vector<PaintedItem> paintedItems() const override;
+    [[nodiscard]] QSize sizeHint() const override;
+
+protected:
+    void arrange() override;
+
+    bool event(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void timerEvent(QTimerEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    /// A row, and one of its regions or -1.
+    struct Spot {
+        QString key;
+        int region = -1;
+
+        friend bool operator==(const Spot&, const Spot&) = default;
+    };
+    /// The row that stays in place, and its distance from the view's top.
+    struct Anchor {
+        int index = -1;
+        int y = 0;
+        bool atEnd = false;
+    };
+
+    [[nodiscard]] Anchor _anchor() const;
+    void _settle(Anchor anchor);
+    void _layOutAround(int index, int y);
+    int _layOut(int index);
+    [[nodiscard]] int _contentLength() const;
+    [[nodiscard]] QRect _rectOf(int index) const;
+    [[nodiscard]] std::pair<int, int> _visibleRange() const;
+    void _paintRow(QPainter& painter, int index);
+
+    [[nodiscard]] std::optional<Spot> _spotAt(QPoint point) const;
+    [[nodiscard]] const RowLayout* _layoutOf(const std::optional<Spot>& spot) const;
+    [[nodiscard]] Gestures _gesturesOf(const std::optional<Spot>& spot) const;
+    void _move(std::optional<Spot>& marker, std::optional<Spot> spot);
+    void _stepRow(int step);
+    void _stepRegion(int step);
+
+    ListOptions _options;
+    std::unique_ptr<RowStore> _store;
+    GestureTracker _tracker{this};
+    QBasicTimer _animation;
+    std::optional<Spot> _hovered;
+    std::optional<Spot> _pressed;
+    std::optional<Spot> _current;
+    int _rowWidth = 0;
+    int _headerHeight = 0;
+    int _footerHeight = 0;
+    int _settledOffset = 0;
+    bool _atEnd = true;
+};
+
+inline PaintedList* paintedList(ListOptions options) {
+    return new PaintedList(std::move(options));
+}
+
+} // namespace quorvia::ui

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "base/task.h"
+
+#include <QWidget>
+
+#include <chrono>
+#include <deque>
+
+namespace quorvia::ui {
+
+inline constexpr std::chrono::milliseconds kMessageTime{4000};
+
+/// Short messages at the bottom of the window, one after the other. They outlive the page that showed them.
+class MessageBar : public QWidget {
+    Q_OBJECT
+
+public:
+    MessageBar();
+
+    void enqueue(const QString& text, std::chrono::milliseconds duration = kMessageTime);
+    /// Goes on to the next message.
+    void hideCurrent();
+    void clear();
+
+    /// Empty while none shows.
+    [[nodiscard]] QString current() const;
+
+    [[nodiscard]] QSize sizeHint() const override;
+    [[nodiscard]] int heightForWidth(int width) const override;
+
+signals:
+    void enqueued(const QString& text);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    struct Message {
+        QString text;
+        std::chrono::milliseconds duration;
+    };
+
+    Task<> _showFirst();
+
+    std::deque<Message> _queue;
+    int _turn = 0;
+};
+
+/// Queues a message in the window around `context`. Nothing happens for an empty text or without a window.
+void showMessage(const QWidget* context, const QString& text, std::chrono::milliseconds duration = kMessageTime);
+/// Hides the current message first.
+void replaceMessage(const QWidget* context, const QString& text, std::chrono::milliseconds duration = kMessageTime);
+void clearMessages(const QWidget* context);
+
+} // namespace quorvia::ui
