@@ -1,0 +1,57 @@
+#include "standin/server.h"
+#include "standin/settings.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QSocketNotifier>
+
+#include <sys/signalfd.h>
+
+#include <csignal>
+#include <iostream>
+
+namespace {
+
+/// A descriptor that becomes readable when the program is told to end. Made before any thread starts.
+int terminationDescriptor() {
+    sigset_t endings;
+    sigemptyset(&endings);
+    sigaddset(&endings, SIGTERM);
+    sigaddset(&endings, SIGINT);
+    sigprocmask(SIG_BLOCK, &endings, nullptr);
+    return signalfd(-1, &endings, SFD_CLOEXEC);
+}
+
+/// The client keeps its data beside the settings file.
+void writeSettingsFile(standin::Server& server, const QString& path) {
+    const QDir folder = QFileInfo(path).absoluteDir();
+    QJsonObject settings = standin::clientSettings(server);
+    settings["supportFolder"] = folder.filePath("support");
+    settings["temporaryFolder"] = folder.filePath("temporary");
+    standin::writeSettings(path, settings);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const int termination = terminationDescriptor();
+    const QCoreApplication application(argc, argv);
+    if (argc != 2) {
+        std::cerr << "Usage: quorvia-standin SETTINGS_FILE\n";
+        return 2;
+    }
+    const QSocketNotifier notifier(termination, QSocketNotifier::Read);
+    QObject::connect(&notifier, &QSocketNotifier::activated, &QCoreApplication::quit);
+
+    try {
+        standin::Server server;
+        server.stopRecording();
+        writeSettingsFile(server, QCoreApplication::arguments().at(1));
+        std::cout << "The stand-in server listens at " << server.url().toStdString() << std::endl;
+        return QCoreApplication::exec();
+    } catch (const std::exception& failure) {
+        std::cerr << failure.what() << '\n';
+        return 1;
+    }
+}
