@@ -1,5 +1,7 @@
 #include "core/config/build_settings.h"
+#include "standin/services/bootstrap.h"
 #include "standin/services/media.h"
+#include "standin/services/system.h"
 #include "support/standin/test_server.h"
 #include "support/waiting.h"
 
@@ -10,6 +12,7 @@
 #include <QWebSocket>
 
 #include <gtest/gtest.h>
+#include <sodium.h>
 
 namespace standin {
 namespace {
@@ -158,6 +161,43 @@ TEST_F(StandinServer, SpeaksWebSocketWithAndWithoutTls) {
         waitUntil([&] { return client.state() == QAbstractSocket::UnconnectedState; });
         EXPECT_EQ(client.closeReason(), "bye");
     }
+}
+
+TEST_F(StandinServer, SignsTheManifestWithTheKeyOfTheSettings) {
+    const quorvia::BuildSettings& settings = quorvia::BuildSettings::current();
+    const auto verifies = [&settings](const QJsonObject& envelope) {
+        const QByteArray payload = QByteArray::fromBase64(envelope["payloadBase64"].toString().toLatin1());
+        const QByteArray signature = QByteArray::fromBase64(envelope["signatureBase64"].toString().toLatin1());
+        const QByteArray key = QByteArray::fromBase64(settings.manifestPublicKey.toLatin1());
+        const auto bytes = [](const QByteArray& array) { return reinterpret_cast<const uchar*>(array.constData()); };
+        return crypto_sign_verify_detached(bytes(signature), bytes(payload), payload.size(), bytes(key)) == 0;
+    };
+    const Reply reply{.body = finished(get("/api/bootstrap/manifest?appKey=" + settings.applicationKey))->readAll()};
+
+    EXPECT_TRUE(verifies(reply.envelope().value("data").toObject()));
+    EXPECT_FALSE(verifies(Bootstrap::forge(server.family<Bootstrap>().payload())));
+}
+
+TEST_F(StandinServer, TakesLogBatchesOnlyWithTheUploadKey) {
+    const quorvia::BuildSettings& settings = quorvia::BuildSettings::current();
+    QNetworkRequest upload = request(settings.logUploadBases.at(0) + "/api/operation-log/batch");
+    upload.setSslConfiguration(trusting(settings.extraTrustedRoot));
+    upload.setRawHeader("Content-Type", "application/json");
+    const QByteArray batch = R"({"events":[{"action":"tap"}]})";
+
+    EXPECT_EQ(status(network.post(upload, batch)), 403);
+    upload.setRawHeader("X-Crash-Key", settings.logUploadKey.toLatin1());
+    EXPECT_EQ(status(network.post(upload, batch)), 200);
+    EXPECT_EQ(server.family<Bootstrap>().logEvents().size(), 1);
+}
+
+TEST_F(StandinServer, OffersAReleaseOnlyToOlderClients) {
+    server.family<System>().release = Release{.version = "3.10.0"};
+    const Account& user = server.world().addAccount("陈远");
+
+    EXPECT_EQ(server.get(user, "/sys/version.tio_x", {{"version", "3.3.156"}})["updateflag"].toInt(), 1);
+    EXPECT_EQ(server.get(user, "/sys/version.tio_x", {{"version", "3.10.0"}})["updateflag"].toInt(), 2);
+    EXPECT_THROW(server.get(user, "/sys/version.tio_x"), Refusal);
 }
 
 } // namespace
