@@ -43,6 +43,8 @@ using AliasKeys = std::initializer_list<Key>;
 [[nodiscard]] QString positiveId(const QString& text);
 /// The trimmed, non-empty entries of a comma-separated text.
 [[nodiscard]] QStringList idList(const QString& text);
+/// The trimmed, non-empty ids, each once, in first-seen order.
+[[nodiscard]] QStringList distinctIds(const QStringList& ids);
 
 /// A map as it is, anything else as an empty map.
 [[nodiscard]] Json stringKeyMap(const Json& value);

@@ -30,6 +30,9 @@ struct KivMediaInfo {
                                                          const QString& text);
 [[nodiscard]] std::optional<KivMediaInfo> firstMediaInfo(const KivMessage& message);
 
+/// The payload's flag decides; without one, the message map's.
+[[nodiscard]] bool hasStickerFlag(const Json& payload, const Json& raw);
+
 /// The declared content type, unless that says text (or nothing) while the payload is plainly media.
 [[nodiscard]] int normalizedMessageType(const Json& map, const QString& text, int declared);
 
