@@ -1,14 +1,13 @@
 #include "core/diagnostics/kiv_diagnostics.h"
 
 #include "base/async.h"
+#include "base/before_qt_ends.h"
 #include "core/config/app_version.h"
 #include "core/diagnostics/bounded_list.h"
 #include "core/diagnostics/kiv_operation_log.h"
 #include "core/diagnostics/log/event_builder.h"
 #include "core/network/api_client.h"
 #include "core/network/client_identity.h"
-
-#include <QCoreApplication>
 
 #include <utility>
 
@@ -71,8 +70,7 @@ QString reportText(const QString& error, const std::optional<QString>& stackTrac
 
 void KivDiagnostics::configure(std::shared_ptr<ApiClient> apiClient,
                                std::shared_ptr<KivBootstrapDomainManager> bootstrapManager) {
-    qRemovePostRoutine(&KivDiagnostics::shutdown);
-    qAddPostRoutine(&KivDiagnostics::shutdown);
+    runBeforeQtEnds(&KivDiagnostics::shutdown);
     KivOperationLog::configure(apiClient->store(), std::move(bootstrapManager));
     uploader = std::make_unique<ReportUploader>(std::move(apiClient));
     uploader->upload();

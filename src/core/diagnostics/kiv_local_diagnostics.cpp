@@ -1,12 +1,11 @@
 #include "core/diagnostics/kiv_local_diagnostics.h"
 
 #include "base/async.h"
+#include "base/before_qt_ends.h"
 #include "core/config/app_version.h"
 #include "core/diagnostics/bounded_list.h"
 #include "core/diagnostics/redaction.h"
 #include "core/storage/session_store.h"
-
-#include <QCoreApplication>
 
 #include <utility>
 
@@ -51,8 +50,7 @@ std::shared_ptr<History> history;
 } // namespace
 
 void KivLocalDiagnostics::configure(std::shared_ptr<SessionStore> store) {
-    qRemovePostRoutine(&KivLocalDiagnostics::shutdown);
-    qAddPostRoutine(&KivLocalDiagnostics::shutdown);
+    runBeforeQtEnds(&KivLocalDiagnostics::shutdown);
     history = std::make_shared<History>(std::move(store));
 }
 

@@ -1,6 +1,7 @@
 #include "core/diagnostics/kiv_operation_log.h"
 
 #include "base/async.h"
+#include "base/before_qt_ends.h"
 #include "core/config/build_settings.h"
 #include "core/diagnostics/log/crash_markers.h"
 #include "core/diagnostics/log/event_builder.h"
@@ -13,7 +14,6 @@
 #include "core/network/http_client.h"
 #include "core/storage/session_store.h"
 
-#include <QCoreApplication>
 #include <QDir>
 
 #include <utility>
@@ -98,9 +98,7 @@ Json actionDetails(Json details, Key stateKey, const Json& state, const Json& ca
 
 void KivOperationLog::configure(std::shared_ptr<SessionStore> store,
                                 std::shared_ptr<KivBootstrapDomainManager> bootstrapManager) {
-    // The log's connections and thread must go before Qt does, even if nobody shuts it down.
-    qRemovePostRoutine(&KivOperationLog::shutdown);
-    qAddPostRoutine(&KivOperationLog::shutdown);
+    runBeforeQtEnds(&KivOperationLog::shutdown);
 
     Clock& clock = Clock::current();
     bound.reset();
