@@ -1,7 +1,9 @@
 #include "standin/families.h"
 
+#include "standin/chat/chat.h"
 #include "standin/server.h"
 #include "standin/services/bootstrap.h"
+#include "standin/services/client_config.h"
 #include "standin/services/media.h"
 #include "standin/services/system.h"
 
@@ -11,6 +13,8 @@ void addFamilies(Server& server) {
     server.family<Bootstrap>();
     server.family<System>();
     server.family<Media>();
+    server.family<ClientConfig>();
+    server.family<Chat>();
 }
 
 } // namespace standin

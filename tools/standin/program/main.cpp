@@ -1,3 +1,5 @@
+#include "standin/chat/chat.h"
+#include "standin/chat/seed/seeded_enterprise.h"
 #include "standin/server.h"
 #include "standin/settings.h"
 
@@ -32,6 +34,15 @@ void writeSettingsFile(standin::Server& server, const QString& path) {
     standin::writeSettings(path, settings);
 }
 
+void printDemoAccounts(standin::World& world) {
+    std::cout << "Enterprise code: " << world.enterprise().id.toStdString() << '\n';
+    for (const standin::Id uid : {standin::kFirstDemoUid, standin::kSecondDemoUid}) {
+        const standin::Account& account = world.account(uid);
+        std::cout << account.nick.toStdString() << ": account " << account.loginName.toStdString() << " or "
+                  << account.phone.toStdString() << ", password " << account.password.toStdString() << std::endl;
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -47,8 +58,10 @@ int main(int argc, char** argv) {
     try {
         standin::Server server;
         server.stopRecording();
+        standin::seedEnterprise(server.family<standin::Chat>());
         writeSettingsFile(server, QCoreApplication::arguments().at(1));
         std::cout << "The stand-in server listens at " << server.url().toStdString() << std::endl;
+        printDemoAccounts(server.world());
         return QCoreApplication::exec();
     } catch (const std::exception& failure) {
         std::cerr << failure.what() << '\n';
