@@ -7,4 +7,8 @@ bool isMediaAccessGranted(MediaDevice /*device*/) {
     return true;
 }
 
+bool hasPrivacySettings() {
+    return false;
+}
+
 } // namespace quorvia::host::os

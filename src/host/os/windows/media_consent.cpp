@@ -58,4 +58,8 @@ bool isMediaAccessGranted(MediaDevice device) {
     return programs && (isConsentValueAllowed(programs) || isAnySubkeyAllowed(programs));
 }
 
+bool hasPrivacySettings() {
+    return true;
+}
+
 } // namespace quorvia::host::os

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "base/clock.h"
+#include "core/platform/host_channel.h"
+#include "host_api/host_api.h"
+
+#include <QWidget>
+
+#include <memory>
+
+namespace quorvia {
+
+/// All that the library runs, from the host's call of the entry to the end of the process.
+class QuorviaApplication final : public host_api::Application {
+public:
+    explicit QuorviaApplication(const host_api::Launch& launch);
+    ~QuorviaApplication() override;
+
+    [[nodiscard]] QWidget& root() override { return *_root; }
+    void setLifecycleState(host_api::LifecycleState state) override;
+    void reportError(std::exception_ptr failure) noexcept override;
+    void finishPendingWrites(std::function<void()> done) override;
+
+private:
+    HostConnection _host;
+    std::unique_ptr<QWidget> _root;
+    Timer _idleCheck;
+};
+
+} // namespace quorvia
