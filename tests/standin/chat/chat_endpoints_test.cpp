@@ -169,6 +169,36 @@ TEST_F(ChatEndpoints, AForwardJobPausesAndCountsItsFailures) {
               QStringList{"林晓"});
 }
 
+TEST_F(ChatEndpoints, ABroadcastReachesThoseWhoCanReceiveItAndIsRecorded) {
+    const chat::Group& group = chat.addGroup(peer, {me});
+    const Fields form{
+        {"uids", text(peer) + u',' + text(chat.addUser("外人"))}, {"groupids", text(group.id)}, {"contenttype", "4"}};
+    const QList<Upload> voice{{.field = "file", .fileName = "a.wav", .content = chat::samples::voice(3)}};
+    post(me, "/chat/sendGroupMsg.tio_x", form, voice);
+    EXPECT_EQ(payloadOf(chat.messages(peer, toUser(me)).value(0))["seconds"].toInt(), 3);
+    EXPECT_EQ(column(get(peer, "/chat/list"), "msgresume"), (QStringList{"[语音]", "[语音]"}));
+
+    const QJsonValue records = get(me, "/chat/msgGroupList.tio_x")["groupMsgs"];
+    EXPECT_EQ(column(records, "nicks") + column(records, "groups"), (QStringList{"陈远", "项目组"}));
+    get(me, "/chat/delGroupMsg.tio_x", {{"ids", column(records, "id").first()}});
+    EXPECT_TRUE(get(me, "/chat/msgGroupList.tio_x")["groupMsgs"].toArray().isEmpty());
+
+    chat.uploads.sizeLimit = 100;
+    EXPECT_EQ(refusalOf(me, "/chat/sendGroupMsg.tio_x", form, voice), "文件过大");
+}
+
+TEST_F(ChatEndpoints, AStickerIsKeptOnceAmongTheFavorites) {
+    const Fields sticker{{"stickerId", "s1"}, {"remoteUrl", "/media/1.png"}, {"content", "{}"}};
+    const QJsonValue id = post(me, "/user/addAccountSticker", sticker);
+    EXPECT_EQ(post(me, "/user/addAccountSticker.tio_x", sticker), id);
+    post(me, "/user/addCollect", {{"fromType", "1"}, {"fromId", text(peer)}, {"category", "1"}, {"content", "{}"}});
+    EXPECT_EQ(column(post(me, "/user/collectList", {{"category", "6"}})["list"], "id"),
+              QStringList{text(id.toInteger())});
+
+    post(me, "/user/delCollect", {{"cid", text(id.toInteger())}});
+    EXPECT_EQ(column(post(me, "/user/collectList", {{"category", ""}})["list"], "fromName"), QStringList{"陈远"});
+}
+
 TEST_F(ChatEndpoints, TheSeedFillsEveryListOfBothDemonstrationAccounts) {
     seedEnterprise(chat);
     for (const Id uid : {kFirstDemoUid, kSecondDemoUid}) {

@@ -1,5 +1,7 @@
 #include "chat_fixture.h"
 
+#include <QtEndian>
+
 namespace standin {
 namespace {
 
@@ -17,6 +19,19 @@ TEST_F(ImSocket, AdmitsOnlyLiveSessionsAndClosesWithThem) {
     EXPECT_TRUE(get(peer, "/friend/isOnline", {{"uid", text(me)}})["online"].toBool());
     server.world().endSession(mine.session.token);
     EXPECT_FALSE(get(peer, "/friend/isOnline", {{"uid", text(me)}})["online"].toBool());
+}
+
+TEST_F(ImSocket, CompressesLongPackets) {
+    Device mine(server, me);
+    QByteArray frame;
+    QObject::connect(&mine.socket, &QWebSocket::binaryMessageReceived, [&](const QByteArray& bytes) { frame = bytes; });
+    chat.connections.compressAbove = 0;
+    chat.push(me, 16, {{"msg", "你好"}});
+    waitUntil([&] { return !frame.isEmpty(); });
+
+    // The marker, then a gzip member, which ends with the length of its text.
+    EXPECT_EQ(frame.left(4).toHex(), "00781f8b");
+    EXPECT_EQ(qFromLittleEndian<quint32>(frame.right(4).constData()), QByteArray(R"(00016{"msg":"你好"})").size());
 }
 
 TEST_F(ImSocket, DeliversAResentMessageOnceAndReportsItsReading) {

@@ -102,10 +102,11 @@ QList<chat::Message> Chat::messages(Id uid, chat::Target target) {
 }
 
 Socket& Chat::socketOf(Id uid) const {
-    if (!isOnline(uid)) {
+    const QList<Socket*> sockets = connections.socketsOf(uid);
+    if (sockets.isEmpty()) {
         throw std::out_of_range("User " + std::to_string(uid) + " has no IM socket");
     }
-    return *connections.socketsOf(uid).last();
+    return *sockets.last();
 }
 
 } // namespace standin

@@ -108,7 +108,7 @@ QByteArray portrait(int variant) {
 
 QByteArray emblem(int variant) {
     return picture(kAvatarSize, [&](QPainter& painter) {
-        fillGradient(painter, {0, 0, 100, 100}, tint(variant + 12, 170, 160), tint(variant + 12, 160, 120));
+        fillGradient(painter, {0, 0, 100, 100}, tint(variant + 12, 105, 155), tint(variant + 12, 95, 118));
         const int petals = 3 + variant % 4;
         painter.translate(50, 50);
         for (int petal = 0; petal < petals; ++petal) {
@@ -129,7 +129,7 @@ QByteArray chart(int variant) {
             painter.fillRect(QRectF(7, 11 + line * 11, 86, 0.2), QColor(214, 220, 232));
         }
         for (int bar = 0; bar < 8; ++bar) {
-            const qreal height = 12 + bar * 4 + (bar * 7 + variant * 3) % 9;
+            const qreal height = 12 + bar * 4 + (bar * 7 + variant * 4) % 9;
             fillGradient(painter, {10 + bar * 10.5, 55 - height, 6.5, height}, QColor(64, 128, 255),
                          QColor(138, 180, 255));
         }

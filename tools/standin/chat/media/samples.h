@@ -2,7 +2,7 @@
 
 #include <QByteArray>
 
-/// Media made on the spot, for the seeded enterprise and for tests. Different variants give different bytes. Nothing
+/// Media made on the spot, for the seeded enterprise and for tests. Neighbouring variants give different bytes. Nothing
 /// here needs fonts or a display.
 namespace standin::chat::samples {
 

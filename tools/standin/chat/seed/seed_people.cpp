@@ -102,6 +102,9 @@ void seedPeople(Cast& cast) {
         seedFriends(cast, uid);
         seedRequests(cast, uid);
     }
+    for (const Id uid : cast.uids("王思琪 张伟 徐静怡 吴昊 杨雪梅")) {
+        cast.chat.connections.onlineWithoutClient.insert(uid);
+    }
     cast.chat.state.mailbox(cast.uid("朱琳")).peerNotice = "财务同事不会通过聊天要求转账，请注意核实。";
 }
 

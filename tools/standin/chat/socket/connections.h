@@ -5,6 +5,7 @@
 #include "standin/world.h"
 
 #include <QList>
+#include <QSet>
 
 #include <map>
 #include <ranges>
@@ -31,7 +32,7 @@ public:
     Connection& add(const Actor& actor, Socket& socket);
     void remove(const Connection& connection);
 
-    bool isOnline(Id uid) const { return _byUser.contains(uid); }
+    bool isOnline(Id uid) const { return _byUser.contains(uid) || onlineWithoutClient.contains(uid); }
     bool isViewing(Id uid, Id linkId) const;
     /// The oldest first. A test cuts, closes or holds them itself.
     QList<Socket*> socketsOf(Id uid) const;
@@ -43,6 +44,8 @@ public:
     /// To that device, or to all of the user's when it names no session.
     void pushToDevice(const Actor& device, Command command, const QJsonObject& body) const;
 
+    /// Users who count as online without a socket, so that they can be called and answer through `CallExchange`.
+    QSet<Id> onlineWithoutClient;
     /// Packets longer than this go out compressed, as history pages usually do.
     qsizetype compressAbove = 2048;
 

@@ -24,7 +24,7 @@ QString summary(const Message& message);
 /// A message as the owner of `link` sees it.
 QJsonObject message(ChatState& state, const Link& link, const Message& message);
 QJsonObject conversation(ChatState& state, const Link& link);
-/// The part of a group's conversation that says nothing about its messages.
+/// A group's conversation without anything about its messages.
 QJsonObject groupConversation(const Group& group, Id viewer);
 QJsonObject group(const Group& group, Id viewer);
 QJsonObject member(ChatState& state, const Group& group, Id uid);
