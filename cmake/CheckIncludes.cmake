@@ -2,6 +2,7 @@
 
 cmake_minimum_required(VERSION 3.25)
 
+cmake_path(GET CMAKE_CURRENT_LIST_DIR PARENT_PATH top)
 foreach(source IN LISTS sources)
     file(STRINGS "${source}" lines REGEX "^#include \"")
     foreach(line IN LISTS lines)
@@ -10,12 +11,12 @@ foreach(source IN LISTS sources)
             message(SEND_ERROR "${source}: \"${header}\" must be named from its root")
         endif()
 
-        # A header belongs to the nearest target above it.
+        # A header belongs to the nearest target above it, under the root that has it: tests/ mirrors src/.
         cmake_path(GET header PARENT_PATH folder)
         set(owner "")
         while(folder AND NOT owner)
             foreach(root src tools tests bench)
-                if(NOT owner AND "${root}/${folder}" IN_LIST folders)
+                if(NOT owner AND "${root}/${folder}" IN_LIST folders AND EXISTS "${top}/${root}/${header}")
                     set(owner "${root}/${folder}")
                 endif()
             endforeach()
