@@ -5,6 +5,7 @@
 #include "standin/services/bootstrap.h"
 #include "standin/services/client_config.h"
 #include "standin/services/media.h"
+#include "standin/services/rtc_channels.h"
 #include "standin/services/system.h"
 
 namespace standin {
@@ -15,6 +16,7 @@ void addFamilies(Server& server) {
     server.family<Media>();
     server.family<ClientConfig>();
     server.family<Chat>();
+    server.family<RtcChannels>();
 }
 
 } // namespace standin

@@ -24,6 +24,7 @@ QJsonObject clientSettings(Server& server) {
         {"extraTrustedRoot", QString::fromLatin1(server.authority(Tls::Trusted).rootPem())},
         {"fallbackCertificate", QString::fromLatin1(fallback)},
         {"fallbackCertificateDigest", QString::fromLatin1(digest.toHex())},
+        {"mediaServiceUrl", server.url("/rtc").replace("http://", "ws://")},
     };
 }
 

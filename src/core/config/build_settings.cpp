@@ -75,6 +75,7 @@ BuildSettings withLocalFile(BuildSettings settings, const QString& path) {
     overlay(settings.extraTrustedRoot, file["extraTrustedRoot"]);
     overlay(settings.fallbackCertificate, file["fallbackCertificate"]);
     overlay(settings.fallbackCertificateDigest, file["fallbackCertificateDigest"]);
+    overlay(settings.mediaServiceUrl, file["mediaServiceUrl"]);
     return settings;
 }
 

@@ -33,6 +33,8 @@ struct BuildSettings {
     /// When not empty, these replace the fall-back certificate (PEM) and its SHA-256 (lower-case hexadecimal).
     QByteArray fallbackCertificate;
     QString fallbackCertificateDigest;
+    /// The WebSocket address at which the local media engine meets its peers.
+    QString mediaServiceUrl;
 
     /// Overlays the current settings with those of a file. Throws when it is unreadable or no JSON object.
     static void loadLocal(const QString& path);

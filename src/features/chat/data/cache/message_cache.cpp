@@ -1,0 +1,145 @@
+#include "features/chat/data/cache/message_cache.h"
+
+#include "features/chat/data/api/request_fields.h"
+#include "features/chat/data/cache/cache_timing.h"
+
+#include <algorithm>
+
+namespace quorvia {
+namespace {
+
+constexpr qsizetype kMaxListedMessages = 200;
+
+QList<KivMessage> lastOf(const QList<KivMessage>& messages, qsizetype count) {
+    return messages.last(std::min(count, messages.size()));
+}
+
+QString keySafe(QString text) {
+    return text.replace(u'/', u'_');
+}
+
+std::optional<qsizetype> countMessages(const QList<KivMessage>& messages) {
+    return messages.size();
+}
+
+} // namespace
+
+MessageCache::MessageCache(LocalCaches caches, std::shared_ptr<SqliteChatMessageStore> store)
+    : _caches(std::move(caches)), _store(std::move(store)) {}
+
+Task<> MessageCache::cacheMessages(const KivChat& chat, const QList<KivMessage>& messages, const QString& userId,
+                                   BatchKind kind) {
+    const Place place = _placeOf(chat, userId);
+    const auto write = [self = shared_from_this(), place, messages, kind] {
+        return self->_write(place, messages, kind);
+    };
+    return kind == BatchKind::complete ? _caches.writes->addLatest(place.writeKey, write)
+                                       : _caches.writes->add(place.writeKey, write);
+}
+
+Task<QList<KivMessage>> MessageCache::cachedMessages(KivChat chat, QString userId) {
+    const auto read = [&] { return _readNewest(_placeOf(chat, userId)); };
+    co_return co_await measureCacheRead(&_caches.clock, u"message_history"_s, read, countMessages);
+}
+
+Task<QList<KivMessage>> MessageCache::cachedOlderMessages(KivChat chat, KivMessage anchor, QString userId) {
+    const auto read = [&] {
+        return _store ? _store->loadOlder(_placeOf(chat, userId).scope, anchor) : Task<QList<KivMessage>>::ready();
+    };
+    co_return co_await measureCacheRead(&_caches.clock, u"older_message_history"_s, read, countMessages);
+}
+
+Task<ChatSyncState> MessageCache::cachedSyncState(const KivChat& chat, const QString& userId) {
+    return _store ? _store->readSyncState(_placeOf(chat, userId).scope) : Task<ChatSyncState>::ready();
+}
+
+Task<> MessageCache::cacheSyncState(const KivChat& chat, const ChatSyncState& state, const QString& userId) {
+    return _store ? _store->writeSyncState(_placeOf(chat, userId).scope, state) : Task<>::ready();
+}
+
+Task<> MessageCache::deleteCachedMessages(const KivChat& chat, const QStringList& ids, const QString& userId,
+                                          const MessageTombstone& tombstone) {
+    return _store ? _store->deleteMessages(_placeOf(chat, userId).scope, ids, tombstone) : Task<>::ready();
+}
+
+Task<> MessageCache::deleteCachedMessagesByLocalIds(const KivChat& chat, const QStringList& localIds,
+                                                    const QString& userId) {
+    const QStringList ids = distinctIds(localIds);
+    if (ids.isEmpty()) {
+        return Task<>::ready();
+    }
+    const Place place = _placeOf(chat, userId);
+    return _caches.writes->add(place.writeKey,
+                               [self = shared_from_this(), place, ids] { return self->_removeLocal(place, ids); });
+}
+
+Task<> MessageCache::clearCachedMessages(const KivChat& chat, const QString& userId) {
+    const Place place = _placeOf(chat, userId);
+    return _caches.writes->add(place.writeKey, [self = shared_from_this(), place] { return self->_clear(place); });
+}
+
+MessageCache::Place MessageCache::_placeOf(const KivChat& chat, const QString& userId) const {
+    const ChatCacheScope scope{
+        .tenantKey = _caches.tenantKey,
+        .ownerUid = cacheOwner(userId),
+        .chatKey =
+            keySafe(firstText({chatlinkidOf(chat), chat.chatlinkid(), chat.groupid(), chat.peerUid(), chat.id()})),
+    };
+    const QString listKey = u"kiv.chat.messages.%1.%2"_s.arg(scope.ownerUid, keySafe(chat.chatlinkid()));
+    return {scope, listKey,
+            _store ? u"sqlite:%1:%2:%3"_s.arg(scope.tenantKey, scope.ownerUid, scope.chatKey) : listKey};
+}
+
+Task<> MessageCache::_write(Place place, QList<KivMessage> messages, BatchKind kind) {
+    messages.removeIf([](const KivMessage& message) { return message.sending() && !message.mid(); });
+    if (_store) {
+        return _store->upsertMessages(place.scope, messages, kind);
+    }
+    const Json list = Json::arrayOf(lastOf(messages, kMaxListedMessages), &KivMessage::toStoredJson);
+    return _caches.preferences->writeString(place.listKey, list.encode());
+}
+
+Task<> MessageCache::_removeLocal(Place place, QStringList localIds) {
+    if (_store) {
+        co_return co_await _store->deleteMessagesByLocalIds(place.scope, localIds);
+    }
+    QList<KivMessage> messages = co_await _legacyCachedMessages(place.listKey);
+    messages.removeIf([&localIds](const KivMessage& message) { return localIds.contains(message.localId()); });
+    co_await _write(place, messages, BatchKind::complete);
+}
+
+Task<> MessageCache::_clear(Place place) {
+    if (_store) {
+        co_await _store->clearConversation(place.scope);
+    }
+    co_await _caches.preferences->remove(place.listKey);
+}
+
+Task<QList<KivMessage>> MessageCache::_readNewest(Place place) {
+    co_await _caches.writes->drained(place.writeKey);
+    if (!_store) {
+        co_return co_await _legacyCachedMessages(place.listKey);
+    }
+    if (const QList<KivMessage> stored = co_await _store->loadRecent(place.scope); !stored.isEmpty()) {
+        co_return stored;
+    }
+    const QList<KivMessage> listed = co_await _legacyCachedMessages(place.listKey);
+    if (!listed.isEmpty()) {
+        co_await _store->upsertMessages(place.scope, listed);
+        co_await _caches.preferences->remove(place.listKey);
+    }
+    co_return lastOf(listed, SqliteChatMessageStore::kPageSize);
+}
+
+Task<QList<KivMessage>> MessageCache::_legacyCachedMessages(QString listKey) {
+    try {
+        const Json list = Json::parse((co_await _caches.preferences->readString(listKey)).value_or(QString()));
+        QList<KivMessage> messages = recordsFrom(list, [](const Json& map) { return KivMessage::fromJson(map); });
+        messages.removeIf([](const KivMessage& message) { return message.chatlinkid().isEmpty(); });
+        co_return messages;
+    } catch (const std::exception&) {
+        co_return {};
+    }
+}
+
+} // namespace quorvia

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "features/chat/data/cache/local_caches.h"
+#include "features/chat/data/store/chat_message_store.h"
+#include "features/chat/domain/chat_models.h"
+
+#include <memory>
+
+namespace quorvia {
+
+/// The one door to the locally kept messages. Without a message store, it keeps the last 200 of a conversation in
+/// the preferences, as older versions did; with one, it moves such a list into the store at its first reading.
+///
+/// The failure of a queued write (`cacheMessages`) is logged, so nobody needs to wait for it.
+class MessageCache : public std::enable_shared_from_this<MessageCache> {
+public:
+    MessageCache(LocalCaches caches, std::shared_ptr<SqliteChatMessageStore> store);
+
+    /// Leaves out what is still being sent. A waiting complete batch gives way to a newer one, never across a removal.
+    Task<> cacheMessages(const KivChat& chat, const QList<KivMessage>& messages, const QString& userId,
+                         BatchKind kind = BatchKind::complete);
+
+    /// Pages come oldest first. The newest one includes every write that was queued before it was asked for.
+    Task<QList<KivMessage>> cachedMessages(KivChat chat, QString userId);
+    Task<QList<KivMessage>> cachedOlderMessages(KivChat chat, KivMessage anchor, QString userId);
+
+    Task<ChatSyncState> cachedSyncState(const KivChat& chat, const QString& userId);
+    Task<> cacheSyncState(const KivChat& chat, const ChatSyncState& state, const QString& userId);
+
+    /// Deletes, recalls or edits the messages, now and whenever they are stored again.
+    Task<> deleteCachedMessages(const KivChat& chat, const QStringList& ids, const QString& userId,
+                                const MessageTombstone& tombstone = {});
+    /// These two run after the conversation's queued writes, which would bring the rows back.
+    Task<> deleteCachedMessagesByLocalIds(const KivChat& chat, const QStringList& localIds, const QString& userId);
+    Task<> clearCachedMessages(const KivChat& chat, const QString& userId);
+
+private:
+    /// Where one user's copy of one conversation is kept.
+    struct Place {
+        ChatCacheScope scope;
+        QString listKey;
+        QString writeKey;
+    };
+
+    [[nodiscard]] Place _placeOf(const KivChat& chat, const QString& userId) const;
+    Task<> _write(Place place, QList<KivMessage> messages, BatchKind kind);
+    Task<> _removeLocal(Place place, QStringList localIds);
+    Task<> _clear(Place place);
+    Task<QList<KivMessage>> _readNewest(Place place);
+    Task<QList<KivMessage>> _legacyCachedMessages(QString listKey);
+
+    LocalCaches _caches;
+    std::shared_ptr<SqliteChatMessageStore> _store;
+};
+
+} // namespace quorvia
