@@ -68,7 +68,7 @@ recipe_qtmultimedia() {
     # MinGW's headers and libraries have lower-case names, and QSystemLibrary adds ".dll" itself.
     sed -i -E 's/(find_library\(\w+ )(\w+)/\1\L\2/' source/cmake/FindWMF.cmake
     find source/src -path '*windows*' -type f -exec sed -i -E -e 's/"Mfplat\.dll"/"Mfplat"/' \
-        -e 's/(include [<"])((Mf|Wm|Dbt|Functiondiscovery|InitGuid)\w*\.h)/\1\L\2/' {} +
+        -e 's/(include [<"])((Mf|Wm|Dbt|Functiondiscovery|InitGuid|QUrl)\w*\.h)/\1\L\2/' {} +
     # The shaders need only this machine's compiler for them, not its library.
     sed -i 's/find_package(Qt6 .*ShaderTools)/find_package(Qt6ShaderToolsTools REQUIRED NO_CMAKE_FIND_ROOT_PATH)/' \
         source/src/multimedia/CMakeLists.txt source/src/CMakeLists.txt
@@ -119,6 +119,11 @@ recipe_wslay() {
     static_library wslay 1.1.1 include -lws2_32
 }
 
+# Headers only, so the installed package serves.
+recipe_json() {
+    (cd /usr && cp -r --parents include/nlohmann share/cmake/nlohmann_json "$prefix")
+}
+
 build_library() {
     local name=$1 recipe stamp=$cache/built/$1 work=$cache/work/$1 log=$cache/logs/$1.log
     recipe=$(declare -f "recipe_$name" | sha256sum)
@@ -130,7 +135,7 @@ build_library() {
     # In the background, because a subshell whose status is tested would ignore 'set -e'.
     (cd "$work" && "recipe_$name") >"$log" 2>&1 &
     wait $! || {
-        tail -n 30 "$log" >&2
+        tail -n 30 "$log" | cut -c 1-400 >&2
         exit 1
     }
     rm -rf "$work"
@@ -140,6 +145,6 @@ build_library() {
 mkdir -p "$cache"/{built,logs}
 exec 3>&2 9>"$cache/lock"
 flock 9
-for library in openssl qtbase qtimageformats qtmultimedia sqlite sodium minizip qrcodegen wslay; do
+for library in openssl qtbase qtimageformats qtmultimedia sqlite sodium minizip qrcodegen wslay json; do
     build_library "$library"
 done

@@ -9,6 +9,8 @@ folder=$build/Quorvia
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
 archive=$build/Quorvia-$version-windows-x64.zip
 
+# TLS is OpenSSL's. Qt hands given roots to Schannel as a PKCS #12 file without a key, which Wine cannot import, so
+# with Schannel the certificate fall-back could not be shown to work.
 plugins=(platforms/qwindows.dll imageformats/q{gif,ico,jpeg,webp}.dll multimedia/windowsmediaplugin.dll
     styles/qwindowsvistastyle.dll tls/qopensslbackend.dll)
 library_folders=("$prefix/bin" "/usr/$triplet/lib" "$(dirname "$("$triplet-g++-posix" -print-libgcc-file-name)")")
