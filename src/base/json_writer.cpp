@@ -10,6 +10,9 @@ public:
     explicit Writer(bool indented) : _indented(indented) {}
 
     QString write(const Json& value) && {
+        // A guess that spares a typical record its first several reallocations.
+        constexpr qsizetype kUnitsPerElement = 24;
+        _out.reserve(value.size() * kUnitsPerElement);
         _value(value);
         return std::move(_out);
     }

@@ -1,0 +1,105 @@
+#pragma once
+
+#include <string_view>
+
+/// The store's SQL. In a statement about one conversation, ?1 to ?3 are its scope.
+namespace quorvia::message_store::sql {
+
+inline constexpr std::string_view kWriteMessage = R"(
+    INSERT OR REPLACE INTO chat_message_cache
+        (tenant_key, owner_uid, chat_key, message_key, mid, local_id, sort_value, is_local, payload, updated_at)
+    VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10))";
+
+inline constexpr std::string_view kRewritePayload = R"(
+    UPDATE chat_message_cache SET payload = ?5, updated_at = ?6
+    WHERE tenant_key = ?1 AND owner_uid = ?2 AND chat_key = ?3 AND message_key = ?4)";
+
+inline constexpr std::string_view kNewestPage = R"(
+    SELECT payload FROM chat_message_cache
+    WHERE tenant_key = ?1 AND owner_uid = ?2 AND chat_key = ?3
+    ORDER BY sort_value DESC LIMIT ?4)";
+
+inline constexpr std::string_view kOlderPage = R"(
+    SELECT payload FROM chat_message_cache
+    WHERE tenant_key = ?1 AND owner_uid = ?2 AND chat_key = ?3 AND sort_value < ?4
+    ORDER BY sort_value DESC LIMIT ?5)";
+
+inline constexpr std::string_view kSortValueOf = R"(
+    SELECT sort_value FROM chat_message_cache
+    WHERE tenant_key = ?1 AND owner_uid = ?2 AND chat_key = ?3 AND message_key = ?4)";
+
+inline constexpr std::string_view kAllRows = R"(
+    SELECT message_key, mid, local_id, payload FROM chat_message_cache
+    WHERE tenant_key = ?1 AND owner_uid = ?2 AND chat_key = ?3)";
+
+inline constexpr std::string_view kLocalRows = R"(
+    SELECT message_key, mid, local_id, payload FROM chat_message_cache
+    WHERE tenant_key = ?1 AND owner_uid = ?2 AND chat_key = ?3 AND is_local = 1)";
+
+inline constexpr std::string_view kOldestMid = R"(
+    SELECT mid FROM chat_message_cache
+    WHERE tenant_key = ?1 AND owner_uid = ?2 AND chat_key = ?3 AND mid <> ''
+    ORDER BY sort_value ASC LIMIT 1)";
+
+inline constexpr std::string_view kNewestMid = R"(
+    SELECT mid FROM chat_message_cache
+    WHERE tenant_key = ?1 AND owner_uid = ?2 AND chat_key = ?3 AND mid <> ''
+    ORDER BY sort_value DESC LIMIT 1)";
+
+inline constexpr std::string_view kDeleteByKey =
+    "DELETE FROM chat_message_cache WHERE tenant_key = ?1 AND owner_uid = ?2 AND chat_key = ?3 AND message_key = ?4";
+
+inline constexpr std::string_view kDeleteByLocalId =
+    "DELETE FROM chat_message_cache WHERE tenant_key = ?1 AND owner_uid = ?2 AND chat_key = ?3 AND local_id = ?4";
+
+inline constexpr std::string_view kPruneConversation = R"(
+    DELETE FROM chat_message_cache WHERE rowid IN (
+        SELECT rowid FROM chat_message_cache
+        WHERE tenant_key = ?1 AND owner_uid = ?2 AND chat_key = ?3
+        ORDER BY sort_value DESC LIMIT -1 OFFSET ?4))";
+
+/// Keeps ?1 rows. It takes the excess from the old end, since ranking the rows that stay would read them all.
+inline constexpr std::string_view kPruneGlobal = R"(
+    DELETE FROM chat_message_cache WHERE rowid IN (
+        SELECT rowid FROM chat_message_cache
+        ORDER BY updated_at ASC, sort_value ASC
+        LIMIT max(0, (SELECT count(*) FROM chat_message_cache) - ?1)))";
+
+inline constexpr std::string_view kWriteTombstone = R"(
+    INSERT OR REPLACE INTO chat_message_tombstone
+        (tenant_key, owner_uid, chat_key, mid, operation, revision, content, updated_at)
+    VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8))";
+
+inline constexpr std::string_view kAnyTombstone =
+    "SELECT 1 FROM chat_message_tombstone WHERE tenant_key = ?1 AND owner_uid = ?2 AND chat_key = ?3 LIMIT 1";
+
+inline constexpr std::string_view kTombstoneOf = R"(
+    SELECT operation, content, updated_at, rowid FROM chat_message_tombstone
+    WHERE tenant_key = ?1 AND owner_uid = ?2 AND chat_key = ?3 AND mid = ?4)";
+
+inline constexpr std::string_view kReadState = R"(
+    SELECT oldest_mid, newest_mid, server_last_mid, revision, cache_epoch, has_more_older IS NOT 0, has_forward_gap IS 1
+    FROM chat_sync_state WHERE tenant_key = ?1 AND owner_uid = ?2 AND chat_key = ?3)";
+
+inline constexpr std::string_view kWriteState = R"(
+    INSERT OR REPLACE INTO chat_sync_state
+        (tenant_key, owner_uid, chat_key, oldest_mid, newest_mid, server_last_mid, revision, cache_epoch,
+         has_more_older, has_forward_gap, last_sync_at, last_access_at)
+    VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?11))";
+
+inline constexpr std::string_view kWriteMidRange = R"(
+    INSERT INTO chat_sync_state (tenant_key, owner_uid, chat_key, oldest_mid, newest_mid, last_access_at)
+    VALUES (?1, ?2, ?3, ?4, ?5, ?6)
+    ON CONFLICT (tenant_key, owner_uid, chat_key) DO UPDATE SET oldest_mid = ?4, newest_mid = ?5, last_access_at = ?6)";
+
+inline constexpr std::string_view kTouch =
+    "UPDATE chat_sync_state SET last_access_at = ?4 WHERE tenant_key = ?1 AND owner_uid = ?2 AND chat_key = ?3";
+
+inline constexpr std::string_view kClearMessages =
+    "DELETE FROM chat_message_cache WHERE tenant_key = ?1 AND owner_uid = ?2 AND chat_key = ?3";
+inline constexpr std::string_view kClearTombstones =
+    "DELETE FROM chat_message_tombstone WHERE tenant_key = ?1 AND owner_uid = ?2 AND chat_key = ?3";
+inline constexpr std::string_view kClearState =
+    "DELETE FROM chat_sync_state WHERE tenant_key = ?1 AND owner_uid = ?2 AND chat_key = ?3";
+
+} // namespace quorvia::message_store::sql
