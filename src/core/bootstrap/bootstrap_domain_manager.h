@@ -41,6 +41,8 @@ private:
     Task<bool> _adoptManifestOf(QString base);
     Task<QStringList> _manifestDiscoveryBaseUrls();
     Task<std::optional<VerifiedBootstrapManifest>> _readCachedManifest();
+    Task<QString> _activeBase();
+    Task<qint64> _storedVersion();
     [[nodiscard]] QString _manifestStorageKey() const;
     [[nodiscard]] QString _manifestVersionStorageKey() const;
 

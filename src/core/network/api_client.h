@@ -20,6 +20,7 @@ class ApiAddresses;
 class ApiTransport;
 class Clock;
 class CookieStore;
+class HttpResponse;
 class Random;
 class RouteObserver;
 class SessionStore;
@@ -95,6 +96,7 @@ public:
 private:
     Task<HttpRequest> _newRequest(QString path, Form query, std::optional<QUrl> absoluteUri = std::nullopt);
     Task<Json> _sendJson(HttpRequest request, bool observeRouteHealth);
+    Task<Json> _readEnvelope(HttpResponse response);
 
     std::shared_ptr<SessionStore> _store;
     Clock& _clock;

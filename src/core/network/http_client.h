@@ -11,6 +11,7 @@
 #include <optional>
 
 class QNetworkAccessManager;
+class QNetworkRequest;
 class QSslConfiguration;
 
 namespace quorvia {
@@ -41,7 +42,6 @@ class HttpClient : public std::enable_shared_from_this<HttpClient> {
 public:
     /// Trusts the platform's root certificates and the given ones.
     explicit HttpClient(Clock& clock, QList<QSslCertificate> extraRoots = {});
-    ~HttpClient();
 
     /// Ends when the status and headers have arrived; a 4xx or 5xx is a reply like any other.
     /// Fails with `NetworkError`, or with a plain `Error` for a request that cannot be sent at all.
@@ -49,13 +49,17 @@ public:
     /// Sends the request and reads the whole body.
     Task<HttpReply> fetch(HttpRequest request);
 
+    /// The trust of a client with these extra roots.
+    [[nodiscard]] static QSslConfiguration tlsConfigurationFor(QList<QSslCertificate> extraRoots);
     /// The trust of this client, for other connections that are to share it.
     [[nodiscard]] QSslConfiguration tlsConfiguration() const;
 
 private:
+    [[nodiscard]] QNetworkRequest _wireFormOf(const HttpRequest& request) const;
+
     Clock& _clock;
     QList<QSslCertificate> _extraRoots;
-    std::unique_ptr<QNetworkAccessManager> _manager;
+    std::shared_ptr<QNetworkAccessManager> _manager;
 };
 
 } // namespace quorvia

@@ -5,6 +5,7 @@
 #include "core/network/route_observer.h"
 #include "core/routing/route_health.h"
 #include "core/routing/route_models.h"
+#include "core/routing/route_probe.h"
 #include "core/routing/route_selector.h"
 
 #include <QObject>
@@ -66,6 +67,8 @@ private:
     };
 
     Task<bool> _configureSelector(KivRouteConfiguration configuration, QString storedRouteId, int sequence);
+    Task<std::vector<KivRouteProbeResult>> _probeInitialCandidates();
+    Task<> _concludeInitialProbe(std::optional<KivRouteProbeResult> best);
     Task<> _activateCurrent(QString reason);
     Task<> _deactivateAll(QString reason);
     void _announce(const std::optional<KivRouteEndpoint>& route);
@@ -75,7 +78,7 @@ private:
     bool _countFailure(KivRouteFailureKind kind, const QString& routeId, const QString& reason);
     Task<bool> _failOver(QString reason);
 
-    [[nodiscard]] bool _isActiveHost(const QUrl& uri) const;
+    [[nodiscard]] std::optional<KivRouteEndpoint> _activeRouteServing(const QUrl& uri) const;
     [[nodiscard]] bool _callIsActive() const;
     [[nodiscard]] qint64 _now() const;
 

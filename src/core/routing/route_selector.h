@@ -39,9 +39,11 @@ public:
     void confirmFailure(const QString& routeId, qint64 nowMs);
 
 private:
+    static constexpr QStringView kAnonymousInstallation = u"anonymous-installation";
+
     [[nodiscard]] std::vector<KivRouteEndpoint> _orderedEligibleRoutes() const;
 
-    QString _installationId = QStringLiteral("anonymous-installation");
+    QString _installationId = kAnonymousInstallation.toString();
     QString _appVersion = QStringLiteral("2.0.0");
     std::optional<KivRouteConfiguration> _configuration;
     std::optional<QString> _currentRouteId;

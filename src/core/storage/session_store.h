@@ -12,6 +12,7 @@
 namespace quorvia {
 
 class Clock;
+class Json;
 class PreferencesFile;
 
 /// The persistent key-value store of one profile. Keys are scoped by the profile.
@@ -36,11 +37,16 @@ public:
     struct Location {
         QString folder;
         int profile = 1;
+
+        friend bool operator==(const Location&, const Location&) = default;
     };
 
     /// A store of its own, as another process would have. Must be owned by a `std::shared_ptr`.
     SessionStore(Location location, Clock& clock);
     ~SessionStore();
+
+    /// Ends when the file has been read. From then on a read is done, and a change made, when its call returns.
+    Task<> opened();
 
     Task<std::optional<QString>> readString(QString key);
     Task<> writeString(QString key, QString value);
@@ -63,7 +69,7 @@ public:
     Task<> flush();
 
 private:
-    Task<> _prepared();
+    Task<> _write(QString key, Json value);
     Task<> _prepare();
     [[nodiscard]] QString _profileScopedKey(const QString& key) const;
 

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "base/form.h"
+#include "base/task.h"
+
+#include <QString>
+#include <QUrl>
+
+#include <memory>
+#include <optional>
+
+namespace quorvia {
+
+class SessionStore;
+
+/// The path under the server's application path.
+[[nodiscard]] QString kivApiPathForBuild(const QString& path);
+/// The query that every API call carries.
+[[nodiscard]] Form kivClientPlatformQuery();
+
+/// The base addresses of the active route, and the addresses that are built on them.
+class ApiAddresses : public std::enable_shared_from_this<ApiAddresses> {
+public:
+    explicit ApiAddresses(std::shared_ptr<SessionStore> store);
+
+    Task<> configure(QString apiBaseUrl, QString resourceBaseUrl);
+    Task<> restore();
+    Task<> suspend();
+
+    [[nodiscard]] bool isSuspended() const { return _suspended; }
+    [[nodiscard]] const std::optional<QString>& apiBaseUrl() const { return _apiBaseUrl; }
+    [[nodiscard]] const std::optional<QString>& resourceBaseUrl() const { return _resourceBaseUrl; }
+
+    /// Throws `ApiException` when routing is suspended or there is no base.
+    [[nodiscard]] QUrl buildUri(const QString& path, const Form& query) const;
+    [[nodiscard]] std::optional<QString> resourceUrl(const QString& path) const;
+
+private:
+    std::shared_ptr<SessionStore> _store;
+    std::optional<QString> _apiBaseUrl;
+    std::optional<QString> _resourceBaseUrl;
+    bool _suspended = false;
+};
+
+} // namespace quorvia

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "base/async.h"
+#include "base/task.h"
+
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+namespace quorvia {
+
+class SessionStore;
+
+/// A Cookie header's value with the pairs of a Set-Cookie value put in. A known name keeps its place.
+[[nodiscard]] QString mergeCookies(const QString& cookieHeader, const QString& setCookie);
+/// The value of `tio_session` in a Cookie header's value.
+[[nodiscard]] std::optional<QString> sessionCookieOf(const QString& cookieHeader);
+
+/// Every cookie that the server has set, kept in the preferences under the host's credential protection.
+/// Whoever removes the preference signs the client out.
+class CookieStore : public std::enable_shared_from_this<CookieStore> {
+public:
+    explicit CookieStore(std::shared_ptr<SessionStore> store);
+
+    /// The value of the Cookie header, after every capture that came before.
+    Task<std::optional<QString>> header();
+    /// Merges a reply's Set-Cookie value and ends when the result is on disk.
+    Task<> capture(QString setCookie);
+    Task<> clear();
+
+private:
+    Task<std::optional<QString>> _load();
+    Task<> _merge(QString setCookie, int removalCount);
+
+    std::shared_ptr<SessionStore> _store;
+    TaskQueue _turns;
+    std::optional<QString> _storedText;
+    std::optional<QString> _cookie; ///< What `_storedText` stands for.
+};
+
+} // namespace quorvia

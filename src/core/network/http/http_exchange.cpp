@@ -1,0 +1,188 @@
+#include "core/network/http/http_exchange.h"
+
+#include "base/text.h"
+#include "core/network/http/request_body.h"
+#include "core/network/network_error.h"
+
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+
+#include <algorithm>
+
+namespace quorvia {
+namespace {
+
+/// Beyond this the connection waits for the reader.
+constexpr qint64 kReadAheadBytes = 1 << 20;
+constexpr double kProgressStep = 0.005;
+
+std::optional<int> statusOf(const QNetworkReply& reply) {
+    const QVariant status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    return status.isValid() ? std::optional(status.toInt()) : std::nullopt;
+}
+
+/// Qt reports a 4xx or 5xx as an error too; its codes for a broken connection are the lowest.
+bool hasFailed(const QNetworkReply& reply) {
+    const bool isErrorStatus = statusOf(reply) >= 400 && reply.error() > QNetworkReply::UnknownNetworkError;
+    return reply.error() != QNetworkReply::NoError && !isErrorStatus;
+}
+
+/// Qt's own texts are not used: they are translated, and some hold the whole address.
+NetworkError failureOf(const QNetworkReply& reply, bool certificateRejected) {
+    using enum NetworkError::Kind;
+    const QString host = u" (%1)"_s.arg(reply.url().host());
+    if (certificateRejected) {
+        return {certificate, u"certificate verification failed"_s + host};
+    }
+    switch (reply.error()) {
+    case QNetworkReply::ConnectionRefusedError:
+        return {socket, u"connection refused"_s + host};
+    case QNetworkReply::HostNotFoundError:
+        return {socket, u"failed host lookup"_s + host};
+    case QNetworkReply::RemoteHostClosedError:
+    case QNetworkReply::ContentReSendError:
+        return {socket, u"connection closed"_s + host};
+    case QNetworkReply::TimeoutError:
+        return {timeout, u"connection timed out"_s + host};
+    case QNetworkReply::SslHandshakeFailedError:
+        return {handshake, u"TLS handshake failed"_s + host};
+    case QNetworkReply::NoError:
+    case QNetworkReply::ProtocolFailure:
+    case QNetworkReply::UnknownContentError:
+        return {http, u"malformed reply"_s + host};
+    default:
+        return {socket, u"connection failed with error %1"_s.arg(reply.error()) + host};
+    }
+}
+
+HttpHead headOf(const QNetworkReply& reply) {
+    HttpHead head{.statusCode = statusOf(reply).value_or(0)};
+    for (const auto& [name, value] : reply.rawHeaderPairs()) {
+        head.headers.set(QString::fromLatin1(name), QString::fromLatin1(value));
+    }
+    return head;
+}
+
+} // namespace
+
+HttpExchange::HttpExchange(std::shared_ptr<QNetworkAccessManager> manager, Clock& clock, const HttpTimeouts& timeouts)
+    : _manager(std::move(manager)), _gap(timeouts.gap), _headTimer(clock), _totalTimer(clock), _gapTimer(clock) {
+    _limit(_headTimer, timeouts.head);
+    _limit(_totalTimer, timeouts.total);
+}
+
+HttpExchange::~HttpExchange() {
+    _dropReply();
+}
+
+Task<HttpHead> HttpExchange::send(QNetworkRequest wire, HttpRequest request) {
+    _dropReply();
+    if (request.method == HttpMethod::post) {
+        _post(std::move(wire), request);
+    } else {
+        _reply.reset(_manager->get(wire));
+    }
+    _watchReply();
+    while (!statusOf(*_reply)) {
+        if (_failure) {
+            std::rethrow_exception(_failure);
+        }
+        co_await _nextChange();
+    }
+    co_return headOf(*_reply);
+}
+
+void HttpExchange::acceptHead() {
+    _headTimer.stop();
+}
+
+Task<std::optional<QByteArray>> HttpExchange::readChunk() {
+    _limit(_gapTimer, _gap);
+    QByteArray chunk;
+    while (!_failure && (chunk = _reply->readAll()).isEmpty() && !_reply->isFinished()) {
+        co_await _nextChange();
+    }
+    _gapTimer.stop();
+    if (_failure) {
+        std::rethrow_exception(_failure);
+    }
+    co_return chunk.isEmpty() ? std::nullopt : std::optional(chunk);
+}
+
+Task<QByteArray> HttpExchange::readAll() {
+    QByteArray body;
+    while (const std::optional<QByteArray> chunk = co_await readChunk()) {
+        body += *chunk;
+    }
+    co_return body;
+}
+
+void HttpExchange::_post(QNetworkRequest wire, const HttpRequest& request) {
+    auto* body = new RequestBody(request.body);
+    wire.setHeader(QNetworkRequest::ContentLengthHeader, body->length());
+    wire.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
+    _reply.reset(_manager->post(wire, body));
+    body->setParent(_reply.get());
+
+    const auto failUnreadable = [this] { _fail(std::make_exception_ptr(Error(u"上传文件读取失败"_s))); };
+    QObject::connect(body, &RequestBody::failed, _reply.get(), failUnreadable);
+    if (request.onUploadProgress) {
+        const auto report = [onProgress = request.onUploadProgress, length = static_cast<double>(body->length()),
+                             reported = std::make_shared<double>()](qint64 sent) {
+            const double fraction = std::min(static_cast<double>(sent) / length, 1.0);
+            if (fraction >= *reported + kProgressStep) {
+                *reported = fraction;
+                runGuarded([&] { onProgress(fraction); });
+            }
+        };
+        QObject::connect(_reply.get(), &QNetworkReply::uploadProgress, report);
+    }
+}
+
+void HttpExchange::_watchReply() {
+    QNetworkReply* reply = _reply.get();
+    reply->setReadBufferSize(kReadAheadBytes);
+    QObject::connect(reply, &QNetworkReply::sslErrors, [this] { _certificateRejected = true; });
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, [this] { _change.complete(); });
+    QObject::connect(reply, &QNetworkReply::readyRead, [this] { _change.complete(); });
+    QObject::connect(reply, &QNetworkReply::finished, [this] { _finish(); });
+}
+
+void HttpExchange::_finish() {
+    if (hasFailed(*_reply) || !statusOf(*_reply)) {
+        _fail(std::make_exception_ptr(failureOf(*_reply, _certificateRejected)));
+    }
+    _change.complete();
+}
+
+void HttpExchange::_limit(Timer& timer, std::optional<Duration> limit) {
+    if (limit) {
+        timer.start(*limit, [this, milliseconds = toMilliseconds(*limit)] {
+            const QString detail = u"operation timed out after %1 ms"_s.arg(milliseconds);
+            _fail(std::make_exception_ptr(NetworkError(NetworkError::Kind::timeout, detail)));
+        });
+    }
+}
+
+void HttpExchange::_fail(std::exception_ptr failure) {
+    if (!_failure) {
+        _failure = std::move(failure);
+    }
+    _change.complete();
+}
+
+void HttpExchange::_dropReply() {
+    if (_reply) {
+        _reply->disconnect();
+        _reply->abort();
+        _reply.reset();
+    }
+}
+
+Task<> HttpExchange::_nextChange() {
+    _change = {};
+    return _change.task();
+}
+
+} // namespace quorvia
