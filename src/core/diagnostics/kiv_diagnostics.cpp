@@ -2,6 +2,7 @@
 
 #include "base/async.h"
 #include "base/before_qt_ends.h"
+#include "base/quietly.h"
 #include "core/config/app_version.h"
 #include "core/diagnostics/bounded_list.h"
 #include "core/diagnostics/kiv_operation_log.h"
@@ -31,7 +32,7 @@ public:
         try {
             while (!pendingReports.isEmpty()) {
                 const QString report = pendingReports.constFirst();
-                co_await _send(report);
+                co_await quietly(_send(report));
                 // Newer reports may have pushed it out of the list meanwhile.
                 pendingReports.removeOne(report);
             }

@@ -16,8 +16,12 @@ QString kivClientPlatformHeader() {
     return u"desktop"_s;
 }
 
+QString deviceIdKey() {
+    return u"kiv.%1.deviceId"_s.arg(kClientKind);
+}
+
 Task<QString> stableDeviceIdOf(std::shared_ptr<SessionStore> store, Random* random) {
-    const QString key = u"kiv.%1.deviceId"_s.arg(kClientKind);
+    const QString key = deviceIdKey();
     // Once the store is open, nothing waits between the read and the write, so two first callers get one id.
     co_await store->opened();
     QString id = (co_await store->readString(key)).value_or(QString());

@@ -18,6 +18,9 @@ inline constexpr QStringView kClientKind = u"qt";
 
 [[nodiscard]] QString kivClientPlatformHeader();
 
+/// The preference that holds the device id.
+[[nodiscard]] QString deviceIdKey();
+
 /// The profile's device id, 32 hexadecimal digits, drawn and stored on first use.
 Task<QString> stableDeviceIdOf(std::shared_ptr<SessionStore> store, Random* random);
 

@@ -28,9 +28,10 @@ using HttpBody = std::vector<HttpBodySegment>;
 
 /// Limits that end a request with a `NetworkError` of the kind `timeout`. One that is not set does not apply.
 struct HttpTimeouts {
-    std::optional<Duration> head;  ///< From the start until the reply's status and headers.
-    std::optional<Duration> total; ///< From the start until the end of the reply's body.
-    std::optional<Duration> gap;   ///< Between two chunks of the reply's body.
+    std::optional<Duration> head;    ///< From the start until the reply's status and headers.
+    std::optional<Duration> total;   ///< From the start until the end of the reply's body.
+    std::optional<Duration> gap;     ///< Between two chunks of the reply's body.
+    std::optional<Duration> connect; ///< From opening a new connection until the request is on its way.
 };
 
 /// Receives a fraction from 0.0 to 1.0.

@@ -24,7 +24,7 @@ QString firstIdIn(const std::optional<QString>& storedJson, std::initializer_lis
 }
 
 Task<Json> readIdentity(std::shared_ptr<SessionStore> store) {
-    const std::optional<QString> deviceId = co_await store->readString(u"kiv.%1.deviceId"_s.arg(kClientKind));
+    const std::optional<QString> deviceId = co_await store->readString(deviceIdKey());
     const std::optional<QString> session = co_await store->readString(u"kiv.session"_s);
     const QString enterpriseId = co_await storedEnterpriseId(store);
     co_return Json::object({

@@ -67,7 +67,13 @@ HttpHead headOf(const QNetworkReply& reply) {
 } // namespace
 
 HttpExchange::HttpExchange(std::shared_ptr<QNetworkAccessManager> manager, Clock& clock, const HttpTimeouts& timeouts)
-    : _manager(std::move(manager)), _gap(timeouts.gap), _headTimer(clock), _totalTimer(clock), _gapTimer(clock) {
+    : _manager(std::move(manager)),
+      _gap(timeouts.gap),
+      _connect(timeouts.connect),
+      _headTimer(clock),
+      _totalTimer(clock),
+      _gapTimer(clock),
+      _connectTimer(clock) {
     _limit(_headTimer, timeouts.head);
     _limit(_totalTimer, timeouts.total);
 }
@@ -94,6 +100,7 @@ Task<HttpHead> HttpExchange::send(QNetworkRequest wire, HttpRequest request) {
 }
 
 void HttpExchange::acceptHead() {
+    _connectTimer.stop();
     _headTimer.stop();
 }
 
@@ -144,6 +151,8 @@ void HttpExchange::_watchReply() {
     QNetworkReply* reply = _reply.get();
     reply->setReadBufferSize(kReadAheadBytes);
     QObject::connect(reply, &QNetworkReply::sslErrors, [this] { _certificateRejected = true; });
+    QObject::connect(reply, &QNetworkReply::socketStartedConnecting, [this] { _limit(_connectTimer, _connect); });
+    QObject::connect(reply, &QNetworkReply::requestSent, [this] { _connectTimer.stop(); });
     QObject::connect(reply, &QNetworkReply::metaDataChanged, [this] { _change.complete(); });
     QObject::connect(reply, &QNetworkReply::readyRead, [this] { _change.complete(); });
     QObject::connect(reply, &QNetworkReply::finished, [this] { _finish(); });

@@ -42,9 +42,11 @@ private:
     std::shared_ptr<QNetworkAccessManager> _manager;
     std::unique_ptr<QNetworkReply> _reply;
     std::optional<Duration> _gap;
+    std::optional<Duration> _connect;
     Timer _headTimer;
     Timer _totalTimer;
     Timer _gapTimer;
+    Timer _connectTimer;
     bool _certificateRejected = false;
     std::exception_ptr _failure;
     Completer<> _change;
