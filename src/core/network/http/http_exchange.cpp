@@ -22,10 +22,11 @@ std::optional<int> statusOf(const QNetworkReply& reply) {
     return status.isValid() ? std::optional(status.toInt()) : std::nullopt;
 }
 
-/// Qt reports a 4xx or 5xx as an error too; its codes for a broken connection are the lowest.
+/// Qt also reports an error for a 4xx or 5xx, and for a 307 whose body it could not send again.
+/// Its codes for a broken connection are the lowest.
 bool hasFailed(const QNetworkReply& reply) {
-    const bool isErrorStatus = statusOf(reply) >= 400 && reply.error() > QNetworkReply::UnknownNetworkError;
-    return reply.error() != QNetworkReply::NoError && !isErrorStatus;
+    const bool concernsStatus = statusOf(reply) >= 300 && reply.error() > QNetworkReply::UnknownNetworkError;
+    return reply.error() != QNetworkReply::NoError && !concernsStatus;
 }
 
 /// Qt's own texts are not used: they are translated, and some hold the whole address.

@@ -1,0 +1,101 @@
+#include "base/files.h"
+#include "core/network/api/cookie_store.h"
+#include "core/platform/host_channel.h"
+#include "support/core/test_client.h"
+#include "support/environment.h"
+#include "support/host/fake_host.h"
+#include "support/standin/test_server.h"
+#include "support/waiting.h"
+
+#include <gmock/gmock.h>
+
+namespace quorvia::testing {
+namespace {
+
+using standin::Reply;
+
+TEST(Cookies, MergeInPlaceAndDropAttributes) {
+    const std::pair<QString, QString> cases[] = {
+        {"tio_session=new==; Path=/; HttpOnly", "a=1; tio_session=new==; b=2"},
+        {"c=3; Expires=Wed, 21 Oct 2026 07:28:00 GMT; Path=/\nd=4", "a=1; tio_session=old; b=2; c=3; d=4"},
+        {"c=3; Path=/, a=", "a=; tio_session=old; b=2; c=3"},
+        {"nonsense", "a=1; tio_session=old; b=2"},
+    };
+    for (const auto& [setCookie, merged] : cases) {
+        EXPECT_EQ(mergeCookies("a=1; tio_session=old; b=2", setCookie), merged);
+    }
+    EXPECT_EQ(sessionCookieOf("x_tio_session=1; tio_session=a=b"), "a=b");
+    EXPECT_EQ(sessionCookieOf("a=1"), std::nullopt);
+}
+
+class CookieStoreTest : public ::testing::Test {
+protected:
+    Task<Json> callThatSets(const QString& name, const QString& value) {
+        server.script("/set").reply(Reply::ok().withCookie(name, value));
+        return client.api->postForm("/set");
+    }
+    static QByteArray preferences() { return readFile(testPath("support/kiv_preferences_profile_1.json")); }
+
+    FakeHost host;
+    HostConnection connection{host};
+    TestServer server;
+    TestClient client{server};
+};
+
+TEST_F(CookieStoreTest, SurvivesARestartWithoutLyingInTheClear) {
+    server.script("/login").reply(
+        Reply::fail("错误").withStatus(403).withCookie("tio_session", "s3cret").withCookie("lb", "7"));
+    awaitFailure<ApiException>(client.api->postForm("/login"));
+    EXPECT_TRUE(preferences().contains("kiv.cookie"));
+    EXPECT_FALSE(preferences().contains("s3cret"));
+
+    client.restart();
+    await(callThatSets("lb", "7"));
+    EXPECT_EQ(server.lastRequest("/set").header("Cookie"), "tio_session=s3cret; lb=7");
+    EXPECT_EQ(await(client.api->cookieValue()), "s3cret");
+    EXPECT_EQ(host.calls().size(), 2) << "one sealing and one unsealing";
+}
+
+TEST_F(CookieStoreTest, ARemovedOrUnreadableValueMeansNoCookie) {
+    await(callThatSets("tio_session", "a"));
+    await(client.store->remove("kiv.cookie"));
+    EXPECT_EQ(await(client.api->cookieHeader()), std::nullopt);
+
+    for (const QString stored : {"tio_session=clear", "Zm9yZWlnbg=="}) {
+        await(client.store->writeString("kiv.cookie", stored));
+        EXPECT_EQ(await(client.api->cookieHeader()), std::nullopt);
+    }
+}
+
+TEST_F(CookieStoreTest, StaysInMemoryWhenItCannotBeProtected) {
+    host.script("protectCredential", [](const auto&) { return host_api::Error{"dpapi_protect_failed", {}}; });
+    await(callThatSets("tio_session", "s3cret"));
+    await(callThatSets("lb", "7"));
+    EXPECT_EQ(await(client.api->cookieHeader()), "tio_session=s3cret; lb=7");
+    EXPECT_FALSE(preferences().contains("s3cret"));
+    await(client.store->remove("kiv.cookie"));
+    EXPECT_EQ(await(client.api->cookieHeader()), std::nullopt);
+
+    await(callThatSets("tio_session", "s3cret"));
+    client.restart();
+    EXPECT_EQ(await(client.api->cookieHeader()), std::nullopt);
+}
+
+TEST_F(CookieStoreTest, CapturesKeepTheirOrderAndASignOutDropsThoseUnderWay) {
+    const auto cookies = std::make_shared<CookieStore>(client.store);
+    cookies->capture("a=1");
+    cookies->capture("b=2");
+    cookies->capture("a=3");
+    EXPECT_EQ(await(cookies->header()), "a=3; b=2");
+
+    await(cookies->clear());
+    const Task<> protecting = cookies->capture("tio_session=late");
+    const Task<> queued = cookies->capture("b=late");
+    client.store->remove("kiv.cookie");
+    await(whenAll(protecting, queued));
+    EXPECT_EQ(await(cookies->header()), std::nullopt);
+    EXPECT_FALSE(preferences().contains("kiv.cookie"));
+}
+
+} // namespace
+} // namespace quorvia::testing
