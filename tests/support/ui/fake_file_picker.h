@@ -28,7 +28,6 @@ public:
 private:
     [[nodiscard]] Task<QStringList> _nextAnswer();
 
-    ui::FilePicker* _previous;
     std::deque<Task<QStringList>> _answers;
 };
 

@@ -47,7 +47,7 @@ public:
         return result;
     }
 
-    /// Runs the event loop until nothing is queued. Does not wait for the network or for workers.
+    /// Runs the event loop until nothing is queued. Does not wait for the network.
     void settle();
     void resize(QSize size);
 

@@ -36,6 +36,8 @@ void retire(QWidget* widget);
 
 /// Sets a tooltip that is never read as markup.
 void setPlainToolTip(QWidget* widget, const QString& text);
+/// The markup that shows the text as it stands.
+[[nodiscard]] QString plainToolTip(const QString& text);
 
 namespace detail {
 

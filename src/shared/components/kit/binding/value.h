@@ -45,6 +45,15 @@ private:
 using Text = Value<QString>;
 using Condition = Value<bool>;
 
+template <class... Types>
+[[nodiscard]] bool anyBound(const Value<Types>&... values) {
+    return (values.isBound() || ...);
+}
+
+[[nodiscard]] inline Condition isNotEmpty(const Text& text) {
+    return text.isBound() ? Condition([text] { return !text().isEmpty(); }) : Condition(!text().isEmpty());
+}
+
 /// Whether `==` really compiles; the standard containers claim it whatever they hold.
 template <class T>
 consteval bool isComparable() {

@@ -21,6 +21,7 @@ public:
     void requestSync();
     /// Runs a requested sync at once, for code that must measure the result.
     void flushSync();
+    [[nodiscard]] bool isSyncing() const { return _syncing; }
 
     /// Syncs whenever the signal fires.
     template <class Sender, class Signal>

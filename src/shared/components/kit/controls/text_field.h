@@ -74,6 +74,8 @@ private:
     [[nodiscard]] QWidget* _createBox(QWidget* editor);
     [[nodiscard]] QWidget* _createFootnote();
     void _acceptEdit();
+    void _enforceLimits();
+    bool _filterKey(const QKeyEvent& event);
     void _removeRange(int from, int to);
 
     TextFieldOptions _options;
@@ -83,6 +85,7 @@ private:
     QString _accepted;
     bool _composing = false;
     bool _adjusting = false;
+    bool _opensMenu = false;
 };
 
 inline TextField* textField(TextFieldOptions options = {}) {

@@ -1,9 +1,8 @@
 #pragma once
 
-#include "base/task.h"
+#include "base/clock.h"
 #include "shared/components/kit/binding/value.h"
 
-#include <QObject>
 #include <QPoint>
 
 #include <chrono>
@@ -32,7 +31,7 @@ struct Gestures {
 };
 
 /// Tells taps, long presses and secondary clicks apart for a widget that hands it its mouse events.
-class GestureTracker : public QObject {
+class GestureTracker {
 public:
     explicit GestureTracker(QWidget* widget) : _widget(widget) {}
 
@@ -47,12 +46,10 @@ public:
     [[nodiscard]] bool isPressed() const { return _origin.has_value(); }
 
 private:
-    Task<> _awaitLongPress(int press);
-
     QWidget* _widget;
     Gestures _gestures;
     std::optional<QPoint> _origin;
-    int _pressCount = 0;
+    Timer _longPress;
 };
 
 } // namespace quorvia::ui

@@ -29,7 +29,7 @@ public:
     [[nodiscard]] int offset() const;
     [[nodiscard]] int maxOffset() const;
     void scrollTo(int offset);
-    virtual void scrollToEnd();
+    void scrollToEnd();
     /// Scrolls as little as shows the rectangle, given in this widget's coordinates.
     void reveal(const QRect& rect);
 

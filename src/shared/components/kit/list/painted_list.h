@@ -79,8 +79,9 @@ private:
 
     [[nodiscard]] Anchor _anchor() const;
     void _settle(Anchor anchor);
-    void _layOutAround(int index, int y);
-    int _layOut(int index);
+    void _layOut(int index);
+    void _measureEnds();
+    void _repaintChanges();
     [[nodiscard]] int _contentLength() const;
     [[nodiscard]] QRect _rectOf(int index) const;
     [[nodiscard]] std::pair<int, int> _visibleRange() const;
@@ -100,6 +101,8 @@ private:
     std::optional<Spot> _hovered;
     std::optional<Spot> _pressed;
     std::optional<Spot> _current;
+    /// The rows in view when they were last placed, each with the serial number of its layout.
+    std::vector<std::pair<QRect, quint64>> _shown;
     int _rowWidth = 0;
     int _headerHeight = 0;
     int _footerHeight = 0;

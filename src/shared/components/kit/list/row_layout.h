@@ -93,6 +93,8 @@ public:
     [[nodiscard]] bool isAnimated() const { return _animated; }
 
 private:
+    void _addTileTexts(const RowTile& tile, const QRect& room);
+
     QSize _size;
     Action _repaint;
     QColor _background;

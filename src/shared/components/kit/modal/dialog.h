@@ -27,13 +27,15 @@ public:
     [[nodiscard]] QWidget* cancelButton(Text label = QStringLiteral("取消"));
 
 protected:
+    Dialog(Text title, bool hasCloseButton);
+
     [[nodiscard]] QRect placePanel() const override;
     /// The panel's size within that room.
     [[nodiscard]] QSize panelSize(QSize room) const;
 
-    Slot* const titleSlot = new Slot;
-
 private:
+    bool _hasCloseButton;
+    Slot* _title = new Slot;
     Slot* _body = new Slot;
     Slot* _actions = new Slot;
     int _width = 420;

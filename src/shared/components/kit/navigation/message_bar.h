@@ -1,6 +1,6 @@
 #pragma once
 
-#include "base/task.h"
+#include "base/clock.h"
 
 #include <QWidget>
 
@@ -25,6 +25,8 @@ public:
 
     /// Empty while none shows.
     [[nodiscard]] QString current() const;
+    /// The current message and those that wait.
+    [[nodiscard]] QStringList pending() const;
 
     [[nodiscard]] QSize sizeHint() const override;
     [[nodiscard]] int heightForWidth(int width) const override;
@@ -41,10 +43,10 @@ private:
         std::chrono::milliseconds duration;
     };
 
-    Task<> _showFirst();
+    void _showFirst();
 
     std::deque<Message> _queue;
-    int _turn = 0;
+    Timer _timer;
 };
 
 /// Queues a message in the window around `context`. Nothing happens for an empty text or without a window.

@@ -82,9 +82,11 @@ private:
     void _remove(Route* route, std::any result);
     void _restack();
     void _focusTop();
+    void _reportCovering();
 
     std::vector<Route*> _routes;
     std::vector<QPointer<QWidget>> _overlays;
+    QPointer<Route> _focused;
     MessageBar* _messages;
 };
 

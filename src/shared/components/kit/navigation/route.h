@@ -41,6 +41,7 @@ protected:
     Route();
 
     void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
 
 private:
     friend class Navigator;

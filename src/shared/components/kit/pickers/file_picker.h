@@ -30,8 +30,8 @@ public:
 
     /// The system's, unless another was installed.
     [[nodiscard]] static FilePicker& current();
-    /// Null restores the system's. Answers the one installed before.
-    static FilePicker* install(FilePicker* picker);
+    /// Null restores the system's.
+    static void install(FilePicker* picker);
 
     /// No paths when the user cancels.
     virtual Task<QStringList> open(QWidget* context, OpenRequest request) = 0;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "shared/components/kit/theme/icon.h"
 #include "shared/components/kit/theme/text_style.h"
 
 #include <QRect>
@@ -21,7 +22,9 @@ void drawCheckBox(QPainter& painter, const QRect& box, bool checked, bool enable
 /// The ring as it stands at this moment; repaint to make it turn.
 void drawSpinner(QPainter& painter, const QRectF& box, QColor color);
 
-/// One line of plain text, cut with an ellipsis. Line breaks become blanks.
+/// The text as one line of at most that width, cut with an ellipsis. Line breaks become blanks.
+[[nodiscard]] QString fitLine(const QString& text, const TextStyle& style, int width);
+/// Draws what fits, centred in the height of the box.
 void drawLine(QPainter& painter, const QRect& box, const QString& text, const TextStyle& style,
               Qt::Alignment alignment = Qt::AlignLeft);
 
@@ -29,6 +32,9 @@ void drawLine(QPainter& painter, const QRect& box, const QString& text, const Te
 [[nodiscard]] QString badgeText(int count);
 [[nodiscard]] QSize pillSize(const QString& text);
 void drawPill(QPainter& painter, const QRect& box, const QString& text, QColor fill, QColor ink = color::kWhite);
+[[nodiscard]] QSize tagSize(const QString& text);
+void drawTag(QPainter& painter, const QRect& box, const QString& text, Tone tone);
+void drawIconPlate(QPainter& painter, const QRect& box, Icon icon, Tone tone);
 
 /// Plain text, wrapped to a width and cut with an ellipsis after `maxLines` (0 for no limit).
 class TextBlock {

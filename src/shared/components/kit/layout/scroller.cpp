@@ -1,0 +1,270 @@
+#include "shared/components/kit/layout/scroller.h"
+
+#include "shared/components/kit/binding/bind.h"
+#include "shared/components/kit/content/indicators.h"
+#include "shared/components/kit/content/surfaces.h"
+
+#include <QKeyEvent>
+#include <QScopedValueRollback>
+#include <QScrollBar>
+
+#include <algorithm>
+
+namespace quorvia::ui {
+namespace {
+
+constexpr int kBarWidth = 10;
+constexpr int kNotch = 120;
+constexpr int kPixelsPerNotch = 96;
+constexpr int kPullToRefresh = 64;
+constexpr int kIndicatorSize = 36;
+/// A pause this long, in milliseconds, ends one turn of the wheel.
+constexpr quint64 kWheelPause = 400;
+
+class WidgetScroller final : public Scroller {
+public:
+    WidgetScroller(Qt::Orientation orientation, QWidget* child, ScrollOptions options)
+        : Scroller(orientation, std::move(options)),
+          _child(padded(0, child)),
+          _sideways(orientation == Qt::Horizontal) {
+        _child->setParent(this);
+        _child->lower();
+        QSizePolicy policy(QSizePolicy::Expanding, _sideways ? QSizePolicy::Fixed : QSizePolicy::Expanding);
+        policy.setHeightForWidth(!_sideways);
+        setSizePolicy(policy);
+    }
+
+    QSize sizeHint() const override { return _child->sizeHint(); }
+    int heightForWidth(int width) const override { return _child->heightForWidth(width); }
+
+private:
+    void arrange() override {
+        if (_sideways) {
+            const int length = std::max(width(), _child->sizeHint().width());
+            setExtent(length, offset());
+            _child->setGeometry(-offset(), 0, length, height());
+        } else {
+            const int length = std::max(height(), _child->heightForWidth(width()));
+            setExtent(length, offset());
+            _child->setGeometry(0, -offset(), width(), length);
+        }
+    }
+
+    bool event(QEvent* event) override {
+        if (event->type() == QEvent::LayoutRequest || event->type() == QEvent::Show) {
+            updateGeometry();
+        }
+        return Scroller::event(event);
+    }
+
+    QWidget* _child;
+    bool _sideways;
+};
+
+} // namespace
+
+Scroller::Scroller(Qt::Orientation orientation, ScrollOptions options)
+    : _options(std::move(options)), _orientation(orientation), _bar(new QScrollBar(orientation, this)) {
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    _bar->setRange(0, 0);
+    _bar->setSingleStep(kPixelsPerNotch / 3);
+    _bar->hide();
+    connect(_bar, &QScrollBar::valueChanged, this, [this] {
+        if (!_adjusting) {
+            arrange();
+            emit scrolled();
+            _reportNearEnds();
+        }
+    });
+}
+
+int Scroller::offset() const {
+    return _bar->value();
+}
+
+int Scroller::maxOffset() const {
+    return _bar->maximum();
+}
+
+void Scroller::scrollTo(int offset) {
+    _bar->setValue(offset);
+}
+
+void Scroller::scrollToEnd() {
+    arrange();
+    scrollTo(maxOffset());
+}
+
+void Scroller::reveal(const QRect& rect) {
+    const bool vertical = _orientation == Qt::Vertical;
+    const int start = vertical ? rect.y() : rect.x();
+    const int overhang = start + (vertical ? rect.height() : rect.width()) - _viewLength();
+    scrollTo(offset() + std::min(start, std::max(0, overhang)));
+}
+
+Task<> Scroller::refresh() {
+    if (_refreshing || !canRefresh()) {
+        co_return;
+    }
+    _refreshing = true;
+    _showPull(kPullToRefresh);
+    const Finally done(this, [this] {
+        _refreshing = false;
+        _showPull(0);
+        requestSyncAround(this);
+    });
+    co_await _options.onRefresh();
+}
+
+void Scroller::setExtent(int contentLength, int offset) {
+    const QScopedValueRollback adjusting(_adjusting, true);
+    _bar->setRange(0, std::max(0, contentLength - _viewLength()));
+    _bar->setPageStep(_viewLength());
+    _bar->setValue(offset);
+    _bar->setVisible(_orientation == Qt::Vertical && maxOffset() > 0);
+}
+
+int Scroller::_viewLength() const {
+    return _orientation == Qt::Vertical ? height() : width();
+}
+
+void Scroller::_reportNearEnds() {
+    if (_options.onNearEnd && maxOffset() - offset() < _options.nearDistance) {
+        _options.onNearEnd();
+    }
+    if (_options.onNearStart && offset() < _options.nearDistance) {
+        _options.onNearStart();
+    }
+}
+
+void Scroller::_showPull(int distance) {
+    if (!_indicator) {
+        _indicator = surface(spinner(20), {.outline = color::kOutline, .radius = kIndicatorSize, .padding = 8});
+        _indicator->setParent(this);
+        _indicator->setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+    const int y = std::min(distance, kPullToRefresh) * 3 / 4 - kIndicatorSize;
+    _indicator->setGeometry((width() - kIndicatorSize) / 2, y, kIndicatorSize, kIndicatorSize);
+    _indicator->setVisible(distance > 0);
+}
+
+bool Scroller::event(QEvent* event) {
+    if (event->type() == QEvent::LayoutRequest || event->type() == QEvent::Show) {
+        arrange();
+    }
+    return QWidget::event(event);
+}
+
+void Scroller::resizeEvent(QResizeEvent*) {
+    _bar->setGeometry(width() - kBarWidth, 0, kBarWidth, height());
+    if (_refreshing) {
+        _showPull(kPullToRefresh);
+    }
+    arrange();
+}
+
+void Scroller::wheelEvent(QWheelEvent* event) {
+    const QPoint turn =
+        event->pixelDelta().isNull() ? event->angleDelta() * kPixelsPerNotch / kNotch : event->pixelDelta();
+    const int pixels = _orientation == Qt::Horizontal && turn.x() != 0 ? -turn.x() : -turn.y();
+    if (!_lastWheelTime || event->timestamp() - *_lastWheelTime > kWheelPause) {
+        _wheelBeganAtTop = offset() == 0;
+        _wheelPull = 0;
+    }
+    _lastWheelTime = event->timestamp();
+
+    const int before = offset();
+    scrollTo(before + pixels);
+    if (offset() != before || pixels > 0) {
+        _wheelBeganAtTop = false;
+    }
+    if (offset() == before && pixels != 0) {
+        _reportNearEnds();
+    }
+    _wheelPull -= pixels;
+    if (_wheelBeganAtTop && _wheelPull >= kPullToRefresh) {
+        _wheelBeganAtTop = false;
+        refresh();
+    }
+    event->setAccepted(maxOffset() > 0 || canRefresh());
+}
+
+void Scroller::keyPressEvent(QKeyEvent* event) {
+    const int page = _viewLength() * 9 / 10;
+    switch (event->key()) {
+    case Qt::Key_Up:
+        return scrollTo(offset() - _bar->singleStep());
+    case Qt::Key_Down:
+        return scrollTo(offset() + _bar->singleStep());
+    case Qt::Key_PageUp:
+        return scrollTo(offset() - page);
+    case Qt::Key_PageDown:
+        return scrollTo(offset() + page);
+    case Qt::Key_Home:
+        return scrollTo(0);
+    case Qt::Key_End:
+        return scrollToEnd();
+    default:
+        if (event->key() == Qt::Key_F5 && canRefresh()) {
+            refresh();
+        } else {
+            event->ignore();
+        }
+    }
+}
+
+void Scroller::mousePressEvent(QMouseEvent* event) {
+    _dragStart.reset();
+    event->setAccepted(event->button() == Qt::LeftButton && _orientation == Qt::Vertical);
+    if (event->isAccepted()) {
+        setFocus(Qt::MouseFocusReason);
+    }
+}
+
+// A drag that begins on a control arrives here without its press, so the first move starts the pull.
+void Scroller::mouseMoveEvent(QMouseEvent* event) {
+    if (!event->buttons().testFlag(Qt::LeftButton) || !canRefresh() || _refreshing || offset() > 0) {
+        event->ignore();
+        return;
+    }
+    const int y = event->position().toPoint().y();
+    _dragStart = _dragStart.value_or(y);
+    _showPull(y - *_dragStart);
+}
+
+void Scroller::mouseReleaseEvent(QMouseEvent* event) {
+    const std::optional<int> start = std::exchange(_dragStart, std::nullopt);
+    if (!start) {
+        event->ignore();
+    } else if (event->position().y() - *start >= kPullToRefresh) {
+        refresh();
+    } else if (!_refreshing) {
+        _showPull(0);
+    }
+}
+
+Scroller* scroll(QWidget* child, ScrollOptions options) {
+    return new WidgetScroller(Qt::Vertical, child, std::move(options));
+}
+
+Scroller* scrollSideways(QWidget* child) {
+    return new WidgetScroller(Qt::Horizontal, child, {});
+}
+
+Scroller* form(const Items& items, ScrollOptions options) {
+    return scroll(padded({24, 20, 24, 32}, widthCap(column(items, {.gap = 16}))), std::move(options));
+}
+
+void ensureVisible(QWidget* widget) {
+    constexpr int kAir = 8;
+    for (QWidget* outer = widget->parentWidget(); outer; outer = outer->parentWidget()) {
+        if (auto* scroller = qobject_cast<Scroller*>(outer)) {
+            const QRect rect(widget->mapTo(scroller, QPoint()), widget->size());
+            if (!scroller->rect().contains(rect)) {
+                scroller->reveal(rect.marginsAdded(Insets(kAir)));
+            }
+        }
+    }
+}
+
+} // namespace quorvia::ui
