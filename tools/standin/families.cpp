@@ -1,5 +1,9 @@
 #include "standin/families.h"
 
+#include "standin/account/brand_accounts.h"
+#include "standin/account/directory.h"
+#include "standin/account/registration.h"
+#include "standin/account/sign_in.h"
 #include "standin/chat/chat.h"
 #include "standin/server.h"
 #include "standin/services/bootstrap.h"
@@ -15,6 +19,10 @@ void addFamilies(Server& server) {
     server.family<System>();
     server.family<Media>();
     server.family<ClientConfig>();
+    server.family<Directory>();
+    server.family<SignIn>();
+    server.family<Registration>();
+    server.family<BrandAccounts>();
     server.family<Chat>();
     server.family<RtcChannels>();
 }

@@ -1,3 +1,5 @@
+#include "standin/account/seed.h"
+#include "standin/account/sms.h"
 #include "standin/chat/chat.h"
 #include "standin/chat/seed/seeded_enterprise.h"
 #include "standin/server.h"
@@ -43,6 +45,10 @@ void printDemoAccounts(standin::World& world) {
     }
 }
 
+void printSmsCode(const QString& phone, const QString& code) {
+    std::cout << "SMS code for " << phone.toStdString() << ": " << code.toStdString() << std::endl;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -59,9 +65,13 @@ int main(int argc, char** argv) {
         standin::Server server;
         server.stopRecording();
         standin::seedEnterprise(server.family<standin::Chat>());
+        standin::seedAccountDetails(server);
+        const standin::Enterprise& second = standin::seedSecondEnterprise(server);
+        server.family<standin::Sms>().onSent = printSmsCode;
         writeSettingsFile(server, QCoreApplication::arguments().at(1));
         std::cout << "The stand-in server listens at " << server.url().toStdString() << std::endl;
         printDemoAccounts(server.world());
+        std::cout << "A second enterprise, for registration by phone: " << second.id.toStdString() << std::endl;
         return QCoreApplication::exec();
     } catch (const std::exception& failure) {
         std::cerr << failure.what() << '\n';

@@ -1,0 +1,14 @@
+#pragma once
+
+namespace standin {
+
+class Server;
+struct Enterprise;
+
+/// Adds to the seeded enterprise what its account pages show, and turns the approval of new devices on.
+void seedAccountDetails(Server& server);
+
+/// An enterprise without accounts, whose users register by phone and prove their identity.
+Enterprise& seedSecondEnterprise(Server& server);
+
+} // namespace standin
