@@ -84,8 +84,9 @@ QWidget* switchTile(TileOptions options, Condition on, BoolAction onChanged) {
 }
 
 QWidget* checkTile(TileOptions options, Condition checked, BoolAction onChanged) {
+    const auto tick = [checked](QPainter& painter, const QRect& box) { drawCheckBox(painter, box, checked()); };
     QWidget* picture = !options.leading && options.icon.isGiven() ? icon(options.icon, 18) : options.leading;
-    options.leading = row({passive(checkBox({}, checked, {})), picture}, {.gap = 10});
+    options.leading = row({passive(painted({18, 18}, tick)), picture}, {.gap = 12});
     return toggleTile(std::move(options), checked, std::move(onChanged));
 }
 

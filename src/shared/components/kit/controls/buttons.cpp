@@ -12,6 +12,8 @@ namespace quorvia::ui {
 namespace {
 
 constexpr int kIconGap = 6;
+constexpr int kBadgeHeight = 14;
+constexpr TextStyle kBadgeText{10, 600, color::kWhite};
 
 class Button final : public Pressable {
 public:
@@ -141,8 +143,10 @@ private:
             drawIcon(painter, box, _content.icon, ink);
         }
         if (const QString count = badgeText(_content.badge); !count.isEmpty()) {
-            const QSize pill = pillSize(count) - QSize(2, 2);
-            drawPill(painter, {{width() - pill.width(), 0}, pill}, count, color::kWarning);
+            const int pillWidth = std::max(kBadgeHeight, kBadgeText.widthOf(count) + 6);
+            const QRect pill(width() - pillWidth, 0, pillWidth, kBadgeHeight);
+            drawBox(painter, pill, color::kWarning, kBadgeHeight);
+            drawLine(painter, pill, count, kBadgeText, Qt::AlignHCenter);
         } else if (_content.dot) {
             drawBox(painter, QRect(box.right() - 3, box.top() - 3, 8, 8), color::kWarning, 4);
         }

@@ -123,7 +123,8 @@ QWidget* TextField::_createBox(QWidget* editor) {
     const bool hasTrailing = clearButton || _options.suffix;
     auto* box = new FieldBox(editor, _options.dense);
     wrap(box, row({aligned(Align::Start, prefix), padded({0, above - own}, editor), clearButton, _options.suffix},
-                  {.gap = _options.dense ? 2 : 4, .padding = {side, 0, hasTrailing ? side / 2 : side, 0}}));
+                  {.gap = _options.dense ? 2 : 4,
+                   .padding = {prefix ? side : side - own, 0, hasTrailing ? side / 2 : side, 0}}));
     onSync(box, [this, box] { box->setInvalid(!_options.error().isEmpty()); });
     return box;
 }

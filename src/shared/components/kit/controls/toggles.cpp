@@ -52,8 +52,8 @@ private:
         const QRectF track = rect().marginsRemoved(Insets(2));
         const qreal knob = track.height() - 4;
         QPainter painter(this);
-        painter.setOpacity(isEnabled() ? 1 : 0.45);
-        drawBox(painter, track, isChecked() ? color::kAccent : color::kOutline, track.height());
+        const QColor fill = isChecked() ? color::kAccent : color::kOutline;
+        drawBox(painter, track, withOpacity(fill, isEnabled() ? 100 : 40), track.height());
         drawBox(painter, track, veil(), track.height());
         drawBox(painter, {track.x() + 2 + position * (track.width() - knob - 4), track.y() + 2, knob, knob},
                 color::kWhite, knob);

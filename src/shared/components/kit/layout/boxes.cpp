@@ -7,10 +7,12 @@
 
 #include <QPainter>
 
-#include <ranges>
+#include <algorithm>
 
 namespace quorvia::ui {
 namespace {
+
+constexpr int kDividerEndInset = 12;
 
 class DividedColumn final : public QWidget {
 public:
@@ -22,7 +24,7 @@ private:
         const auto entries = static_cast<ItemLayout*>(layout())->present();
         for (std::size_t index = 1; index < entries.size(); ++index) {
             const int y = (entries[index - 1]->widget()->geometry().bottom() + entries[index]->widget()->y()) / 2;
-            painter.fillRect(_indent, y, width() - _indent, 1, color::kDivider);
+            painter.fillRect(_indent, y, width() - _indent - std::min(_indent, kDividerEndInset), 1, color::kDivider);
         }
     }
 

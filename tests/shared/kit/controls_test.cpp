@@ -1,0 +1,161 @@
+#include "shared/kit/kit_test.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QTextDocument>
+
+namespace quorvia::testing {
+namespace {
+
+using namespace ui;
+using ::testing::ElementsAre;
+using Controls = KitTest;
+
+TEST_F(Controls, BusyAndDisabledButtonsTakeNoPressNorPassItOn) {
+    ui.show(form({card(row({filledButton("忙", note("busy"), {.busy = true}),
+                            textButton("停", note("off"), {.enabled = false}), iconButton("x"_icon, "无", {})}),
+                       {.name = "卡片", .onTap = note("card")})}));
+    for (const QString& name : {u"忙"_s, u"停"_s, u"无"_s}) {
+        ui.clickAt(ui.rectOf(name).center());
+    }
+    ui.click("卡片");
+    EXPECT_THAT(log, ElementsAre("card"));
+}
+
+TEST_F(Controls, TellsTapLongPressSecondaryClickAndDragApart) {
+    ui.show(centered(tappable("行", padded(40, label("文字")),
+                              {.onTap = note("tap"), .onLongPress = note("long"), .onSecondaryClick = note("right")})));
+    ui.click("行");
+    clock.advance(1s);
+    ui.longPress("行");
+    ui.rightClick("行");
+    ui.drag("行", {0, 30});
+    clock.advance(1s);
+    EXPECT_THAT(log, ElementsAre("tap", "long", "right"));
+}
+
+TEST_F(Controls, TogglesMoveWithTheirStateNotWithTheClick) {
+    bool on = false;
+    bool asked = false;
+    const auto state = [&] { return on; };
+    const auto ask = [&](bool wanted) { asked = wanted; };
+    ui.show(form({toggle("开关", state, ask), checkBox("方框", state, ask), switchTile({.title = "开关行"}, state, ask),
+                  checkTile({.title = "方框行"}, state, ask)}));
+    for (const QString& name : {u"开关"_s, u"方框"_s, u"开关行"_s, u"方框行"_s}) {
+        ui.click(name);
+        EXPECT_NE(asked, on);
+        EXPECT_EQ(ui.isChecked(name), on);
+        on = asked;
+        sync();
+        EXPECT_EQ(ui.isChecked(name), on);
+    }
+}
+
+TEST_F(Controls, ChoicesAndTheSliderReportValues) {
+    int value = 10;
+    const auto read = [&] { return value; };
+    const auto write = [&](int chosen) { value = chosen; };
+    ui.show(form(
+        {dropDown<int>(
+             {.label = "优先级", .options = Options<int>{{10, "低"}, {20, "高"}}, .value = read, .onChanged = write}),
+         segmented<int>({.options = Options<int>{{10, "十"}, {20, "二十"}}, .value = read, .onChanged = write}),
+         slider({.name = "进度", .step = 5, .value = read, .onChanged = write})}));
+    ui.select("优先级", "高");
+    EXPECT_TRUE(ui.isChecked("二十"));
+    ui.click("十");
+    EXPECT_EQ(ui.textOf("优先级"), "低");
+    ui.clickAt(ui.rectOf("进度").center() + QPoint(9, 0));
+    EXPECT_EQ(value, 50);
+    ui.drag("进度", {900, 0});
+    EXPECT_EQ(value, 100);
+}
+
+TEST_F(Controls, TextFromOthersIsNeverMarkup) {
+    const QString text = "<b>R&D</b>";
+    ui.show(row({iconButton("x"_icon, text, note("tap"))}));
+    QTextDocument toolTip;
+    toolTip.setHtml(ui.widget(text)->toolTip());
+    EXPECT_EQ(toolTip.toPlainText(), text);
+}
+
+TEST(Icons, AreEmbeddedTintedAndSizedForTheScreen) {
+    const QImage image = iconPixmap("circle-fill"_icon, 20, color::kRed, 1.5).toImage();
+    EXPECT_EQ(image.size(), QSize(30, 30));
+    EXPECT_EQ(image.pixelColor(15, 15), color::kRed);
+    EXPECT_EQ(image.pixelColor(0, 0).alpha(), 0);
+}
+
+/// Runs for a field of one line and for one of several.
+class Fields : public KitTest, public ::testing::WithParamInterface<int> {
+protected:
+    TextField* open(TextFieldOptions options) {
+        options.hint = "内容";
+        options.maxLines = GetParam();
+        options.autofocus = true;
+        options.onChanged = [this](const QString& text) { log.append(text); };
+        TextField* field = textField(std::move(options));
+        ui.show(form({field}));
+        return field;
+    }
+};
+
+INSTANTIATE_TEST_SUITE_P(Lines, Fields, ::testing::Values(1, 4));
+
+TEST_P(Fields, TheLimitCountsGraphemesAndCutsOnlyWhatWasJustPutIn) {
+    TextField* field = open({.text = "末尾", .maxLength = 4});
+    ui.press(Qt::Key_Home);
+    ui.commit("👍🏽甲乙丙");
+    EXPECT_EQ(field->text(), "👍🏽甲末尾");
+    EXPECT_TRUE(ui.has("4/4"));
+    ui.type("丁");
+    EXPECT_THAT(log, ElementsAre("👍🏽甲末尾"));
+
+    field->setText("一二三四五六");
+    ui.press(Qt::Key_Backspace);
+    EXPECT_EQ(field->text(), "一二三四五");
+}
+
+TEST_P(Fields, ACompositionIsNeitherCutNorSubmittedNorDisturbedBySync) {
+    TextField* field = open({.maxLength = 2, .onSubmit = note("submit")});
+    ui.compose("nihaoma");
+    field->setText({});
+    sync();
+    EXPECT_TRUE(field->isComposing());
+    if (GetParam() == 1) {
+        ui.press(Qt::Key_Return);
+    }
+    ui.commit("你好吗");
+    EXPECT_THAT(log, ElementsAre("你好"));
+    ui.press(Qt::Key_Return);
+    EXPECT_EQ(log.contains("submit"), GetParam() == 1);
+}
+
+TEST_P(Fields, KeepsOnlyDigitsAndClears) {
+    open({.digitsOnly = true, .clearable = true});
+    ui.commit("138 00a1");
+    ui.click("清除");
+    EXPECT_THAT(log, ElementsAre("138001", ""));
+    EXPECT_FALSE(ui.has("清除"));
+}
+
+TEST_P(Fields, TheEditMenuActsOnTheSelection) {
+    TextField* field = open({.text = "选中的字"});
+    field->selectAll();
+    ui.rightClick("内容");
+    ui.click("剪切");
+    EXPECT_EQ(QApplication::clipboard()->text(), "选中的字");
+    EXPECT_EQ(field->text(), "");
+    EXPECT_TRUE(ui.hasFocus("内容"));
+}
+
+TEST_F(Controls, AFieldGrowsWithItsLinesUpToItsLimit) {
+    ui.show(form({textField({.hint = "说明", .minLines = 2, .maxLines = 4})}));
+    const int line = ui.rectOf("说明").height() / 2;
+    ui.fill("说明", "1\n2\n3");
+    EXPECT_EQ(ui.rectOf("说明").height(), 3 * line);
+    ui.type("\n4\n5\n6");
+    EXPECT_EQ(ui.rectOf("说明").height(), 4 * line);
+}
+
+} // namespace
+} // namespace quorvia::testing
