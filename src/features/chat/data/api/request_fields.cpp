@@ -1,6 +1,5 @@
 #include "features/chat/data/api/request_fields.h"
 
-#include "base/ordered.h"
 #include "core/network/api_exception.h"
 #include "features/chat/domain/policy/chat_target_limit.h"
 
@@ -8,16 +7,6 @@ namespace quorvia {
 
 std::optional<QString> unlessEmpty(const QString& text) {
     return text.isEmpty() ? std::nullopt : std::optional(text);
-}
-
-QStringList distinctIds(const QStringList& ids) {
-    OrderedSet<QString> distinct;
-    for (const QString& id : ids) {
-        if (!isBlank(id)) {
-            distinct.insert(trim(id));
-        }
-    }
-    return distinct.toList();
 }
 
 Form chatFields(const KivChat& chat, const QString& sourceChatlinkid) {

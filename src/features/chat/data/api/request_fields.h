@@ -11,8 +11,6 @@ namespace quorvia {
 
 /// For a field that is left out when empty.
 [[nodiscard]] std::optional<QString> unlessEmpty(const QString& text);
-/// The trimmed, non-empty ids, each at its first place.
-[[nodiscard]] QStringList distinctIds(const QStringList& ids);
 
 /// The fields that name a conversation to the server. Throws `ApiException` when it has no usable link id.
 [[nodiscard]] Form chatFields(const KivChat& chat, const QString& sourceChatlinkid = {});
