@@ -130,6 +130,13 @@ TEST_P(Fields, ACompositionIsNeitherCutNorSubmittedNorDisturbedBySync) {
     EXPECT_EQ(log.contains("submit"), GetParam() == 1);
 }
 
+TEST_P(Fields, ReportsEachTapOnceAlsoOnItsPadding) {
+    open({.onTap = note("tap")});
+    ui.click("内容");
+    ui.clickAt(ui.rectOf("内容").topLeft() + QPoint(20, -6));
+    EXPECT_THAT(log, ElementsAre("tap", "tap"));
+}
+
 TEST_P(Fields, KeepsOnlyDigitsAndClears) {
     open({.digitsOnly = true, .clearable = true});
     ui.commit("138 00a1");

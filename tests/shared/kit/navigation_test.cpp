@@ -159,6 +159,16 @@ TEST_F(Modals, EveryWayOfLeavingAnswersNo) {
     }
 }
 
+TEST_F(Modals, EscapeStillWorksAfterTheFocusedFieldWasDisabled) {
+    Page* home = ui.show(page("主页"));
+    State<bool> enabled(home, true);
+    const auto answer = prompt(home, {.title = "昵称", .field = {.enabled = enabled}});
+    enabled = false;
+    ui.settle();
+    ui.press(Qt::Key_Escape);
+    EXPECT_TRUE(answer.isDone());
+}
+
 TEST_F(Modals, ADialogGoesWithADeletedOpener) {
     TextField* field = textField({.hint = "备注", .autofocus = true});
     ui.show(form({field}));

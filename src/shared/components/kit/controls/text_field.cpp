@@ -247,8 +247,8 @@ bool TextField::eventFilter(QObject* watched, QEvent* event) {
         emit focusChanged(event->type() == QEvent::FocusIn);
         // The editor would drop its selection, which the edit menu is about to act on.
         return event->type() == QEvent::FocusOut && std::exchange(_opensMenu, false);
-    case QEvent::MouseButtonRelease:
-        if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton && watched != _box && _box->isEnabled()) {
+    case QEvent::MouseButtonPress:
+        if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton && _box->isEnabled()) {
             react(this, _options.onTap);
         }
         return false;

@@ -6,6 +6,7 @@
 #include "shared/components/kit/navigation/message_bar.h"
 #include "shared/components/kit/theme/app_theme.h"
 
+#include <QApplication>
 #include <QMouseEvent>
 
 #include <algorithm>
@@ -37,6 +38,13 @@ Navigator::Navigator(QWidget* parent) : View(parent), _messages(new MessageBar) 
     (new LayersLayout(this, {}, LayersLayout::Mode::Free))
         ->addLayer({_messages, Qt::AlignHCenter | Qt::AlignBottom, {24, 24, 24, 72}});
     livingNavigators().push_back(this);
+    // Qt drops the focus when its holder's container is disabled, and Escape and F5 would then reach nobody.
+    const auto adoptFocus = [this] {
+        if (top() && isActiveWindow() && !window()->focusWidget()) {
+            top()->setFocus();
+        }
+    };
+    connect(qApp, &QApplication::focusChanged, this, adoptFocus, Qt::QueuedConnection);
 }
 
 Navigator::~Navigator() {
