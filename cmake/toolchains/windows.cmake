@@ -7,8 +7,10 @@ set(CMAKE_RC_COMPILER x86_64-w64-mingw32-windres)
 
 # MinGW's C++ library keeps its thread-local variables the emulated way, and we must look for them there.
 set(CMAKE_CXX_FLAGS_INIT "-femulated-tls -pthread")
+
+# A build id would refer to a symbol file that does not exist, and Wine's dump writer faults on that.
 foreach(kind EXE SHARED MODULE)
-    set(CMAKE_${kind}_LINKER_FLAGS_INIT "-fuse-ld=lld")
+    set(CMAKE_${kind}_LINKER_FLAGS_INIT "-fuse-ld=lld -Wl,--build-id=none")
 endforeach()
 
 if(DEFINED ENV{XDG_CACHE_HOME})

@@ -1,5 +1,5 @@
 # Fetches Debian 12's source packages through a private apt configuration, so the machine's own is left alone.
-# Sourced by dependencies.sh, which sets $cache.
+# Sourced by dependencies.sh, which sets $cache and keeps the terminal open as descriptor 3.
 
 apt_folder=$cache/apt
 apt_options=(
@@ -29,7 +29,7 @@ download_source() {
 unpack_source() {
     local package=$1 downloads=$cache/downloads/$1
     if [[ ! -e $downloads/.whole ]]; then
-        [[ -s $apt_folder/sources.list ]] || update_source_list
+        update_source_list
         # A mirror can list an update before it has its files.
         download_source "$downloads" "$@" || {
             echo "The newest source of $package is not to be had; taking that of the last point release." >&3

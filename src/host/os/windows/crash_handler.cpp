@@ -23,6 +23,7 @@ constexpr ULONG kStackForTheFilter = 128 * 1024;
 CrashFacts facts;
 std::array<wchar_t, 32768> modulePath;
 std::atomic<DWORD> crashingThread;
+std::atomic_flag recordAttempted;
 
 void moduleForAddress(void* address, CodeLocation& location) {
     location.address = reinterpret_cast<std::uintptr_t>(address);
@@ -87,18 +88,23 @@ void appendRecord(std::string_view line) {
 }
 
 LONG WINAPI crashFilter(EXCEPTION_POINTERS* exception) {
-    // The first thread to crash tells the story and ends the process, also if it crashes again on the way.
-    if (DWORD first = 0; !crashingThread.compare_exchange_strong(first, GetCurrentThreadId())) {
-        Sleep(first == GetCurrentThreadId() ? 0 : INFINITE);
-        return EXCEPTION_EXECUTE_HANDLER;
+    DWORD earlier = 0;
+    if (crashingThread.compare_exchange_strong(earlier, GetCurrentThreadId())) {
+        facts.occurredAt = std::chrono::system_clock::now();
+        if (exception && exception->ExceptionRecord) {
+            noteException(*exception->ExceptionRecord);
+        }
+        noteStack();
+        facts.dumpWritten = writeCrashDump(exception);
+    } else if (earlier != GetCurrentThreadId()) {
+        // The first thread to crash tells the story and ends the process.
+        Sleep(INFINITE);
     }
-    if (exception && exception->ExceptionRecord) {
-        noteException(*exception->ExceptionRecord);
+
+    // A fault inside the dump writer leads here too, and must not cost the record of the first.
+    if (!recordAttempted.test_and_set()) {
+        appendRecord(formatCrashRecord(facts, crashFiles()));
     }
-    facts.dumpWritten = writeCrashDump(exception);
-    noteStack();
-    facts.occurredAt = std::chrono::system_clock::now();
-    appendRecord(formatCrashRecord(facts, crashFiles()));
     return EXCEPTION_EXECUTE_HANDLER;
 }
 
