@@ -195,6 +195,8 @@ Frame::~Frame() {
 }
 
 bool Frame::suspendOn(Outcome& outcome) {
+    // The failure is this waiter's, even if it ends first: a request that fails after its page closed is no crash.
+    outcome.observe();
     if (_watch.hasEnded()) {
         _handle.destroy();
         return true;

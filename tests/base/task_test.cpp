@@ -137,17 +137,11 @@ TEST(Task, ReportsOnlyFailuresThatNobodyTook) {
     EXPECT_THROW(await(failAfter(nextTurn())), Error);
     failAfter(nextTurn()).ignoreFailure();
     failAfter(Completer<>().task());
+    waitWithin(std::make_unique<QObject>().get(), failAfter(nextTurn()));
     settle();
     EXPECT_THAT(errors.texts(), IsEmpty());
 
     failAfter(failAfter(nextTurn()));
-    settle();
-    EXPECT_THAT(errors.texts(), ElementsAre("broken"));
-}
-
-TEST(Task, ReportsAFailureWhoseOnlyWaiterEndedFirst) {
-    const ExpectedErrors errors;
-    waitWithin(std::make_unique<QObject>().get(), failAfter(nextTurn()));
     settle();
     EXPECT_THAT(errors.texts(), ElementsAre("broken"));
 }

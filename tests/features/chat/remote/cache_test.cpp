@@ -1,0 +1,131 @@
+#include "remote_fixture.h"
+#include "support/services/recorded_log.h"
+
+namespace quorvia::testing {
+namespace {
+
+QList<KivMessage> numbered(int first, int last) {
+    QList<KivMessage> messages;
+    for (int mid = first; mid <= last; ++mid) {
+        messages.append(KivMessage::fromJson(
+            Json::object({{"mid", mid}, {"chatlinkid", "55"}, {"c", "消息"}, {"t", 1'780'000'000 + mid}})));
+    }
+    return messages;
+}
+
+class CacheTest : public RemoteTest {
+protected:
+    const QString homeKey = "kiv.chat.home.cache.acme." + uid;
+    const KivChat single = KivChat::fromJson(json(R"({"chatlinkid": "55", "chatmode": 1, "uid": 9})"));
+};
+
+TEST_F(CacheTest, ShowsTheTopOfTheListWithItsFlagsAfterARestartWithTheServerDown) {
+    const Id newest = chat.addConversations(me, 80).front();
+    await(repository->conversations().updateChatMuted(conversation(toUser(newest)), true));
+    const ChatBundle loaded = await(repository->loadHomeData(uid));
+    EXPECT_GE(loaded.chats.size(), 80);
+    EXPECT_THAT(loaded.contacts, SizeIs(81));
+
+    server.listener().stop();
+    client.restart();
+    const ChatHomeSnapshot snapshot = await(newRepository()->homeCache().cachedHomePreview(uid)).value();
+    ASSERT_THAT(snapshot.bundle.chats, SizeIs(50));
+    EXPECT_FALSE(snapshot.directoryLoaded);
+    EXPECT_EQ(snapshot.cachedAt, clock.nowMs());
+    EXPECT_EQ(std::ranges::count_if(snapshot.bundle.chats, chatIsMuted), 1);
+    EXPECT_EQ(chatlinkidOf(snapshot.bundle.chats[49]), chatlinkidOf(loaded.chats[49]));
+    EXPECT_FALSE(await(newRepository()->homeCache().cachedHomeSnapshot("someone else")));
+}
+
+TEST_F(CacheTest, HalvesASnapshotUntilItFits) {
+    const QString longText(3000, u'长');
+    const KivChat large = KivChat::fromJson(Json::object({{"chatlinkid", "-5"},
+                                                          {"groupstatus", 2},
+                                                          {"name", longText},
+                                                          {"msgresume", longText},
+                                                          {"avatar", longText.left(2048)}}));
+    await(repository->homeCache().cacheHomeDataWithMetadata({QList<KivChat>(60, large)}, uid, true, {60, "v1", 0}));
+
+    const ChatHomeSnapshot snapshot = await(repository->homeCache().cachedHomeSnapshot(uid)).value();
+    ASSERT_THAT(snapshot.bundle.chats, SizeIs(25));
+    EXPECT_EQ(snapshot.bundle.chats[0].name().size(), 128);
+    EXPECT_EQ(groupStatusOf(snapshot.bundle.chats[0]), 2);
+    EXPECT_TRUE(snapshot.directoryLoaded);
+    EXPECT_EQ(snapshot.conversationVersion, "v1");
+    EXPECT_EQ(snapshot.totalUnread, 0);
+}
+
+TEST_F(CacheTest, ReadsADamagedSnapshotAsNone) {
+    const std::pair<QString, bool> cases[] = {
+        {"[]", true}, {"{cut", false}, {'"' + QString(90'000, u'长') + '"', false}};
+    for (const auto& [stored, stays] : cases) {
+        await(client.store->writeString(homeKey, stored));
+        EXPECT_FALSE(await(repository->homeCache().cachedHomeData(uid)));
+        EXPECT_EQ(await(client.store->readString(homeKey)).has_value(), stays);
+    }
+}
+
+TEST_F(CacheTest, KeepsTheListWhenOnlyTheDirectoryFails) {
+    chat.say(peer, toUser(me), "你好");
+    server.script("/chat/mailList").reply(Reply::fail("关闭"));
+    const ChatBundle bundle = await(repository->loadHomeData(uid));
+    EXPECT_THAT(bundle.chats, SizeIs(1));
+    EXPECT_FALSE(bundle.directoryLoaded);
+}
+
+TEST_F(CacheTest, MovesAnOlderListIntoTheStore) {
+    const QString listKey = "kiv.chat.messages." + uid + ".55";
+    const auto older = newRepository(false);
+    await(older->messageCache().cacheMessages(single, numbered(1, 250) << KivMessage({.localId = "x", .sending = true}),
+                                              uid));
+    EXPECT_THAT(await(older->messageCache().cachedMessages(single, uid)), SizeIs(200));
+
+    MessageCache& cache = repository->messageCache();
+    const QList<KivMessage> newest = await(cache.cachedMessages(single, uid));
+    ASSERT_THAT(newest, SizeIs(30));
+    EXPECT_EQ(newest.back().mid(), "250");
+    EXPECT_FALSE(await(client.store->readString(listKey)));
+    EXPECT_EQ(await(cache.cachedOlderMessages(single, newest.front(), uid)).back().mid(), "220");
+
+    await(client.store->writeString(listKey, "[{cut"));
+    EXPECT_THAT(await(older->messageCache().cachedMessages(single, uid)), IsEmpty());
+}
+
+TEST_F(CacheTest, AQueuedBatchDoesNotBringClearedHistoryBack) {
+    MessageCache& cache = repository->messageCache();
+    cache.cacheMessages(single, numbered(1, 5), uid);
+    cache.cacheMessages(single, numbered(1, 6), uid);
+    cache.clearCachedMessages(single, uid);
+    cache.cacheMessages(single, numbered(7, 7), uid);
+    EXPECT_THAT(await(cache.cachedMessages(single, uid)), ElementsAre(::testing::Property(&KivMessage::mid, "7")));
+}
+
+TEST_F(CacheTest, TheQueueOutlivesAFailureAndSkipsOutdatedWrites) {
+    const RecordedLog log;
+    const auto queue = std::make_shared<CacheWriteQueue>(clock);
+    QStringList written;
+    const auto write = [&written](const char* name) {
+        return [&written, name] {
+            written << name;
+            return Task<>::ready();
+        };
+    };
+    const Completer<> blocked;
+    const Task<> failing = queue->addLatest("sqlite:a", [&] { return blocked.task(); });
+    const Task<> outdated = queue->addLatest("sqlite:a", write("outdated"));
+    queue->addLatest("sqlite:a", write("newer"));
+    queue->add("sqlite:a", write("clear"));
+    queue->addLatest("sqlite:a", write("after"));
+    queue->add("sqlite:b", write("other key"));
+    clock.advance(100ms);
+    blocked.fail(Error("disk full"));
+
+    await(whenAll(outdated, queue->drained("sqlite:a")));
+    EXPECT_THROW(failing.result(), Error);
+    EXPECT_THAT(written, ElementsAre("other key", "newer", "clear", "after"));
+    EXPECT_THAT(log.events("local_cache_write_failed"), SizeIs(1));
+    EXPECT_THAT(log.events("local_cache_write_slow"), SizeIs(3));
+}
+
+} // namespace
+} // namespace quorvia::testing
