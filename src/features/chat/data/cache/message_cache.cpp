@@ -73,6 +73,15 @@ Task<> MessageCache::deleteCachedMessagesByLocalIds(const KivChat& chat, const Q
                                [self = shared_from_this(), place, ids] { return self->_removeLocal(place, ids); });
 }
 
+Task<> MessageCache::dropCachedMessagesBefore(const KivChat& chat, const KivMessage& anchor, const QString& userId) {
+    if (!_store) {
+        return Task<>::ready();
+    }
+    const Place place = _placeOf(chat, userId);
+    return _caches.writes->add(
+        place.writeKey, [store = _store, place, anchor] { return store->deleteMessagesBefore(place.scope, anchor); });
+}
+
 Task<> MessageCache::clearCachedMessages(const KivChat& chat, const QString& userId) {
     const Place place = _placeOf(chat, userId);
     return _caches.writes->add(place.writeKey, [self = shared_from_this(), place] { return self->_clear(place); });

@@ -30,8 +30,9 @@ public:
     /// Deletes, recalls or edits the messages, now and whenever they are stored again.
     Task<> deleteCachedMessages(const KivChat& chat, const QStringList& ids, const QString& userId,
                                 const MessageTombstone& tombstone = {});
-    /// These two run after the conversation's queued writes, which would bring the rows back.
+    /// These three run after the conversation's queued writes, which would bring the rows back.
     Task<> deleteCachedMessagesByLocalIds(const KivChat& chat, const QStringList& localIds, const QString& userId);
+    Task<> dropCachedMessagesBefore(const KivChat& chat, const KivMessage& anchor, const QString& userId);
     Task<> clearCachedMessages(const KivChat& chat, const QString& userId);
 
 private:

@@ -119,6 +119,11 @@ Task<> SqliteChatMessageStore::deleteMessagesByLocalIds(ChatCacheScope scope, co
     return _run(std::move(scope), [named](StoredConversation rows) { rows.removeByLocalIds(named); });
 }
 
+Task<> SqliteChatMessageStore::deleteMessagesBefore(ChatCacheScope scope, KivMessage anchor) {
+    return _run(std::move(scope),
+                [anchor = std::move(anchor)](StoredConversation rows) { rows.removeReceivedBefore(anchor); });
+}
+
 Task<> SqliteChatMessageStore::clearConversation(ChatCacheScope scope) {
     return _run(std::move(scope), [](StoredConversation rows) { rows.clear(); });
 }

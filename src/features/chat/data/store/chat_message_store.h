@@ -47,6 +47,8 @@ public:
     Task<> deleteMessages(ChatCacheScope scope, const QStringList& ids, MessageTombstone tombstone = {});
     /// Removes rows and remembers nothing of it.
     Task<> deleteMessagesByLocalIds(ChatCacheScope scope, const QStringList& localIds);
+    /// Removes the server's messages that are older than the anchor. Local rows and tombstones stay.
+    Task<> deleteMessagesBefore(ChatCacheScope scope, KivMessage anchor);
     /// Removes the conversation's messages, tombstones and sync state.
     Task<> clearConversation(ChatCacheScope scope);
 

@@ -52,6 +52,10 @@ inline constexpr std::string_view kDeleteByKey =
 inline constexpr std::string_view kDeleteByLocalId =
     "DELETE FROM chat_message_cache WHERE tenant_key = ?1 AND owner_uid = ?2 AND chat_key = ?3 AND local_id = ?4";
 
+inline constexpr std::string_view kDeleteReceivedBefore = R"(
+    DELETE FROM chat_message_cache
+    WHERE tenant_key = ?1 AND owner_uid = ?2 AND chat_key = ?3 AND is_local = 0 AND sort_value < ?4)";
+
 inline constexpr std::string_view kPruneConversation = R"(
     DELETE FROM chat_message_cache WHERE rowid IN (
         SELECT rowid FROM chat_message_cache

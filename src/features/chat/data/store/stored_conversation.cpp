@@ -69,6 +69,10 @@ void StoredConversation::removeByLocalIds(const QStringList& localIds) {
     });
 }
 
+void StoredConversation::removeReceivedBefore(const KivMessage& anchor) {
+    _execute(sql::kDeleteReceivedBefore, _positionOf(anchor));
+}
+
 void StoredConversation::clear() {
     _database.transaction([this] {
         _execute(sql::kClearMessages);

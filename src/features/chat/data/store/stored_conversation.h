@@ -30,6 +30,7 @@ public:
 
     void bury(const QStringList& ids, const MessageTombstone& tombstone);
     void removeByLocalIds(const QStringList& localIds);
+    void removeReceivedBefore(const KivMessage& anchor);
     void clear();
 
     [[nodiscard]] ChatSyncState syncState();

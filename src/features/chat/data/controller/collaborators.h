@@ -1,0 +1,44 @@
+#pragma once
+
+#include "features/chat/data/controller/chat_controller.h"
+#include "features/chat/data/controller/connection/session_lifecycle.h"
+#include "features/chat/data/controller/incoming/packet_router.h"
+#include "features/chat/data/controller/sending/media_sender.h"
+#include "features/chat/data/controller/sending/message_actions.h"
+#include "features/chat/data/controller/sending/text_sender.h"
+
+namespace quorvia {
+
+/// Everything behind the facade. Each member uses only those above it; the few calls that point back are signals,
+/// which the constructor connects.
+struct ChatController::Collaborators {
+    explicit Collaborators(const Setup& setup);
+
+    SessionContext context;
+    ErrorBanner banner;
+
+    ClientSwitches switches{context};
+    OpenConversation open{context};
+    ConversationList list{context, open};
+    const ChatState state{context, banner, switches, open, list};
+
+    ConnectionKeeper connection{context, banner};
+    HomeLoader home{state};
+    HistoryLoader history{state, connection};
+    GroupSettings groupSettings{state};
+    SendPolicy policy{state, groupSettings};
+
+    ChatNavigator navigator{state, history, policy};
+    MessageOperations operations{state, home};
+    IncomingMessages incoming{state, operations, history, home};
+    GroupMembership membership{state, {navigator, incoming, operations, groupSettings, history, home}};
+    TextSender texts{state, {policy, groupSettings, history, connection, home}};
+    MediaSender media{state, {policy, groupSettings, history, connection, home}};
+    ServerNotices notices{state, policy, groupSettings, home};
+    MessageActions actions{state, operations, groupSettings};
+
+    PacketRouter router{state, {incoming, history, operations, membership, notices}};
+    SessionLifecycle lifecycle{state, {connection, home, history, navigator}};
+};
+
+} // namespace quorvia

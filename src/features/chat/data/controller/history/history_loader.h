@@ -1,0 +1,75 @@
+#pragma once
+
+#include "base/task.h"
+#include "features/chat/data/controller/connection/connection_keeper.h"
+#include "features/chat/data/controller/state/chat_state.h"
+#include "features/chat/data/im/im_packet.h"
+#include "features/chat/data/im/outgoing_packets.h"
+
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+namespace quorvia {
+
+struct HistoryPage;
+
+/// Fills the open conversation from the store and from the IM server, one request at a time.
+class HistoryLoader : public ChatService {
+public:
+    HistoryLoader(const ChatState& state, ConnectionKeeper& connection);
+
+    /// Shows what is stored of the conversation that was just opened, then asks the server.
+    Task<> openHistory();
+    /// Connects first if need be. Unless forced, a list that is known to be current is left alone.
+    void requestWhenReady(bool force);
+    void requestInitial(bool force);
+    /// A forced request in a moment, if the conversation is still open by then.
+    Task<> reloadLater(KivChat chat);
+    void retry();
+    void resetPendingRequest();
+    /// The visible messages may have a gap behind them, so the next request is for the newest page.
+    void requireTailResync() { _tailResyncPending = true; }
+
+    [[nodiscard]] bool loadingOlder() const { return _loadingOlder; }
+    [[nodiscard]] bool canLoadOlder() const;
+    void loadOlder();
+
+    /// Nothing is sent before the first page has come, where it would have no place.
+    [[nodiscard]] bool blocksSend() const;
+
+    void handleResponse(const ImPacket& packet);
+
+private:
+    Task<bool> _restore(KivChat chat, int generation);
+    /// For a restore that came after the server's page, which knows nothing of them.
+    void _keepFailedMessages(const QList<KivMessage>& stored);
+    Task<> _connectAndRequest(bool force);
+    Task<> _loadOlder(KivChat chat, int generation);
+    void _requestOlder(int generation);
+    /// Does nothing while the view is hidden or another request is pending.
+    void _request(HistoryRequest request);
+    void _timeOut();
+    [[nodiscard]] bool _isCurrent(int generation) const;
+
+    void _startOver(const HistoryPage& page);
+    void _applyPage(const HistoryPage& page, const HistoryRequest& request);
+    [[nodiscard]] QList<KivMessage> _readMessages(const HistoryPage& page, bool isNewest);
+    /// To the visible messages, the store and the page's own messages, which it answers.
+    [[nodiscard]] QList<KivMessage> _applyOperations(const HistoryPage& page, QList<KivMessage> incoming);
+    /// Answers whether the page brought anything.
+    bool _merge(const HistoryRequest& request, const QList<KivMessage>& incoming);
+    void _showMerged(bool wasNewestPage);
+    Task<> _requestNextTurn(std::optional<HistoryRequest> request);
+
+    ConnectionKeeper& _connection;
+    std::optional<HistoryRequest> _pending;
+    SessionTimer _timeout{_context};
+    bool _loadingOlder = false;
+    bool _tailResyncPending = false;
+    QString _revision;
+    QString _cacheEpoch;
+};
+
+} // namespace quorvia

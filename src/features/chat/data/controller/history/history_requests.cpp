@@ -1,0 +1,265 @@
+#include "base/async.h"
+#include "base/text.h"
+#include "core/diagnostics/kiv_operation_log.h"
+#include "core/network/api_errors.h"
+#include "features/chat/data/chat_repository.h"
+#include "features/chat/data/controller/history/history_loader.h"
+#include "features/chat/data/controller/rules/chat_identity.h"
+#include "features/chat/data/controller/rules/delivery_state.h"
+#include "features/chat/data/controller/rules/message_merge.h"
+#include "features/chat/data/controller/rules/server_texts.h"
+#include "features/chat/data/im/kiv_im_client.h"
+#include "features/chat/data/store/chat_message_store.h"
+#include "features/chat/domain/json_readers.h"
+
+#include <exception>
+#include <optional>
+#include <utility>
+
+namespace quorvia {
+namespace {
+
+constexpr std::chrono::milliseconds kRestoreDeadline = 120ms;
+constexpr Duration kRequestTimeout = 8s;
+
+/// Answers the default value in place of a failure, which it logs.
+template <class T>
+Task<T> orDefault(Task<T> task, QString action, QString chatlinkid) {
+    try {
+        co_return co_await task;
+    } catch (const std::exception& failure) {
+        KivOperationLog::record(u"cache"_s, action,
+                                {.result = u"error"_s, .message = errorText(failure), .chatlinkid = chatlinkid});
+    }
+    co_return T();
+}
+
+/// Takes out the tips that older versions stored, and answers their local ids.
+QStringList takeTransientTips(QList<KivMessage>& messages) {
+    QStringList localIds;
+    for (const KivMessage& message : std::as_const(messages)) {
+        if (isTransientLocalTip(message)) {
+            localIds.append(message.localId());
+        }
+    }
+    messages.removeIf(isTransientLocalTip);
+    return localIds;
+}
+
+} // namespace
+
+HistoryLoader::HistoryLoader(const ChatState& state, ConnectionKeeper& connection)
+    : ChatService(state), _connection(connection) {
+    connect(&_open, &OpenConversation::leaving, this, [this] {
+        resetPendingRequest();
+        _tailResyncPending = false;
+        _revision.clear();
+        _cacheEpoch.clear();
+    });
+}
+
+Task<> HistoryLoader::openHistory() {
+    const KivChat chat = *_open.chat();
+    const int generation = _open.generation();
+    bool restored = false;
+    try {
+        restored = co_await withTimeout(orDefault(_restore(chat, generation), u"history_restore"_s, chatlinkidOf(chat)),
+                                        kRestoreDeadline, _context.clock());
+    } catch (const TimeoutException&) {
+        // The restore runs on, and may still fill the list.
+        KivOperationLog::record(
+            u"cache"_s, u"history_restore_deadline"_s,
+            {.chatlinkid = chatlinkidOf(chat), .details = Json::object({{"deadlineMs", kRestoreDeadline.count()}})});
+    }
+    if (_isCurrent(generation)) {
+        requestWhenReady(!restored && _open.messages().isEmpty());
+    }
+}
+
+Task<bool> HistoryLoader::_restore(KivChat chat, int generation) {
+    MessageCache& cache = _context.messageCache();
+    const QString link = chatlinkidOf(chat);
+    QList<KivMessage> stored =
+        co_await orDefault(cache.cachedMessages(chat, _context.userId()), u"message_restore"_s, link);
+    const ChatSyncState sync =
+        co_await orDefault(cache.cachedSyncState(chat, _context.userId()), u"sync_state_restore"_s, link);
+    if (!_isCurrent(generation)) {
+        co_return false;
+    }
+    orDefault(cache.deleteCachedMessagesByLocalIds(chat, takeTransientTips(stored), _context.userId()),
+              u"stale_transient_tip_cleanup"_s, link);
+    if (stored.isEmpty()) {
+        co_return false;
+    }
+    if (!_open.messages().isEmpty() || _open.view().loaded) {
+        _keepFailedMessages(stored);
+        co_return false;
+    }
+    _open.setMessages(stored);
+    _open.setViewState(ChatHistoryViewState::cacheReady);
+    _open.view().hasOlderMessages = sync.hasMoreOlder;
+    _open.view().loaded = true;
+    _revision = sync.revision;
+    _cacheEpoch = sync.cacheEpoch;
+    _tailResyncPending = true;
+    _context.notify();
+    co_return true;
+}
+
+void HistoryLoader::_keepFailedMessages(const QList<KivMessage>& stored) {
+    for (const KivMessage& message : stored) {
+        if (message.isLocal() && messageSendFailed(message) && !_open.findLocal(message.localId())) {
+            _open.append(message);
+        }
+    }
+    _open.publish();
+}
+
+void HistoryLoader::requestWhenReady(bool force) {
+    if (!_open.view().visible) {
+        return;
+    }
+    const bool connected = _context.im().isConnected();
+    if (_open.messages().isEmpty() && (!connected || _open.view().state != ChatHistoryViewState::loadedEmpty)) {
+        _open.setViewState(connected ? ChatHistoryViewState::loading : ChatHistoryViewState::offline);
+        _context.notify();
+    }
+    if (connected) {
+        requestInitial(force);
+    } else {
+        _connectAndRequest(force);
+    }
+}
+
+Task<> HistoryLoader::_connectAndRequest(bool force) {
+    const int generation = _open.generation();
+    co_await _connection.connectIm();
+    if (_isCurrent(generation) && _context.im().isConnected()) {
+        requestInitial(force);
+    }
+}
+
+void HistoryLoader::requestInitial(bool force) {
+    if (_pending || !_open.chat()) {
+        return;
+    }
+    const QString newestMid = _open.newestMid();
+    if (_tailResyncPending || !_open.view().loaded || newestMid.isEmpty()) {
+        _request({});
+        return;
+    }
+    const QString listedRevision = firstText(_open.chat()->raw(), {"historyrevision", "historyRevision", "revision"});
+    const bool isCurrent =
+        lastMessageIdOf(*_open.chat()) == newestMid && (listedRevision.isEmpty() || listedRevision == _revision);
+    if (force || !isCurrent) {
+        _request({.endMid = newestMid, .forward = true});
+    }
+}
+
+Task<> HistoryLoader::reloadLater(KivChat chat) {
+    co_await _context.clock().delay(350ms);
+    if (_open.isOpen(chat)) {
+        requestWhenReady(true);
+    }
+}
+
+void HistoryLoader::retry() {
+    if (_open.chat()) {
+        _open.setViewState(_context.im().isConnected() ? ChatHistoryViewState::loading : ChatHistoryViewState::offline);
+        _context.notify();
+        requestWhenReady(true);
+    }
+}
+
+void HistoryLoader::_request(HistoryRequest request) {
+    if (!_open.view().visible || _pending) {
+        return;
+    }
+    request.knownRevision = _revision;
+    request.cacheEpoch = _cacheEpoch;
+    try {
+        _context.im().requestMessages(imTargetOf(*_open.chat()), request);
+        _pending = request;
+        _timeout.start(kRequestTimeout, [this] { _timeOut(); });
+    } catch (const std::exception& failure) {
+        resetPendingRequest();
+        _open.setEmptyViewState(ChatHistoryViewState::error, userFacingNetworkError(failure));
+        _banner.report(failure);
+        _context.notify();
+    }
+}
+
+void HistoryLoader::_timeOut() {
+    resetPendingRequest();
+    if (_context.im().isConnected()) {
+        _open.setEmptyViewState(ChatHistoryViewState::error, u"消息加载超时，请重试"_s);
+    } else {
+        _open.setEmptyViewState(ChatHistoryViewState::offline);
+    }
+    _context.notify();
+}
+
+void HistoryLoader::resetPendingRequest() {
+    _pending.reset();
+    _timeout.stop();
+    _loadingOlder = false;
+}
+
+bool HistoryLoader::canLoadOlder() const {
+    return _open.view().hasOlderMessages && !_loadingOlder && !_open.oldestMid().isEmpty();
+}
+
+void HistoryLoader::loadOlder() {
+    if (canLoadOlder()) {
+        const KivChat chat = *_open.chat();
+        KivOperationLog::beginAction(u"chat.load_older_messages"_s, chatTargetType(chat),
+                                     {.targetId = chatlinkidOf(chat)});
+        _loadOlder(chat, _open.generation());
+    }
+}
+
+Task<> HistoryLoader::_loadOlder(KivChat chat, int generation) {
+    const KivMessage anchor = _open.messages().first();
+    _loadingOlder = true;
+    _context.notify();
+    try {
+        const QList<KivMessage> stored =
+            co_await _context.messageCache().cachedOlderMessages(chat, anchor, _context.userId());
+        if (!_isCurrent(generation)) {
+            co_return;
+        }
+        // A newest page may have replaced the list meanwhile, and these would no longer join on to it.
+        const bool joinsOn = !_open.messages().isEmpty() && _open.messages().first().localId() == anchor.localId();
+        if (const auto merged = joinsOn ? withOlderMessages(_open.messages(), stored) : std::nullopt) {
+            _open.setMessages(*merged);
+            _context.notify();
+        }
+        if (joinsOn && stored.size() < SqliteChatMessageStore::kPageSize) {
+            co_await _connection.connectIm();
+            _requestOlder(generation);
+        }
+    } catch (const std::exception& failure) {
+        _banner.report(failure);
+    }
+    if (_isCurrent(generation)) {
+        _loadingOlder = _pending && !_pending->startMid.isEmpty();
+        _context.notify();
+    }
+}
+
+void HistoryLoader::_requestOlder(int generation) {
+    if (const QString oldestMid = _open.oldestMid();
+        _isCurrent(generation) && !oldestMid.isEmpty() && _context.im().isConnected()) {
+        _request({.startMid = oldestMid});
+    }
+}
+
+bool HistoryLoader::blocksSend() const {
+    return _open.chat() && _open.view().state == ChatHistoryViewState::loading && (_pending || !_open.view().loaded);
+}
+
+bool HistoryLoader::_isCurrent(int generation) const {
+    return _open.chat() && _open.generation() == generation;
+}
+
+} // namespace quorvia

@@ -1,0 +1,190 @@
+#include "base/async.h"
+#include "base/text.h"
+#include "core/diagnostics/kiv_operation_log.h"
+#include "features/chat/data/chat_repository.h"
+#include "features/chat/data/controller/history/history_loader.h"
+#include "features/chat/data/controller/history/history_page.h"
+#include "features/chat/data/controller/rules/chat_identity.h"
+#include "features/chat/data/controller/rules/message_intake.h"
+#include "features/chat/data/controller/rules/message_merge.h"
+#include "features/chat/data/controller/rules/operation_bodies.h"
+#include "features/chat/data/controller/rules/server_texts.h"
+#include "features/chat/data/im/kiv_im_client.h"
+#include "features/chat/domain/json_readers.h"
+
+#include <algorithm>
+#include <memory>
+#include <optional>
+#include <utility>
+
+namespace quorvia {
+namespace {
+
+void recordIgnored(const QString& action, const ImPacket& packet, const HistoryPage& page, const Json& details = {}) {
+    KivOperationLog::record(
+        u"history"_s, action,
+        {.chatlinkid = page.chatKey,
+         .details = Json::object({{"command", packet.command}, {"rowCount", page.rows.size()}}).merge(details)});
+}
+
+/// When more than a page arrived since the last visit, what is stored no longer joins on to the newest page.
+Task<> dropStrandedHistory(std::shared_ptr<ChatRepository> repository, KivChat chat, QString userId,
+                           HistoryPage newest) {
+    const ChatSyncState before = co_await repository->messageCache().cachedSyncState(chat, userId);
+    const auto wasLast = [&](const Json& row) {
+        return messageFromHistoryRow(row, chat).mid() == before.serverLastMid;
+    };
+    if (std::ranges::none_of(newest.rows, wasLast)) {
+        co_await repository->messageCache().dropCachedMessagesBefore(
+            chat, messageFromHistoryRow(newest.rows.front(), chat), userId);
+    }
+}
+
+} // namespace
+
+void HistoryLoader::handleResponse(const ImPacket& packet) {
+    const HistoryPage page = HistoryPage::fromPacket(packet, _context.userId(), _switches.flags());
+    if (!_open.chat() || !page.belongsTo(*_open.chat())) {
+        return;
+    }
+    if (_banner.text() && *_banner.text() == kHistoryLoadingText) {
+        _banner.clear();
+    }
+    if (!_pending) {
+        recordIgnored(u"late_response_ignored"_s, packet, page);
+        return;
+    }
+    const HistoryRequest request = *_pending;
+    if (page.forward && page.forward != request.forward) {
+        recordIgnored(u"out_of_order_response_ignored"_s, packet, page,
+                      Json::object({{"requestedForward", request.forward}, {"responseForward", page.forward}}));
+        return;
+    }
+    resetPendingRequest();
+    const bool epochChanged = !page.cacheEpoch.isEmpty() && !_cacheEpoch.isEmpty() && page.cacheEpoch != _cacheEpoch;
+    if (page.resyncRequired || epochChanged) {
+        _startOver(page);
+    } else {
+        _applyPage(page, request);
+    }
+    _context.notify();
+}
+
+void HistoryLoader::_startOver(const HistoryPage& page) {
+    // What the user has yet to send is no part of the history that the server withdrew.
+    QList<KivMessage> unsent = mergeAuthoritativeTailWithPending({}, _open.messages());
+    _open.clearHistory(*_open.chat());
+    _open.setMessages(std::move(unsent));
+    _open.cacheMessages();
+    _open.setViewState(ChatHistoryViewState::loading);
+    _open.view().loaded = false;
+    _open.view().hasOlderMessages = true;
+    _revision = page.revision;
+    _cacheEpoch = page.cacheEpoch;
+    _requestNextTurn(std::nullopt);
+}
+
+void HistoryLoader::_applyPage(const HistoryPage& page, const HistoryRequest& request) {
+    const KivChat chat = *_open.chat();
+    OpenConversation::View& view = _open.view();
+    const bool isNewest = request.startMid.isEmpty() && request.endMid.isEmpty();
+    const QList<KivMessage> incoming = _applyOperations(page, _readMessages(page, isNewest));
+    const QString serverLastMid = firstText({page.serverLastMid, lastMessageIdOf(chat)});
+    // An empty answer to a resync is not trusted over the messages that are shown.
+    const bool listStays = isNewest && _tailResyncPending && incoming.isEmpty() && !_open.messages().isEmpty();
+
+    if (isNewest) {
+        _tailResyncPending = _tailResyncPending && incoming.isEmpty() && !serverLastMid.isEmpty();
+        if (!page.isLastPage) {
+            dropStrandedHistory(_context.repository(), chat, _context.userId(), page).ignoreFailure();
+        }
+    }
+    _cacheEpoch = firstText({page.cacheEpoch, _cacheEpoch});
+    _revision = firstText({page.revision, _revision});
+    view.loaded = view.loaded || request.startMid.isEmpty();
+    if (!listStays) {
+        const bool changed = _merge(request, incoming);
+        if (request.endMid.isEmpty()) {
+            view.hasOlderMessages = changed && !page.isLastPage && !_open.oldestMid().isEmpty();
+        }
+        const ChatSyncState sync{.oldestMid = _open.oldestMid(),
+                                 .newestMid = _open.newestMid(),
+                                 .serverLastMid = serverLastMid,
+                                 .revision = _revision,
+                                 .cacheEpoch = _cacheEpoch,
+                                 .hasMoreOlder = view.hasOlderMessages,
+                                 .hasForwardGap = page.hasMoreNewer};
+        _context.messageCache().cacheSyncState(chat, sync, _context.userId()).ignoreFailure();
+    }
+    _showMerged(isNewest);
+    if (request.forward && page.hasMoreNewer && !page.nextAfterMid.isEmpty()) {
+        _requestNextTurn(HistoryRequest{.endMid = page.nextAfterMid, .forward = true});
+    }
+}
+
+QList<KivMessage> HistoryLoader::_readMessages(const HistoryPage& page, bool isNewest) {
+    QList<KivMessage> messages;
+    for (const Json& row : page.rows) {
+        if (const KivMessage message = messageFromHistoryRow(row, *_open.chat());
+            !isSuppressedNotification(message, _switches.flags())) {
+            messages.append(message);
+        }
+    }
+    return isNewest ? mergeMessagesChronologically(messages, std::exchange(_open.view().earlyMessages, {}).items())
+                    : messages;
+}
+
+QList<KivMessage> HistoryLoader::_applyOperations(const HistoryPage& page, QList<KivMessage> incoming) {
+    if (page.operations.isEmpty()) {
+        return incoming;
+    }
+    QList<KivMessage> visible = _open.messages();
+    for (const auto& [ids, tombstone] : page.operations) {
+        visible = withOperation(std::move(visible), ids, tombstone);
+        incoming = withOperation(std::move(incoming), ids, tombstone);
+        _context.messageCache().deleteCachedMessages(*_open.chat(), ids, _context.userId(), tombstone).ignoreFailure();
+    }
+    _open.setMessages(std::move(visible));
+    return incoming;
+}
+
+bool HistoryLoader::_merge(const HistoryRequest& request, const QList<KivMessage>& incoming) {
+    if (request.startMid.isEmpty() && request.endMid.isEmpty()) {
+        _open.setMessages(mergeAuthoritativeTailWithPending(incoming, _open.messages()));
+        return !incoming.isEmpty();
+    }
+    const auto join = request.startMid.isEmpty() ? withNewerMessages : withOlderMessages;
+    const std::optional<QList<KivMessage>> merged = join(_open.messages(), incoming);
+    if (merged) {
+        _open.setMessages(*merged);
+    }
+    return merged.has_value();
+}
+
+void HistoryLoader::_showMerged(bool wasNewestPage) {
+    if (!_open.messages().isEmpty()) {
+        KivChat::Changes summary = summaryChangesFor(_open.messages().last(), _context.clock().now());
+        summary.unread = 0;
+        _open.setViewState(ChatHistoryViewState::cacheReady);
+        _open.refreshChat(_open.chat()->copyWith(summary));
+        _list.updateOrAdd(*_open.chat(), summary);
+    } else if (wasNewestPage) {
+        _open.setViewState(ChatHistoryViewState::loadedEmpty);
+    }
+    _open.cacheMessages();
+}
+
+Task<> HistoryLoader::_requestNextTurn(std::optional<HistoryRequest> request) {
+    const int generation = _open.generation();
+    co_await nextTurn();
+    if (!_isCurrent(generation)) {
+        co_return;
+    }
+    if (!request) {
+        requestWhenReady(true);
+    } else if (_context.im().isConnected()) {
+        _request(*request);
+    }
+}
+
+} // namespace quorvia

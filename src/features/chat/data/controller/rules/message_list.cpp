@@ -1,0 +1,109 @@
+#include "features/chat/data/controller/rules/message_list.h"
+
+#include "features/chat/data/controller/rules/chat_identity.h"
+#include "features/chat/data/controller/rules/delivery_state.h"
+#include "features/chat/data/controller/rules/message_merge.h"
+#include "features/chat/domain/json_readers.h"
+
+#include <algorithm>
+#include <optional>
+#include <set>
+#include <utility>
+
+namespace quorvia {
+namespace {
+
+QString statedClientId(const KivMessage& message) {
+    return firstText(message.raw(), {"clientmsgid", "clientMsgId", "clientMessageId"});
+}
+
+QString ownClientId(const KivMessage& entry) {
+    const QString stated = statedClientId(entry);
+    return stated.isEmpty() && entry.isLocal() ? entry.localId() : stated;
+}
+
+bool isUpload(int contentType) {
+    return contentType >= ContentType::kFile && contentType <= ContentType::kImage;
+}
+
+template <class Matches>
+std::optional<qsizetype> firstMatch(const QList<KivMessage>& items, const std::set<qsizetype>& positions,
+                                    Matches matches) {
+    const auto found = std::ranges::find_if(positions, [&](qsizetype position) { return matches(items[position]); });
+    return found == positions.end() ? std::nullopt : std::optional(*found);
+}
+
+} // namespace
+
+MessageList::MessageList(QList<KivMessage> messages) : _items(std::move(messages)) {
+    for (qsizetype position = 0; position < _items.size(); ++position) {
+        _index(position);
+    }
+}
+
+std::optional<qsizetype> MessageList::findExisting(const KivMessage& message) const {
+    if (const auto byMid = findByMid(message)) {
+        return byMid;
+    }
+    if (const auto byClientId = findByClientId(message)) {
+        return byClientId;
+    }
+    const auto fromSameSender = [&message](const KivMessage& entry) {
+        return entry.senderUid() == message.senderUid() && sameChatlinkid(entry.chatlinkid(), message.chatlinkid());
+    };
+    const auto byText = firstMatch(_items, _unconfirmed, [&](const KivMessage& entry) {
+        return entry.isLocal() && fromSameSender(entry) && entry.text() == message.text();
+    });
+    if (byText || !isUpload(message.contentType())) {
+        return byText;
+    }
+    return firstMatch(_items, _unconfirmed, [&](const KivMessage& entry) {
+        return isPendingMessage(entry) && fromSameSender(entry) && entry.contentType() == message.contentType();
+    });
+}
+
+std::optional<qsizetype> MessageList::findByMid(const KivMessage& message) const {
+    return firstMatch(_items, _byMid.value(message.mid().value_or(QString())),
+                      [&message](const KivMessage& entry) { return entry.mid() == message.mid(); });
+}
+
+std::optional<qsizetype> MessageList::findByClientId(const KivMessage& message) const {
+    const QString clientId = statedClientId(message);
+    return firstMatch(_items, _byClientId.value(clientId), [&](const KivMessage& entry) {
+        return ownClientId(entry) == clientId && sameChatlinkid(entry.chatlinkid(), message.chatlinkid());
+    });
+}
+
+void MessageList::append(const KivMessage& message) {
+    _items.append(message);
+    _index(_items.size() - 1);
+}
+
+void MessageList::replace(qsizetype index, const KivMessage& message) {
+    _items[index] = message;
+    _unconfirmed.erase(index);
+    _index(index);
+}
+
+void MessageList::upsert(const KivMessage& message) {
+    if (const std::optional<qsizetype> existing = findExisting(message)) {
+        replace(*existing, mergeMessageIdentity(_items.at(*existing), message));
+    } else {
+        append(message);
+    }
+}
+
+void MessageList::_index(qsizetype position) {
+    const KivMessage& message = _items.at(position);
+    if (message.mid()) {
+        _byMid[*message.mid()].insert(position);
+    }
+    if (const QString clientId = ownClientId(message); !clientId.isEmpty()) {
+        _byClientId[clientId].insert(position);
+    }
+    if (message.isLocal() || isPendingMessage(message)) {
+        _unconfirmed.insert(position);
+    }
+}
+
+} // namespace quorvia

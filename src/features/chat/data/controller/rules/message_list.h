@@ -1,0 +1,44 @@
+#pragma once
+
+#include "features/chat/domain/message/message.h"
+
+#include <QHash>
+#include <QList>
+#include <QString>
+
+#include <optional>
+#include <set>
+
+namespace quorvia {
+
+/// Messages, oldest first, indexed so that finding the shown copy of a received one does not depend on their number.
+class MessageList {
+public:
+    MessageList() = default;
+    explicit MessageList(QList<KivMessage> messages);
+
+    [[nodiscard]] const QList<KivMessage>& items() const { return _items; }
+
+    /// By server id, else by client id, else an own message that waits for a copy with this text or of this media type.
+    [[nodiscard]] std::optional<qsizetype> findExisting(const KivMessage& message) const;
+    [[nodiscard]] std::optional<qsizetype> findByMid(const KivMessage& message) const;
+    [[nodiscard]] std::optional<qsizetype> findByClientId(const KivMessage& message) const;
+
+    void append(const KivMessage& message);
+    void replace(qsizetype index, const KivMessage& message);
+    /// Merges the message into its existing copy, or appends it.
+    void upsert(const KivMessage& message);
+
+private:
+    using Positions = std::set<qsizetype>;
+
+    void _index(qsizetype position);
+
+    QList<KivMessage> _items;
+    /// These may still name a message that was replaced since, so every hit is checked.
+    QHash<QString, Positions> _byMid;
+    QHash<QString, Positions> _byClientId;
+    Positions _unconfirmed;
+};
+
+} // namespace quorvia

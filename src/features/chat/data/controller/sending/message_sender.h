@@ -1,0 +1,48 @@
+#pragma once
+
+#include "features/chat/data/controller/groups/send_policy.h"
+#include "features/chat/data/controller/history/history_loader.h"
+#include "features/chat/data/controller/home/home_loader.h"
+
+#include <QString>
+
+#include <optional>
+
+namespace quorvia {
+
+/// What sending a text and sending a file have in common: the local echo.
+class MessageSender : public ChatService {
+public:
+    struct Uses {
+        SendPolicy& policy;
+        GroupSettings& settings;
+        HistoryLoader& history;
+        ConnectionKeeper& connection;
+        HomeLoader& home;
+    };
+
+protected:
+    struct Draft {
+        QString text;
+        int contentType = ContentType::kText;
+        std::optional<QString> localFilePath;
+        /// For the conversation list.
+        QString summary;
+        Json raw;
+    };
+
+    MessageSender(const ChatState& state, const Uses& uses) : ChatService(state), _uses(uses) {}
+
+    /// Shows the draft in the open conversation. While its history is still loading, the echo starts out failed.
+    KivMessage _addEcho(const Draft& draft);
+    /// The shown copy of an own failed message of the open conversation, if it may be sent again now.
+    [[nodiscard]] std::optional<KivMessage> _retryable(const KivMessage& message);
+
+    Uses _uses;
+
+private:
+    [[nodiscard]] Json _senderKeys() const;
+    [[nodiscard]] QString _newClientMessageId(Instant time) const;
+};
+
+} // namespace quorvia

@@ -1,0 +1,169 @@
+#include "features/chat/data/controller/sending/text_sender.h"
+
+#include "base/text.h"
+#include "core/diagnostics/kiv_operation_log.h"
+#include "core/diagnostics/traced_action.h"
+#include "core/network/api_exception.h"
+#include "features/chat/data/controller/rules/chat_identity.h"
+#include "features/chat/data/controller/rules/delivery_state.h"
+#include "features/chat/data/controller/rules/server_texts.h"
+#include "features/chat/data/im/kiv_im_client.h"
+#include "features/chat/domain/json_readers.h"
+
+#include <exception>
+#include <optional>
+#include <utility>
+
+namespace quorvia {
+namespace {
+
+constexpr Duration kSendTimeout = 15s;
+constexpr Duration kReconcileDelay = 900ms;
+constexpr QStringView kNotSentText = u"消息发送失败，请检查网络后重试";
+
+} // namespace
+
+TextSender::TextSender(const ChatState& state, const Uses& uses) : MessageSender(state, uses) {
+    // A text that still waits for the connection would otherwise vanish with the list.
+    connect(&_open, &OpenConversation::leaving, this, [this] {
+        for (const QString& localId : std::exchange(_unsent, {})) {
+            _failIfSending(localId, kNotSentText.toString());
+        }
+    });
+}
+
+bool TextSender::sendText(const QString& text, const QStringList& atUids,
+                          const std::optional<KivMessage>& quoteMessage) {
+    OutgoingText outgoing{.text = trim(text), .atUids = distinctIds(atUids)};
+    if (_context.isDisposed() || !_open.chat() || outgoing.text.isEmpty()) {
+        return false;
+    }
+    const KivChat chat = *_open.chat();
+    if (!_passesPolicy(chat)) {
+        return false;
+    }
+    KivOperationLog::beginAction(
+        u"chat.send_text"_s, chatTargetType(chat),
+        {.targetId = chatlinkidOf(chat),
+         .details = Json::object(
+             {{"length", outgoing.text.size()}, {"hasQuote", quoteMessage.has_value()}, {"atCount", atUids.size()}})});
+    if (!hasUsableLinkId(chat)) {
+        _banner.show(kMissingLinkIdText.toString());
+        return false;
+    }
+
+    Json raw = Json::object({{"sendAttempt", _uses.history.blocksSend() ? 0 : 1}});
+    if (quoteMessage) {
+        const KivQuoteInfo& quote = outgoing.quote.emplace(KivQuoteInfo::fromMessage(*quoteMessage));
+        raw.set("quotemid", quote.quotemid).set("quotemsgcontent", quote.quotemsgcontent);
+        raw.set("quotemsgtype", quote.quotemsgtype).set("quotesrcnick", quote.quotesrcnick);
+    }
+    if (chat.isGroup() && !outgoing.atUids.isEmpty()) {
+        raw.set("at", outgoing.atUids.join(u','));
+    }
+    const KivMessage echo = _addEcho({.text = outgoing.text, .summary = outgoing.text, .raw = raw});
+    if (echo.sending()) {
+        outgoing.clientMessageId = echo.localId();
+        _deliver(chat, outgoing, 1);
+    }
+    _open.publish();
+    return true;
+}
+
+void TextSender::retry(const KivMessage& message) {
+    const std::optional<KivMessage> failed = _retryable(message);
+    if (!failed || !_passesPolicy(*_open.chat())) {
+        return;
+    }
+    const KivChat chat = *_open.chat();
+    const qint64 attempt = intValue(failed->raw()["sendAttempt"]) + 1;
+    const KivMessage retried = asRetried(failed->copyWith(failed->raw().with({{"sendAttempt", attempt}})));
+    const TracedAction action(
+        u"chat.retry_text"_s, chatTargetType(chat),
+        {.targetId = chatlinkidOf(chat),
+         .details = Json::object({{"localId", retried.localId()}, {"retryCount", retried.raw()["retryCount"]}})});
+    _open.updateUnconfirmed(retried.localId(), [&retried](const KivMessage&) { return KivMessage(retried); });
+    _deliver(chat,
+             {.text = retried.text(),
+              .atUids = idList(retried.raw()["at"].textOr()),
+              .clientMessageId = retried.localId(),
+              .quote = retried.quote()},
+             attempt);
+    _open.publish();
+    action.finish({.result = u"queued"_s});
+}
+
+bool TextSender::_passesPolicy(const KivChat& chat) {
+    try {
+        _uses.policy.throwIfSendBlocked(chat);
+        return true;
+    } catch (const ApiException& refusal) {
+        _banner.show(refusal.message());
+        return false;
+    }
+}
+
+Task<> TextSender::_deliver(KivChat chat, OutgoingText text, qint64 attempt) {
+    const QString localId = text.clientMessageId;
+    _unsent.insert(localId);
+    _startTimeout(localId);
+    co_await _uses.connection.connectIm();
+    if (!_isCurrentAttempt(localId, attempt)) {
+        co_return;
+    }
+    if (_uses.history.blocksSend()) {
+        _failIfSending(localId, kHistoryLoadingText.toString());
+        _banner.show(kHistoryLoadingText.toString());
+        co_return;
+    }
+    try {
+        if (!_context.im().isConnected()) {
+            throw ApiException(kNotSentText.toString());
+        }
+        _context.im().sendText(imTargetOf(chat), text);
+        _unsent.remove(localId);
+        _scheduleReconcile(chat);
+        _uses.policy.markSendSucceeded(chat);
+    } catch (const std::exception& failure) {
+        // The text stays pending until its time-out.
+        _open.updateUnconfirmed(localId, [&failure](const KivMessage& message) {
+            return message.copyWith(message.raw().with({{"lastSendError", errorText(failure)}}));
+        });
+    }
+}
+
+bool TextSender::_isCurrentAttempt(const QString& localId, qint64 attempt) const {
+    const std::optional<KivMessage> message = _open.findLocal(localId);
+    return message && message->sending() && intValue(message->raw()["sendAttempt"]) == attempt;
+}
+
+void TextSender::_startTimeout(const QString& localId) {
+    std::erase_if(_timeouts, [](const auto& entry) { return !entry.second.isActive(); });
+    _timeouts.try_emplace(localId, _context).first->second.start(kSendTimeout, [this, localId] {
+        if (_failIfSending(localId, u"消息发送超时，请检查网络后点击重试"_s)) {
+            _context.notify();
+        }
+    });
+}
+
+bool TextSender::_failIfSending(const QString& localId, const QString& reason) {
+    _unsent.remove(localId);
+    const bool failed = _open.updateWhere(
+        [&localId](const KivMessage& message) { return message.sending() && message.localId() == localId; },
+        [&reason](const KivMessage& message) { return asFailed(message, reason); });
+    if (failed) {
+        _open.cacheMessages();
+    }
+    return failed;
+}
+
+void TextSender::_scheduleReconcile(const KivChat& chat) {
+    _reconcileTimer.start(kReconcileDelay, [this, chat] {
+        _uses.home.requestBackgroundRefresh(u"text_batch_sent"_s);
+        if (_open.isOpen(chat) && _context.im().isConnected()) {
+            _uses.history.requestInitial(true);
+        }
+    });
+}
+
+} // namespace quorvia

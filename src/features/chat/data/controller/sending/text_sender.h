@@ -1,0 +1,38 @@
+#pragma once
+
+#include "base/task.h"
+#include "features/chat/data/controller/sending/message_sender.h"
+
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+#include <unordered_map>
+
+namespace quorvia {
+
+/// Sends texts over the socket. One stays pending until the server's copy, a refusal or its time-out ends that.
+class TextSender : public MessageSender {
+public:
+    TextSender(const ChatState& state, const Uses& uses);
+
+    /// True when an echo was added. Otherwise the banner gives the reason, if there is one.
+    bool sendText(const QString& text, const QStringList& atUids, const std::optional<KivMessage>& quoteMessage);
+    void retry(const KivMessage& message);
+
+private:
+    [[nodiscard]] bool _passesPolicy(const KivChat& chat);
+    Task<> _deliver(KivChat chat, OutgoingText text, qint64 attempt);
+    [[nodiscard]] bool _isCurrentAttempt(const QString& localId, qint64 attempt) const;
+    void _startTimeout(const QString& localId);
+    bool _failIfSending(const QString& localId, const QString& reason);
+    void _scheduleReconcile(const KivChat& chat);
+
+    /// The texts whose packet has not gone out yet.
+    QSet<QString> _unsent;
+    std::unordered_map<QString, SessionTimer> _timeouts;
+    SessionTimer _reconcileTimer{_context};
+};
+
+} // namespace quorvia

@@ -1,0 +1,161 @@
+#include "features/chat/data/controller/state/open_conversation.h"
+
+#include "features/chat/data/chat_repository.h"
+#include "features/chat/data/controller/rules/chat_identity.h"
+#include "features/chat/data/controller/rules/server_texts.h"
+
+#include <algorithm>
+#include <optional>
+#include <ranges>
+#include <utility>
+
+namespace quorvia {
+namespace {
+
+/// The store keeps no more of a conversation, so older ones need not be written again and again.
+constexpr qsizetype kStoredMessages = 500;
+
+template <class Messages>
+QString firstMidOf(const Messages& messages) {
+    const auto found =
+        std::ranges::find_if(messages, [](const KivMessage& message) { return message.mid().has_value(); });
+    return found == messages.end() ? QString() : *found->mid();
+}
+
+} // namespace
+
+OpenConversation::OpenConversation(SessionContext& context)
+    : Collaborator(context), _cacheWrite(context, [this] { _writeMessages(); }) {}
+
+bool OpenConversation::isOpen(const KivChat& chat) const {
+    return _chat && sameChat(*_chat, chat);
+}
+
+bool OpenConversation::isOpenLink(const QString& chatlinkid) const {
+    return _chat && sameChatlinkid(chatlinkidOf(*_chat), chatlinkid);
+}
+
+bool OpenConversation::isOpenGroup(const QString& groupid) const {
+    return _chat && isGroupChatOf(*_chat, groupid);
+}
+
+void OpenConversation::open(KivChat chat) {
+    _switchTo(std::move(chat));
+    ++_generation;
+}
+
+void OpenConversation::close() {
+    _switchTo(std::nullopt);
+}
+
+void OpenConversation::refreshChat(const KivChat& chat) {
+    if (isOpen(chat)) {
+        _chat = chat;
+    }
+}
+
+void OpenConversation::setViewState(ChatHistoryViewState state, std::optional<QString> error) {
+    _view.state = state;
+    _view.error = std::move(error);
+}
+
+void OpenConversation::setEmptyViewState(ChatHistoryViewState state, std::optional<QString> error) {
+    if (_chat && messages().isEmpty()) {
+        setViewState(state, std::move(error));
+    }
+}
+
+std::optional<KivMessage> OpenConversation::findLocal(const QString& localId) const {
+    const auto newestFirst = messages() | std::views::reverse;
+    const auto found = std::ranges::find(newestFirst, localId, &KivMessage::localId);
+    return found == newestFirst.end() ? std::nullopt : std::optional(*found);
+}
+
+QString OpenConversation::oldestMid() const {
+    return firstMidOf(messages());
+}
+
+QString OpenConversation::newestMid() const {
+    return firstMidOf(messages() | std::views::reverse);
+}
+
+void OpenConversation::setMessages(QList<KivMessage> messages) {
+    _messages = MessageList(std::move(messages));
+    ++_revision;
+}
+
+void OpenConversation::append(const KivMessage& message) {
+    _messages.append(message);
+    ++_revision;
+}
+
+void OpenConversation::upsert(const KivMessage& message) {
+    _messages.upsert(message);
+    ++_revision;
+}
+
+bool OpenConversation::updateWhere(const Predicate& matches, const Change& change) {
+    const quint64 before = _revision;
+    for (qsizetype index = 0; index < messages().size(); ++index) {
+        if (matches(messages()[index])) {
+            _messages.replace(index, change(messages()[index]));
+            ++_revision;
+        }
+    }
+    return _revision != before;
+}
+
+bool OpenConversation::removeWhere(const Predicate& matches) {
+    QList<KivMessage> kept = messages();
+    if (kept.removeIf(matches) == 0) {
+        return false;
+    }
+    setMessages(std::move(kept));
+    return true;
+}
+
+bool OpenConversation::updateUnconfirmed(const QString& localId, const Change& change) {
+    return updateWhere([&localId](const KivMessage& message) { return !message.mid() && message.localId() == localId; },
+                       change);
+}
+
+void OpenConversation::publish() {
+    cacheMessages();
+    _context.notify();
+}
+
+Task<> OpenConversation::clearHistory(const KivChat& chat) {
+    if (isOpen(chat)) {
+        setMessages({});
+        _view.earlyMessages = {};
+        if (_view.loaded) {
+            setViewState(ChatHistoryViewState::loadedEmpty);
+        }
+    }
+    return _context.messageCache().clearCachedMessages(chat, _context.userId());
+}
+
+void OpenConversation::_switchTo(std::optional<KivChat> chat) {
+    emit leaving();
+    _cacheWrite.flush();
+    _chat = std::move(chat);
+    _view = {};
+    setMessages({});
+}
+
+void OpenConversation::_writeMessages() {
+    if (!_chat) {
+        return;
+    }
+    QList<KivMessage> stored;
+    const qsizetype firstKept = messages().size() - kStoredMessages;
+    for (qsizetype index = 0; index < messages().size(); ++index) {
+        const KivMessage& message = messages()[index];
+        if ((index >= firstKept || !message.mid()) && !isTransientLocalTip(message)) {
+            stored.append(message);
+        }
+    }
+    _context.messageCache().cacheMessages(*_chat, stored, _context.userId());
+}
+
+} // namespace quorvia

@@ -1,0 +1,100 @@
+#pragma once
+
+#include "base/task.h"
+#include "features/chat/data/controller/controller_types.h"
+#include "features/chat/data/controller/rules/message_list.h"
+#include "features/chat/data/controller/session/collaborator.h"
+#include "features/chat/domain/conversation/chat.h"
+
+#include <QList>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+namespace quorvia {
+
+/// The open conversation and its visible messages. Nothing here notifies but `publish`.
+class OpenConversation : public Collaborator {
+    Q_OBJECT
+
+public:
+    using Predicate = std::function<bool(const KivMessage&)>;
+    using Change = std::function<KivMessage(const KivMessage&)>;
+
+    /// Starts anew with each opening.
+    struct View {
+        ChatHistoryViewState state = ChatHistoryViewState::loading;
+        std::optional<QString> error;
+        /// The conversation is shown and entered on the server. History is requested only then.
+        bool visible = false;
+        bool hasOlderMessages = true;
+        /// The newest page, from the server or the store, is among the messages.
+        bool loaded = false;
+        /// What arrived live before that page.
+        MessageList earlyMessages;
+    };
+
+    explicit OpenConversation(SessionContext& context);
+
+    [[nodiscard]] const std::optional<KivChat>& chat() const { return _chat; }
+    /// Raised by each opening.
+    [[nodiscard]] int generation() const { return _generation; }
+    /// By `sameChat`.
+    [[nodiscard]] bool isOpen(const KivChat& chat) const;
+    /// By `chatlinkidOf`.
+    [[nodiscard]] bool isOpenLink(const QString& chatlinkid) const;
+    [[nodiscard]] bool isOpenGroup(const QString& groupid) const;
+
+    void open(KivChat chat);
+    void close();
+    /// Takes a newer copy of the open conversation; any other is ignored.
+    void refreshChat(const KivChat& chat);
+
+    [[nodiscard]] View& view() { return _view; }
+    [[nodiscard]] const View& view() const { return _view; }
+    void setViewState(ChatHistoryViewState state, std::optional<QString> error = std::nullopt);
+    /// The same, but only while an open conversation has no message to show.
+    void setEmptyViewState(ChatHistoryViewState state, std::optional<QString> error = std::nullopt);
+
+    /// Oldest first. A copy of the list never changes.
+    [[nodiscard]] const QList<KivMessage>& messages() const { return _messages.items(); }
+    /// Raised by each change of the messages.
+    [[nodiscard]] quint64 revision() const { return _revision; }
+    [[nodiscard]] std::optional<KivMessage> findLocal(const QString& localId) const;
+    [[nodiscard]] QString oldestMid() const;
+    [[nodiscard]] QString newestMid() const;
+
+    void setMessages(QList<KivMessage> messages);
+    void append(const KivMessage& message);
+    void upsert(const KivMessage& message);
+    /// Both answer whether any message matched.
+    bool updateWhere(const Predicate& matches, const Change& change);
+    bool removeWhere(const Predicate& matches);
+    /// Changes an own message, unless the server's copy has already taken its place.
+    bool updateUnconfirmed(const QString& localId, const Change& change);
+
+    /// Has the visible messages written to the store, outside this turn of the event loop.
+    void cacheMessages() { _cacheWrite.request(); }
+    /// Caches and notifies.
+    void publish();
+    /// Removes the conversation's stored history, and the visible one if it is open.
+    Task<> clearHistory(const KivChat& chat);
+
+signals:
+    /// The conversation is being closed or replaced. Changes to its messages are still stored.
+    void leaving();
+
+private:
+    void _switchTo(std::optional<KivChat> chat);
+    void _writeMessages();
+
+    std::optional<KivChat> _chat;
+    int _generation = 0;
+    View _view;
+    MessageList _messages;
+    quint64 _revision = 0;
+    CoalescedWrite _cacheWrite;
+};
+
+} // namespace quorvia
