@@ -100,6 +100,26 @@ TEST_F(CacheTest, AQueuedBatchDoesNotBringClearedHistoryBack) {
     EXPECT_THAT(await(cache.cachedMessages(single, uid)), ElementsAre(::testing::Property(&KivMessage::mid, "7")));
 }
 
+TEST_F(CacheTest, AWaitingClearIsSeenByLaterReadsAndSparesLaterWrites) {
+    MessageCache& cache = repository->messageCache();
+    const ChatSyncState renewed{.cacheEpoch = "2", .hasForwardGap = true};
+    await(cache.cacheSyncState(single, {.cacheEpoch = "1"}, uid));
+
+    cache.cacheMessages(single, numbered(1, 5), uid);
+    const Task<> cleared = cache.clearCachedMessages(single, uid);
+    const Task<QList<KivMessage>> older = cache.cachedOlderMessages(single, numbered(9, 9).front(), uid);
+    const Task<ChatSyncState> state = cache.cachedSyncState(single, uid);
+    cache.deleteCachedMessages(single, {"6"}, uid);
+    cache.cacheSyncState(single, renewed, uid);
+    await(cleared);
+
+    EXPECT_THAT(await(older), IsEmpty());
+    EXPECT_EQ(await(state), ChatSyncState());
+    EXPECT_EQ(await(cache.cachedSyncState(single, uid)), renewed);
+    await(cache.cacheMessages(single, numbered(6, 7), uid));
+    EXPECT_THAT(await(cache.cachedMessages(single, uid)), ElementsAre(::testing::Property(&KivMessage::mid, "7")));
+}
+
 TEST_F(CacheTest, TheQueueOutlivesAFailureAndSkipsOutdatedWrites) {
     const RecordedLog log;
     const auto queue = std::make_shared<CacheWriteQueue>(clock);

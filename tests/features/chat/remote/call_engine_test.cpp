@@ -118,6 +118,17 @@ TEST_F(CallEngineTest, AnEarlyHangUpEndsTheJoinAtAnyStep) {
     EXPECT_THAT(events, IsEmpty());
 }
 
+TEST_F(CallEngineTest, AnEngineThatFailsToStartFailsOnlyAJoinThatIsStillWanted) {
+    const Completer<> initialized;
+    rtc->outcomes.insert("initialize", initialized.task());
+    const Task<> joining = engine->join(request);
+    waitUntil([this] { return !rtc->calls.isEmpty(); });
+    await(engine->leave());
+    initialized.fail(Error("no library"));
+    EXPECT_NO_THROW(await(joining));
+    EXPECT_EQ(awaitFailure(engine->join(request)).message(), "no library");
+}
+
 TEST_F(CallEngineTest, ReleasesAnEngineThatWasStillStartingWhenItWasDisposed) {
     const Completer<> initialized;
     rtc->outcomes.insert("initialize", initialized.task());

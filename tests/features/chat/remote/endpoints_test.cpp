@@ -174,6 +174,7 @@ TEST_F(EndpointsTest, KeepsFavoritesAndStickersThroughThePathVariants) {
     server.script("/user/addCollect").reply(Reply::notFound());
     const QString id =
         await(favorites.addFavorite(conversation(toUser(peer)), KivMessage({.text = "要点", .mid = "9"}), "55"));
+    EXPECT_EQ(await(favorites.favorites()).at(0).chatlinkid, "55");
     await(favorites.addAccountSticker(uid, {"s1", "/img/s1.gif", "s1.gif", true}));
     EXPECT_THAT(await(favorites.favorites()), SizeIs(2));
     EXPECT_EQ(accountStickerId(await(favorites.accountStickers()).at(0)), "s1");

@@ -195,6 +195,35 @@ TEST_F(ImClientTest, WaitsBeforeRepeatingAFailedHandover) {
     EXPECT_EQ(server.count("/im"), 3);
 }
 
+TEST_F(ImClientTest, ReportsTheLossWhenTheNewSocketEndsWithItsHandshake) {
+    activate(&server.listener());
+    awaitEvent("connected");
+    chat.gateway.greets = false;
+    activate(&server.addRoute({.host = "127.0.0.2"}));
+    standin::Socket& next = awaitSocket(2);
+    chat.gateway.greet(next);
+    next.close();
+    awaitEvent("closed");
+    EXPECT_FALSE(im->isConnected());
+}
+
+TEST_F(ImClientTest, DoesNotLeaveItsOwnerWaitingForAnAttemptThatARouteStarted) {
+    server.script("/im").reply(Reply::notFound());
+    activate(&server.listener());
+    awaitEvent("closed");
+    EXPECT_THAT(events, ElementsAre("connecting", "closed"));
+
+    // An owner that closed the client itself is told nothing.
+    events.clear();
+    chat.gateway.greets = false;
+    activate(&server.addRoute({.host = "127.0.0.2"}));
+    standin::Socket& unwanted = awaitSocket(1);
+    im->close();
+    chat.gateway.greet(unwanted);
+    waitUntil([&] { return !unwanted.isOpen(); });
+    EXPECT_THAT(events, ElementsAre("connecting"));
+}
+
 TEST_F(ImClientTest, ExplainsEachWayThatConnectingFails) {
     server.script("/").reply(Reply::rateLimited(1));
     const auto busy = awaitFailure<ApiException>(im->connect());

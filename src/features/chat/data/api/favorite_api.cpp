@@ -55,8 +55,8 @@ Task<QList<KivFavorite>> FavoriteApi::accountStickers() {
 }
 
 Task<QString> FavoriteApi::addFavorite(KivChat chat, KivMessage message, QString sourceChatlinkid) {
-    const KivMessage collected =
-        sourceChatlinkid.isEmpty() ? message : message.copyWith(message.raw().with({{"chatlinkid", sourceChatlinkid}}));
+    Json content = favoriteContentForMessage(message);
+    setIfGiven(content, "chatlinkid", unlessEmpty(sourceChatlinkid));
     const int type = message.contentType();
     const bool isMedia = type == ContentType::kVoice || type == ContentType::kVideo || type == ContentType::kImage;
     co_return newFavoriteId(co_await _postCollectForm(
@@ -64,7 +64,7 @@ Task<QString> FavoriteApi::addFavorite(KivChat chat, KivMessage message, QString
                                                {"fromType", chat.isGroup() ? ChatMode::kGroup : ChatMode::kOneToOne},
                                                {"fromId", originId(chat, message)},
                                                {"category", isMedia ? type : ContentType::kText},
-                                               {"content", favoriteContentForMessage(collected)},
+                                               {"content", content},
                                                {"title", ""},
                                                {"imgUrl", ""},
                                                {"text", messageSummaryText(message)},

@@ -5,10 +5,6 @@
 
 namespace quorvia {
 
-std::optional<QString> unlessEmpty(const QString& text) {
-    return text.isEmpty() ? std::nullopt : std::optional(text);
-}
-
 Form chatFields(const KivChat& chat, const QString& sourceChatlinkid) {
     const QString groupid = firstText({chat.groupid(), firstText(chat.raw(), {"groupid", "groupId", "bizid", "bizId"}),
                                        chat.isGroup() ? positiveId(chat.chatlinkid()) : QString()});

@@ -2,15 +2,13 @@
 
 #include "base/form.h"
 #include "features/chat/domain/chat_models.h"
+#include "features/chat/domain/record_support.h" // IWYU pragma: export
 
 #include <QStringList>
 
 #include <optional>
 
 namespace quorvia {
-
-/// For a field that is left out when empty.
-[[nodiscard]] std::optional<QString> unlessEmpty(const QString& text);
 
 /// The fields that name a conversation to the server. Throws `ApiException` when it has no usable link id.
 [[nodiscard]] Form chatFields(const KivChat& chat, const QString& sourceChatlinkid = {});

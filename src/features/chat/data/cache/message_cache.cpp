@@ -43,23 +43,32 @@ Task<QList<KivMessage>> MessageCache::cachedMessages(KivChat chat, QString userI
 }
 
 Task<QList<KivMessage>> MessageCache::cachedOlderMessages(KivChat chat, KivMessage anchor, QString userId) {
-    const auto read = [&] {
-        return _store ? _store->loadOlder(_placeOf(chat, userId).scope, anchor) : Task<QList<KivMessage>>::ready();
-    };
+    const auto read = [&] { return _store ? _readOlder(_placeOf(chat, userId), anchor) : Task<QList<KivMessage>>::ready(); };
     co_return co_await measureCacheRead(&_caches.clock, u"older_message_history"_s, read, countMessages);
 }
 
 Task<ChatSyncState> MessageCache::cachedSyncState(const KivChat& chat, const QString& userId) {
-    return _store ? _store->readSyncState(_placeOf(chat, userId).scope) : Task<ChatSyncState>::ready();
+    return _store ? _readSyncState(_placeOf(chat, userId)) : Task<ChatSyncState>::ready();
 }
 
 Task<> MessageCache::cacheSyncState(const KivChat& chat, const ChatSyncState& state, const QString& userId) {
-    return _store ? _store->writeSyncState(_placeOf(chat, userId).scope, state) : Task<>::ready();
+    if (!_store) {
+        return Task<>::ready();
+    }
+    const Place place = _placeOf(chat, userId);
+    return _caches.writes->add(place.writeKey,
+                               [store = _store, place, state] { return store->writeSyncState(place.scope, state); });
 }
 
 Task<> MessageCache::deleteCachedMessages(const KivChat& chat, const QStringList& ids, const QString& userId,
                                           const MessageTombstone& tombstone) {
-    return _store ? _store->deleteMessages(_placeOf(chat, userId).scope, ids, tombstone) : Task<>::ready();
+    if (!_store) {
+        return Task<>::ready();
+    }
+    const Place place = _placeOf(chat, userId);
+    return _caches.writes->add(place.writeKey, [store = _store, place, ids, tombstone] {
+        return store->deleteMessages(place.scope, ids, tombstone);
+    });
 }
 
 Task<> MessageCache::deleteCachedMessagesByLocalIds(const KivChat& chat, const QStringList& localIds,
@@ -138,6 +147,16 @@ Task<QList<KivMessage>> MessageCache::_readNewest(Place place) {
         co_await _caches.preferences->remove(place.listKey);
     }
     co_return lastOf(listed, SqliteChatMessageStore::kPageSize);
+}
+
+Task<QList<KivMessage>> MessageCache::_readOlder(Place place, KivMessage anchor) {
+    co_await _caches.writes->drained(place.writeKey);
+    co_return co_await _store->loadOlder(place.scope, anchor);
+}
+
+Task<ChatSyncState> MessageCache::_readSyncState(Place place) {
+    co_await _caches.writes->drained(place.writeKey);
+    co_return co_await _store->readSyncState(place.scope);
 }
 
 Task<QList<KivMessage>> MessageCache::_legacyCachedMessages(QString listKey) {

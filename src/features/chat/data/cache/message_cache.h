@@ -11,7 +11,8 @@ namespace quorvia {
 /// The one door to the locally kept messages. Without a message store, it keeps the last 200 of a conversation in
 /// the preferences, as older versions did; with one, it moves such a list into the store at its first reading.
 ///
-/// The failure of a queued write (`cacheMessages`) is logged, so nobody needs to wait for it.
+/// The calls for one conversation take effect in the order they were made: no batch brings cleared rows back, and no
+/// clear takes a later tombstone or sync state with it. A failed write is logged, so nobody needs to wait for it.
 class MessageCache : public std::enable_shared_from_this<MessageCache> {
 public:
     MessageCache(LocalCaches caches, std::shared_ptr<SqliteChatMessageStore> store);
@@ -20,7 +21,7 @@ public:
     Task<> cacheMessages(const KivChat& chat, const QList<KivMessage>& messages, const QString& userId,
                          BatchKind kind = BatchKind::complete);
 
-    /// Pages come oldest first. The newest one includes every write that was queued before it was asked for.
+    /// Pages come oldest first.
     Task<QList<KivMessage>> cachedMessages(KivChat chat, QString userId);
     Task<QList<KivMessage>> cachedOlderMessages(KivChat chat, KivMessage anchor, QString userId);
 
@@ -48,6 +49,8 @@ private:
     Task<> _removeLocal(Place place, QStringList localIds);
     Task<> _clear(Place place);
     Task<QList<KivMessage>> _readNewest(Place place);
+    Task<QList<KivMessage>> _readOlder(Place place, KivMessage anchor);
+    Task<ChatSyncState> _readSyncState(Place place);
     Task<QList<KivMessage>> _legacyCachedMessages(QString listKey);
 
     LocalCaches _caches;

@@ -120,7 +120,13 @@ Task<> KivCallEngine::join(Join request) {
     if (_stay != stay) {
         co_return;
     }
-    co_await initialize(request.appId);
+    try {
+        co_await initialize(request.appId);
+    } catch (const std::exception&) {
+        if (_stay == stay) {
+            throw;
+        }
+    }
     if (_stay != stay || !_engine) {
         co_return;
     }

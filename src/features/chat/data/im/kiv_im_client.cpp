@@ -54,6 +54,7 @@ bool KivImClient::isConnected() const {
 
 void KivImClient::close() {
     ++_generation;
+    _owesOutcome = false;
     _closeSocket();
 }
 
@@ -146,7 +147,7 @@ Task<> KivImClient::_connect(int routeGeneration, bool handover) {
     const Attempt attempt{routeGeneration, _generation + 1, handover && isConnected() ? _connection : nullptr};
     if (!attempt.previous) {
         close();
-        _setup.onStatus(ImStatus::connecting);
+        _report(ImStatus::connecting);
     }
 
     const ImServer server = co_await _resolveServer(attempt);
@@ -266,7 +267,8 @@ Task<> KivImClient::_establish(std::shared_ptr<ImConnection> connection, Duratio
     }
 
     connection->close();
-    if (_connection == connection) {
+    // After a handover the owner believes it is connected, so the end of listening must tell it otherwise.
+    if (_connection == connection && !attempt.previous) {
         _closeSocket();
     }
     co_await _countFailure(attempt, u"websocket_handshake"_s);
@@ -298,7 +300,7 @@ void KivImClient::_commit(const std::shared_ptr<ImConnection>& connection, Durat
     KivOperationLog::record(u"im"_s, u"handshake"_s,
                             {.result = u"success"_s, .details = Json::object({{"generation", _generation}})});
     _restoreSession();
-    _setup.onStatus(ImStatus::connected);
+    _report(ImStatus::connected);
 }
 
 Task<> KivImClient::_listen(std::shared_ptr<ImConnection> connection) {
@@ -315,7 +317,7 @@ Task<> KivImClient::_listen(std::shared_ptr<ImConnection> connection) {
     // The failure may have switched the route, whose attempt has replaced this socket and reports for itself.
     if (_connection == connection) {
         _connection.reset();
-        _setup.onStatus(ImStatus::closed);
+        _report(ImStatus::closed);
     }
 }
 
@@ -329,6 +331,11 @@ bool KivImClient::_isWanted(const Attempt& attempt) const {
     const bool unchanged =
         attempt.previous ? _connection == attempt.previous && isConnected() : _generation == attempt.generation;
     return unchanged && attempt.routeGeneration == _setup.routes->generation();
+}
+
+void KivImClient::_report(ImStatus status) {
+    _owesOutcome = status == ImStatus::connecting;
+    _setup.onStatus(status);
 }
 
 void KivImClient::_beat() {
@@ -362,7 +369,7 @@ void KivImClient::_dropSocket() {
     if (_connection) {
         const auto keptAlive = shared_from_this();
         close();
-        _setup.onStatus(ImStatus::error);
+        _report(ImStatus::error);
     }
 }
 
@@ -370,7 +377,7 @@ void KivImClient::_handleRouteActivated(int routeGeneration, const std::optional
     const auto keptAlive = shared_from_this();
     if (!route) {
         close();
-        _setup.onStatus(ImStatus::paused);
+        _report(ImStatus::paused);
         KivOperationLog::record(u"route"_s, u"websocket_closed_all_routes_paused"_s,
                                 {.details = Json::object({{"routeGeneration", routeGeneration}})});
     } else if (routeGeneration != _connectedRouteGeneration) {
@@ -398,6 +405,10 @@ Task<> KivImClient::_handOver(int routeGeneration, QString routeId) {
     }
     if (!_disposed) {
         _routeRecheck.start(pause, [this] { _followRoute(); });
+    }
+    // The owner did not start this attempt and sees none of its failures. Left at "connecting", it would never retry.
+    if (_owesOutcome && !_connecting.isRunning()) {
+        _report(ImStatus::closed);
     }
 }
 

@@ -21,7 +21,7 @@ struct KivRouteEndpoint;
 enum class ImStatus {
     connecting, ///< An attempt that replaces the socket began. A route handover is not reported.
     connected,
-    closed, ///< The server closed the socket, or receiving failed.
+    closed, ///< The server closed the socket, receiving failed, or a new route could not replace a lost socket.
     error,  ///< Sending failed, and the socket was dropped.
     paused, ///< Every route is paused.
 };
@@ -95,6 +95,7 @@ private:
     Task<> _countFailure(Attempt attempt, QString reason);
     [[nodiscard]] bool _isWanted(const Attempt& attempt) const;
 
+    void _report(ImStatus status);
     void _beat();
     void _restoreSession();
     void _closeSocket();
@@ -115,6 +116,8 @@ private:
     int _connectingRouteGeneration = 0;
     SingleFlight<> _routeHandover;
     Timer _routeRecheck;
+    /// The last thing that the owner heard is "connecting".
+    bool _owesOutcome = false;
     bool _disposed = false;
 };
 
