@@ -7,6 +7,8 @@
 #include "support/waiting.h"
 
 #include <QFile>
+#include <QSemaphore>
+#include <QThread>
 #include <QTimer>
 
 #include <stdexcept>
@@ -24,10 +26,37 @@ QString videoOfSize(qint64 bytes) {
     return file.fileName();
 }
 
-// The stand-in shares this process and its event loop, so its work counts against the client.
+/// A stand-in with an event loop of its own, so that its hashing does not count as the client's. Its memory does.
+/// The caller's thread may use it while no request is running.
+class ServerThread final : private QThread {
+public:
+    ServerThread() {
+        start();
+        _ready.acquire();
+    }
+    ~ServerThread() override {
+        quit();
+        wait();
+    }
+
+    [[nodiscard]] TestServer& server() const { return *_server; }
+
+private:
+    void run() override {
+        TestServer server;
+        _server = &server;
+        _ready.release();
+        exec();
+    }
+
+    QSemaphore _ready;
+    TestServer* _server = nullptr;
+};
+
 void sendLargeVideo(benchmark::State& state) {
     const PrivateFolders folders;
-    TestServer server;
+    const ServerThread thread;
+    TestServer& server = thread.server();
     server.stopRecording();
     auto& chat = server.family<standin::Chat>();
     const standin::Id me = chat.addUser("林晓");

@@ -56,18 +56,30 @@ QString createFolder(const QString& parent) {
     return folder.path();
 }
 
-/// Copies one chunk into its own file and answers its digest.
+/// Copies one chunk into its own file, a block at a time, and answers its digest.
 QString writeChunk(const QString& sourcePath, qint64 offset, qint64 size, const QString& partPath) {
+    constexpr qint64 kBlockSize = 64 * 1024;
     QFile source(sourcePath);
-    const QByteArray bytes = source.open(QIODevice::ReadOnly) && source.seek(offset) ? source.read(size) : QByteArray();
-    if (bytes.size() != size) {
-        throw FileException(sourcePath, u"文件读取不完整"_s);
+    if (!source.open(QIODevice::ReadOnly) || !source.seek(offset)) {
+        throw FileException(sourcePath, source.errorString());
     }
     QFile part(partPath);
-    if (!part.open(QIODevice::WriteOnly) || part.write(bytes) != size || !part.flush()) {
+    if (!part.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
         throw FileException(partPath, part.errorString());
     }
-    return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
+
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    while (part.pos() < size) {
+        const QByteArray block = source.read(std::min(kBlockSize, size - part.pos()));
+        if (block.isEmpty()) {
+            throw FileException(sourcePath, u"文件读取不完整"_s);
+        }
+        if (part.write(block) != block.size()) {
+            throw FileException(partPath, part.errorString());
+        }
+        hash.addData(block);
+    }
+    return QString::fromLatin1(hash.result().toHex());
 }
 
 } // namespace
