@@ -38,6 +38,8 @@ public:
     Task<> applyConfigurationWithInitialProbe(KivRouteConfiguration configuration, KivRouteEndpoint fallbackRoute);
     /// Applies a configuration without probing, unless it is older than the one in force.
     Task<> applyConfiguration(KivRouteConfiguration configuration);
+    /// Makes a configuration that is still being probed come to nothing.
+    void abandonRunningApply() { ++_applySequence; }
 
     [[nodiscard]] std::optional<KivRouteEndpoint> activeRoute() const { return _selector.currentRoute(); }
     /// Rises with every activation and every pause.

@@ -93,6 +93,7 @@ Task<std::optional<EnterpriseInfo>> EnterpriseDirectory::restoreEnterpriseFromCa
 }
 
 Task<> EnterpriseDirectory::clearEnterprise() {
+    _routes->abandonRunningApply();
     std::vector<Task<>> removals;
     for (const QString& key :
          {account_keys::kEnterprise, account_keys::kWebEntryAccepted, kLocalOverrideKey, u"kiv.apiBaseUrl"_s,
@@ -116,13 +117,13 @@ Task<EnterpriseInfo> EnterpriseDirectory::fetchEnterpriseProfile(EnterpriseInfo 
 }
 
 Task<EnterpriseInfo> EnterpriseDirectory::saveEnterpriseProfile(EnterpriseInfo edited, std::function<bool()> isWanted) {
-    const Json reply = co_await _api->postForm(u"/collaboration/profileUpdate.tio_x"_s,
-                                               {
-                                                   {"name", edited.name},
-                                                   {"logo", edited.logoUrl},
-                                                   {"intro", edited.description},
-                                                   {"images", Json::arrayOf(edited.imageUrls)},
-                                               });
+    const Form fields{
+        {"name", edited.name},
+        {"logo", edited.logoUrl},
+        {"intro", edited.description},
+        {"images", Json::arrayOf(edited.imageUrls)},
+    };
+    const Json reply = co_await _api->postForm(u"/collaboration/profileUpdate.tio_x"_s, fields);
     if (const Json& data = reply["data"]; data.isObject()) {
         edited = edited.copyWith({
             .name = trim(data["name"].textOr(edited.name)),
@@ -188,14 +189,14 @@ Task<> EnterpriseDirectory::_applyEnterpriseRoute(EnterpriseInfo info) {
     if (!info.routeConfiguration) {
         return _api->configure(info.apiUrl, info.uploadUrl);
     }
-    return _routes->applyConfigurationWithInitialProbe(*info.routeConfiguration,
-                                                       {
-                                                           .routeId = u"legacy-core"_s,
-                                                           .name = u"核心直连兜底"_s,
-                                                           .apiUrl = info.apiUrl,
-                                                           .resourceUrl = info.uploadUrl,
-                                                           .priority = std::numeric_limits<qint32>::max(),
-                                                       });
+    const KivRouteEndpoint fallback{
+        .routeId = u"legacy-core"_s,
+        .name = u"核心直连兜底"_s,
+        .apiUrl = info.apiUrl,
+        .resourceUrl = info.uploadUrl,
+        .priority = std::numeric_limits<qint32>::max(),
+    };
+    return _routes->applyConfigurationWithInitialProbe(*info.routeConfiguration, fallback);
 }
 
 Task<> EnterpriseDirectory::_storeEnterprise(EnterpriseInfo info) {

@@ -187,6 +187,10 @@ Task<> KivAppState::saveLoginCredentials(SavedLoginCredentials values) {
 }
 
 Task<> KivAppState::logout() {
+    return _signOut.run([this] { return _logoutOnce(); });
+}
+
+Task<> KivAppState::_logoutOnce() {
     const std::optional<QString> pushToken = KivPushService::instance().registrationId();
     co_await KivPushService::instance().clearUser();
     co_await _repository.sessions().logout(u"desktop"_s, pushToken);

@@ -45,6 +45,7 @@ public:
     Task<> login(QString account, QString password, QString authcode = {});
     /// With the password, a signed-in user also joins the saved desktop accounts.
     Task<> saveLoginCredentials(SavedLoginCredentials values);
+    /// Callers share a running sign-out, so that a slower one cannot end the next user's session.
     Task<> logout();
     /// Cancels the account for good.
     Task<> logoutAccount(QString code, bool smsRequired);
@@ -77,12 +78,14 @@ private:
     [[nodiscard]] QString _userId() const { return _session ? _session->userId : QString(); }
     /// Takes a newer copy of the session, unless its user is no longer the one who is signed in.
     void _adopt(const AuthSession& session);
+    Task<> _logoutOnce();
     void _endSession();
     void _setDeviceAttention(const QString& userId, bool attention);
 
     AuthRepository _repository;
     SingleFlight<EnterpriseInfo> _resolution;
     SingleFlight<> _removal;
+    SingleFlight<> _signOut;
     int _enterpriseGeneration = 0;
     int _busyOperations = 0;
     bool _restored = false;

@@ -67,13 +67,15 @@ Task<AuthSession> ProfileCalls::updateNickname(QString nickname) {
 Task<AuthSession> ProfileCalls::updateAvatar(AvatarFile file) {
     const RegistrationAvatarUploadMetadata metadata = registrationAvatarUploadMetadata(file);
     const std::optional<AuthSession> earlier = co_await _sessions->restoreSession();
-    co_await _api->postMultipart(u"/user/updateAvatar.tio_x"_s, {
-                                                                    .fieldName = u"uploadFile"_s,
-                                                                    .filePath = file.path,
-                                                                    .fileBytes = file.bytes,
-                                                                    .filename = metadata.filename,
-                                                                    .mimeType = metadata.mimeType,
-                                                                });
+    co_await _requireStillSignedIn(earlier ? earlier->userId : QString());
+    const MultipartUpload upload{
+        .fieldName = u"uploadFile"_s,
+        .filePath = file.path,
+        .fileBytes = file.bytes,
+        .filename = metadata.filename,
+        .mimeType = metadata.mimeType,
+    };
+    co_await _api->postMultipart(u"/user/updateAvatar.tio_x"_s, upload);
 
     const AuthSession fresh = co_await _sessions->currentSession(earlier ? earlier->loginname : QString());
     AuthSession session = identified(fresh, earlier, u"头像已上传，但登录信息已失效"_s);
@@ -114,14 +116,24 @@ Task<Json> ProfileCalls::realNameStatus() {
 }
 
 Task<> ProfileCalls::submitRealName(RealNameSubmission submission) {
+    const QString userId = co_await _sessions->storedUserId();
     const QString front = co_await uploadImageFile(submission.frontImagePath);
+    co_await _requireStillSignedIn(userId);
     const QString back = co_await uploadImageFile(submission.backImagePath);
-    co_await _submit(u"/user/uploadRealCertification.tio_x"_s, {
-                                                                   {"number", trim(submission.idNumber)},
-                                                                   {"realName", trim(submission.realName)},
-                                                                   {"idCardFront", front},
-                                                                   {"idCardBehind", back},
-                                                               });
+    co_await _requireStillSignedIn(userId);
+    const Form fields{
+        {"number", trim(submission.idNumber)},
+        {"realName", trim(submission.realName)},
+        {"idCardFront", front},
+        {"idCardBehind", back},
+    };
+    co_await _submit(u"/user/uploadRealCertification.tio_x"_s, fields);
+}
+
+Task<> ProfileCalls::_requireStillSignedIn(QString userId) {
+    if (userId != co_await _sessions->storedUserId()) {
+        throw ApiException(u"登录状态已失效"_s);
+    }
 }
 
 } // namespace quorvia

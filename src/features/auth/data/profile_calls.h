@@ -47,6 +47,9 @@ public:
     Task<> submitRealName(RealNameSubmission submission);
 
 private:
+    /// Fails once another user is signed in, in whose name the next request would go.
+    Task<> _requireStillSignedIn(QString userId);
+
     std::shared_ptr<SessionCalls> _sessions;
 };
 

@@ -89,9 +89,13 @@ Task<std::optional<AuthSession>> SessionCalls::restoreSession() {
     co_return stored;
 }
 
-Task<> SessionCalls::storeIfStillSignedIn(AuthSession session) {
+Task<QString> SessionCalls::storedUserId() {
     const std::optional<AuthSession> stored = AuthSession::decode(co_await _storedText(account_keys::kSession));
-    if (stored && stored->userId == session.userId) {
+    co_return stored ? stored->userId : QString();
+}
+
+Task<> SessionCalls::storeIfStillSignedIn(AuthSession session) {
+    if (!session.userId.isEmpty() && session.userId == co_await storedUserId()) {
         co_await _store->writeString(account_keys::kSession, session.encode());
     }
 }

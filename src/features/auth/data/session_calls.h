@@ -32,6 +32,8 @@ public:
     Task<std::optional<AuthSession>> restoreSessionFromCache();
     /// The stored session, refreshed if the server can be reached.
     Task<std::optional<AuthSession>> restoreSession();
+    /// Empty when no session is stored.
+    Task<QString> storedUserId();
     /// Stores a newer copy of a user's session, unless that user is no longer the one who is signed in.
     Task<> storeIfStillSignedIn(AuthSession session);
 
