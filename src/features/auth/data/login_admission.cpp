@@ -1,5 +1,6 @@
 #include "features/auth/data/login_admission.h"
 
+#include "base/stable_hash.h"
 #include "core/diagnostics/kiv_local_diagnostics.h"
 
 #include <algorithm>
@@ -17,12 +18,7 @@ constexpr Duration kUnansweredWait = 6s;
 } // namespace
 
 qint64 nativeLoginAdmissionStableJitterMilliseconds(const QString& key, int attempt) {
-    // FNV-1a over UTF-16 units, cut to 31 bits after each.
-    quint32 hash = 0x811C9DC5;
-    for (const QChar unit : key + u':' + QString::number(attempt)) {
-        hash = ((hash ^ unit.unicode()) * 16'777'619U) & 0x7FFF'FFFF;
-    }
-    return hash % (kMaxJitterMs + 1);
+    return stableHash(key + u':' + QString::number(attempt)) % (kMaxJitterMs + 1);
 }
 
 LoginAdmission::LoginAdmission(QString jitterKey, Clock& clock, Random& random)

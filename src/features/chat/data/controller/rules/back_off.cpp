@@ -1,5 +1,7 @@
 #include "features/chat/data/controller/rules/back_off.h"
 
+#include "base/stable_hash.h"
+
 #include <algorithm>
 #include <optional>
 
@@ -19,12 +21,7 @@ Duration doubled(Duration base, int attempt) {
 } // namespace
 
 qint64 stableClientJitterMilliseconds(const QString& key, qint64 limit) {
-    // FNV-1a, cut to 31 bits.
-    quint32 hash = 0x811c9dc5;
-    for (const QChar unit : key) {
-        hash = ((hash ^ unit.unicode()) * 16'777'619U) & 0x7fffffffU;
-    }
-    return hash % (std::clamp<qint64>(limit, 0, 3'600'000) + 1);
+    return stableHash(key) % (std::clamp<qint64>(limit, 0, 3'600'000) + 1);
 }
 
 Duration stableClientJitter(const QStringList& keyFields, qint64 limitMs) {
