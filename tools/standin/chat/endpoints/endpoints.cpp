@@ -51,8 +51,9 @@ Link& namedLink(ChatState& state, const Call& call) {
 }
 
 Target namedTarget(ChatState& state, const Call& call) {
-    return call.has("groupid") ? toGroup(joinedGroup(state, call).id)
-                               : toUser(state.requirePerson(call.number("touid")).id);
+    // Clients repeat the peer's id as "groupid" in a one-to-one conversation, so the mode decides.
+    const bool isGroup = call.has("groupid") && call.textOr("chatmode") != "1";
+    return isGroup ? toGroup(joinedGroup(state, call).id) : toUser(state.requirePerson(call.number("touid")).id);
 }
 
 Group& joinedGroup(ChatState& state, const Call& call) {

@@ -191,10 +191,13 @@ void HistoryLoader::_request(HistoryRequest request) {
 
 void HistoryLoader::_timeOut() {
     resetPendingRequest();
-    if (_context.im().isConnected()) {
-        _open.setEmptyViewState(ChatHistoryViewState::error, u"消息加载超时，请重试"_s);
+    if (!_open.messages().isEmpty()) {
+        // A list that holds only an echo shows no retry button, and would block sending for good.
+        _open.setViewState(ChatHistoryViewState::cacheReady);
+    } else if (_context.im().isConnected()) {
+        _open.setViewState(ChatHistoryViewState::error, u"消息加载超时，请重试"_s);
     } else {
-        _open.setEmptyViewState(ChatHistoryViewState::offline);
+        _open.setViewState(ChatHistoryViewState::offline);
     }
     _context.notify();
 }

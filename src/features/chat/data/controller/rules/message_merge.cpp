@@ -10,7 +10,6 @@
 
 #include <algorithm>
 #include <optional>
-#include <ranges>
 #include <utility>
 
 namespace quorvia {
@@ -75,9 +74,8 @@ QList<KivMessage> mergeAuthoritativeTailWithPending(const QList<KivMessage>& tai
         }
     }
 
-    // Newest first, so that of two messages with one text the later is taken for the copy of a pending one.
     QList<KivMessage> merged = tail;
-    for (KivMessage& message : merged | std::views::reverse) {
+    for (KivMessage& message : merged) {
         // A message that was shown before cannot be the copy of one that still waits, however much alike they are.
         const bool wasShown = message.mid() && shownMids.contains(*message.mid());
         if (const auto match = wasShown ? survivors.findByClientId(message) : survivors.findExisting(message)) {

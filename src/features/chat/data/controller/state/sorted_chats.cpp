@@ -1,5 +1,6 @@
 #include "features/chat/data/controller/state/sorted_chats.h"
 
+#include "base/stable_sort.h"
 #include "features/chat/data/controller/rules/chat_identity.h"
 #include "features/chat/domain/json_readers.h"
 
@@ -49,7 +50,7 @@ std::optional<KivChat> SortedChats::findByLink(const QString& chatlinkid) const 
 
 void SortedChats::assign(QList<KivChat> chats) {
     _items = std::move(chats);
-    std::ranges::sort(_items, comesBefore);
+    stableSort(_items, comesBefore);
     _byLink.clear();
     _byCounterpart.clear();
     _unreadSum = 0;

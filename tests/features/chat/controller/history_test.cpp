@@ -1,0 +1,164 @@
+#include "features/chat/controller/controller_fixture.h"
+
+#include <functional>
+
+namespace quorvia::testing {
+namespace {
+
+class History : public ControllerTest {
+protected:
+    void loadEverythingOlder() {
+        while (app->canLoadOlderMessages()) {
+            app->loadOlderMessages();
+            waitUntil([this] { return !app->loadingOlderMessages(); });
+        }
+    }
+
+    void setVisible(bool visible) {
+        app->setIosChatPageVisible(*app->activeChat(), app->activeChatGeneration(), visible);
+    }
+
+    void goOfflineWhile(const std::function<void()>& happens) {
+        app.restart();
+        waitUntil([this] { return !chat.isOnline(me); });
+        happens();
+        app.start();
+    }
+};
+
+TEST_F(History, PagesBackWithoutGapsAndReopensFromTheStore) {
+    chat.sayMany(peer, toUser(me), 75);
+    app.start();
+    app.open(toUser(peer));
+    EXPECT_EQ(app.texts(), numbered(56, 75));
+    loadEverythingOlder();
+    EXPECT_EQ(app.texts(), numbered(1, 75));
+    app.close();
+
+    app->openChat(app.chatWith(toUser(peer)));
+    settle();
+    EXPECT_EQ(app->historyState(), ChatHistoryViewState::cacheReady);
+    EXPECT_EQ(app.texts(), numbered(46, 75));
+    setVisible(true);
+    app.roundTrip();
+    loadEverythingOlder();
+    EXPECT_EQ(app.texts(), numbered(1, 75));
+}
+
+TEST_F(History, ShowsWhatArrivedOfflineBetweenTheStoredAndTheNewest) {
+    chat.sayMany(peer, toUser(me), 10);
+    app.start();
+    app.open(toUser(peer));
+    goOfflineWhile([&] {
+        for (const QString& line : numbered(11, 60)) {
+            chat.say(peer, toUser(me), line);
+        }
+    });
+    app.open(toUser(peer));
+    loadEverythingOlder();
+    EXPECT_EQ(app.texts(), numbered(1, 60));
+}
+
+TEST_F(History, FollowsNewerPagesToTheEnd) {
+    chat.say(peer, toUser(me), "消息 0");
+    app.start();
+    app.open(toUser(peer));
+    setVisible(false);
+    standin::chat::Thread& thread = chat.state.thread(me, toUser(peer));
+    for (const QString& line : numbered(1, 45)) {
+        const Id mid = chat.state.nextId();
+        thread.messages[mid] = {.mid = mid, .sender = peer, .content = line, .time = chat.state.now()};
+    }
+    chat.state.touch(me);
+    await(app->refresh());
+    setVisible(true);
+    waitUntil([&] { return app->messages().size() >= 46; });
+    EXPECT_EQ(app.texts(), numbered(0, 45));
+}
+
+TEST_F(History, TimesOutIgnoresTheLateAnswerAndRecoversOnRetry) {
+    chat.sayMany(peer, toUser(me), 2);
+    app.start();
+    chat.socketOf(me).hold();
+    app->openChat(app.chatWith(toUser(peer)));
+    setVisible(true);
+    waitUntil([&] { return !chat.gateway.received(me, Command::AskPeerHistory).isEmpty(); });
+    clock.advance(8s);
+    EXPECT_EQ(app->historyState(), ChatHistoryViewState::error);
+    EXPECT_EQ(app->historyError(), "消息加载超时，请重试");
+
+    chat.socketOf(me).release();
+    app.roundTrip();
+    EXPECT_THAT(app->messages(), IsEmpty());
+    app->retryActiveHistory();
+    app.roundTrip();
+    EXPECT_EQ(app.texts(), numbered(1, 2));
+}
+
+TEST_F(History, AChangedEpochDropsWhatWasStored) {
+    const QList<Id> mids = chat.sayMany(peer, toUser(me), 25);
+    app.start();
+    app.open(toUser(peer));
+    loadEverythingOlder();
+    app.close();
+    chat.state.thread(me, toUser(peer)).messages.erase(mids.first());
+    chat.raiseEpoch(me, toUser(peer));
+    app.open(toUser(peer));
+    app.roundTrip();
+    loadEverythingOlder();
+    EXPECT_EQ(app.texts(), numbered(2, 25));
+}
+
+TEST_F(History, AQuickSwitchNeverMixesConversations) {
+    const Id other = chat.addFriend(me, "苏晴");
+    chat.say(peer, toUser(me), "陈远的");
+    chat.say(other, toUser(me), "苏晴的");
+    app.start();
+    app.open(toUser(peer));
+    app.close();
+
+    const KivChat first = app.chatWith(toUser(peer));
+    app->openChat(first);
+    const int firstGeneration = app->activeChatGeneration();
+    setVisible(true);
+    app.open(toUser(other));
+    app->closeChat(*app->activeChat(), firstGeneration);
+    EXPECT_THAT(app.texts(), ElementsAre("苏晴的"));
+    app.close();
+    EXPECT_THAT(await(app->repository()->messageCache().cachedMessages(first, text(me))), SizeIs(1));
+}
+
+TEST_F(History, KeepsALiveMessageThatOvertookTheFirstPage) {
+    chat.say(peer, toUser(me), "先");
+    app.start();
+    app->openChat(app.chatWith(toUser(peer)));
+    receive(603, {{"chatlinkid", chat.linkId(me, toUser(peer))}, {"mid", 9'000'000}, {"uid", peer}, {"c", "后"}});
+    setVisible(true);
+    app.roundTrip();
+    EXPECT_THAT(app.texts(), ElementsAre("先", "后"));
+}
+
+TEST_F(History, AsksForNoOlderPageWhileHiddenOrWaiting) {
+    chat.sayMany(peer, toUser(me), 30);
+    app.start();
+    app.open(toUser(peer));
+    setVisible(false);
+    app->loadOlderMessages();
+    settle();
+    EXPECT_FALSE(app->loadingOlderMessages());
+
+    setVisible(true);
+    app.roundTrip();
+    chat.gateway.ignored = {Command::AskPeerHistory};
+    app->retryActiveHistory();
+    app.roundTrip();
+    const qsizetype asked = chat.gateway.received(me, Command::AskPeerHistory).size();
+    app->loadOlderMessages();
+    app.roundTrip();
+    EXPECT_FALSE(app->loadingOlderMessages());
+    EXPECT_THAT(chat.gateway.received(me, Command::AskPeerHistory), SizeIs(asked));
+}
+
+} // namespace
+
+} // namespace quorvia::testing

@@ -1,0 +1,119 @@
+#include "features/chat/controller/controller_fixture.h"
+
+namespace quorvia::testing {
+namespace {
+
+using Actions = ControllerTest;
+
+TEST_F(Actions, ReachASecondDeviceAndThePeer) {
+    ChatDevice second{server, clock, me};
+    ChatDevice other{server, clock, peer};
+    for (ChatDevice* device : {&app, &second, &other}) {
+        device->start();
+    }
+    app.open(toUser(peer));
+    second.open(toUser(peer));
+    const KivMessage edited = app.say("一");
+    const KivMessage recalled = app.say("二");
+    const KivMessage deleted = app.say("三");
+    app.say("四");
+    EXPECT_NE(app->messages().last().raw()["readflag"], Json(1));
+
+    other.open(toUser(me));
+    app.roundTrip();
+    EXPECT_EQ(app->messages().last().raw()["readflag"], Json(1));
+    other.close();
+
+    await(app->editTextMessage(edited, " 壹 "));
+    await(app->recallMessage(recalled));
+    await(app->deleteMessages({deleted}));
+    await(app->reportMessage(edited, "广告"));
+    second.roundTrip();
+    other.roundTrip();
+    EXPECT_THAT(app.texts(), ElementsAre("壹", "你撤回了一条消息", "四"));
+    EXPECT_THAT(second.texts(), ElementsAre("壹", "消息已撤回", "四"));
+    EXPECT_EQ(app->chats().first().lastMessage(), "四");
+    EXPECT_THAT(chat.state.reports, SizeIs(1));
+
+    other->openChat(other.chatWith(toUser(me)));
+    settle();
+    EXPECT_THAT(other.texts(), ElementsAre("壹", "消息已撤回", "三", "四"));
+}
+
+TEST_F(Actions, MadeWhileOfflineComeWithTheHistory) {
+    const QList<Id> mids = chat.sayMany(peer, toUser(me), 25);
+    config.turn("isOpenBackMsgNotify", false);
+    app.start();
+    app.open(toUser(peer));
+    app->loadOlderMessages();
+    waitUntil([&] { return !app->loadingOlderMessages(); });
+    app.restart();
+    waitUntil([&] { return !chat.isOnline(me); });
+    chat.edit(peer, toUser(me), mids[0], "改过");
+    chat.recall(peer, toUser(me), mids[1]);
+
+    app.start();
+    app.open(toUser(peer));
+    app->loadOlderMessages();
+    settle();
+    EXPECT_EQ(app.texts(), QStringList{"改过"} + numbered(3, 25));
+}
+
+TEST_F(Actions, ADeleteElsewhereLeavesTheOpenConversationAlone) {
+    const Id other = chat.addFriend(me, "苏晴");
+    const Id shown = chat.say(peer, toUser(me), "留着");
+    app.start();
+    const Id gone = chat.say(other, toUser(me), "删掉");
+    deliverBatch();
+    app.open(toUser(peer));
+    receive(700,
+            {{"oper", 1}, {"chatlinkid", chat.linkId(me, toUser(other))}, {"mids", text(shown) + "，" + text(gone)}});
+    EXPECT_THAT(app.texts(), ElementsAre("留着"));
+    EXPECT_THAT(await(app->repository()->messageCache().cachedMessages(app.chatWith(toUser(other)), text(me))),
+                IsEmpty());
+}
+
+TEST_F(Actions, SyncRecordsDeleteAndClear) {
+    const QList<Id> mids = chat.sayMany(peer, toUser(me), 2);
+    app.start();
+    app.open(toUser(peer));
+    const Json record =
+        Json::object({{"biztype", 2}, {"syntype", 4}, {"bizdata", Json::object({{"id", mids[0]}}).encode()}});
+    receive(911, {{"data", Json::object({{"records", Json::array({record})}}).encode()}});
+    EXPECT_THAT(app.texts(), ElementsAre("消息已撤回", "消息 2"));
+
+    chat.messenger.clear({.uid = me}, toUser(peer));
+    app.roundTrip();
+    EXPECT_THAT(app->messages(), IsEmpty());
+    EXPECT_EQ(app->historyState(), ChatHistoryViewState::loadedEmpty);
+}
+
+TEST_F(Actions, RecallFollowsRolesTheLimitAndTheSwitch) {
+    const Id member = chat.addUser("周宁");
+    standin::chat::Group& group = chat.addGroup(peer, {me, member});
+    group.members[me].role = standin::chat::Role::Manager;
+    chat.say(peer, toGroup(group.id), "群主的");
+    chat.say(member, toGroup(group.id), "成员的");
+    app.start();
+    app.open(toGroup(group.id));
+    const QList<KivMessage> others = app->messages();
+    const KivMessage own = app.say("我的");
+
+    EXPECT_EQ(awaitFailure(app->recallMessage(others[0])).message(), "没有权限撤回该消息");
+    const KivMessage roleless = others[1].copyWith(Json::object());
+    EXPECT_FALSE(app->canRecallMessageAsCurrentUser(roleless));
+    EXPECT_TRUE(await(app->canRecallMessageAsCurrentUserForDesktopMenu(roleless)));
+    await(app->recallMessage(others[1]));
+    EXPECT_TRUE(app->messages()[1].recalled());
+
+    clock.setNow(clock.now() + 119s);
+    EXPECT_TRUE(app->canRecallMessage(own));
+    clock.setNow(clock.now() + 1s);
+    EXPECT_EQ(awaitFailure(app->recallMessage(own)).message(), "已超过消息撤回时限");
+    config.turn("isOpenBackMsg", false);
+    EXPECT_EQ(awaitFailure(app->recallMessage(own)).message(), "后台已关闭消息撤回功能");
+}
+
+} // namespace
+
+} // namespace quorvia::testing

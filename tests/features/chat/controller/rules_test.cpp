@@ -1,0 +1,110 @@
+#include "features/chat/data/controller/rules/back_off.h"
+#include "features/chat/data/controller/rules/delivery_state.h"
+#include "features/chat/data/controller/rules/message_intake.h"
+#include "features/chat/data/controller/rules/message_merge.h"
+#include "features/chat/data/controller/rules/operation_bodies.h"
+#include "support/printers.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <vector>
+
+namespace quorvia::testing {
+namespace {
+
+using ::testing::ElementsAre;
+
+Json json(const char* text) {
+    return Json::parse(QByteArray(text)).value();
+}
+
+KivMessage fromServer(const QString& mid, const QString& text, int type = ContentType::kText) {
+    return KivMessage(
+        {.localId = mid, .chatlinkid = "5", .text = text, .senderUid = "1", .contentType = type, .mid = mid});
+}
+
+KivMessage echo(const QString& id, const QString& text, int type = ContentType::kText) {
+    return asRetried(KivMessage(
+        {.localId = id, .chatlinkid = "5", .text = text, .senderUid = "1", .contentType = type, .isLocal = true}));
+}
+
+QStringList idsOf(const QList<KivMessage>& messages) {
+    QStringList ids;
+    for (const KivMessage& message : messages) {
+        ids.append(message.localId());
+    }
+    return ids;
+}
+
+TEST(BackOff, SpreadsAndGrows) {
+    EXPECT_EQ(stableClientJitterMilliseconds("abc", 1000), 852);
+    EXPECT_EQ(stableClientJitterMilliseconds("", 1000), 289);
+    EXPECT_EQ(stableClientJitterMilliseconds("abc", -1), 0);
+    EXPECT_EQ(imReconnectDelay(0, 500), 2500ms);
+    EXPECT_EQ(imReconnectDelay(99, 99'999), 47s);
+    EXPECT_EQ(webSocketAdmissionRetryDelay(1, 1s, "abc"), 4s + 25'513ms);
+    EXPECT_EQ(serverRecoveryDelay(0, 1000, 10s), 11s);
+    EXPECT_EQ(serverRecoveryDelay(9, 0, std::nullopt), 30s);
+    EXPECT_FALSE(desktopHomeSnapshotNeedsReconcile(1, 900'001));
+    EXPECT_TRUE(desktopHomeSnapshotNeedsReconcile(1, 900'002));
+    EXPECT_TRUE(desktopHomeSnapshotNeedsReconcile(2, 1));
+}
+
+TEST(MessageIntake, FindsTheConversation) {
+    const std::vector<std::tuple<int, const char*, QString>> cases{
+        {607, R"({"g": -77, "chatlinkid": 9})", "-77"},
+        {607, R"({"chatlinkid": "-77"})", "-77"},
+        {607, R"({"chatlinkid": 9})", "-5"},
+        {603, R"({"data": {"chatlinkid": 9}})", "9"},
+    };
+    for (const auto& [command, body, link] : cases) {
+        EXPECT_EQ(messageFromPacket({command, json(body)}, "-5").chatlinkid(), link) << body;
+    }
+}
+
+TEST(MessageIntake, NeverTrustsALocalPath) {
+    const Json body = json(R"({"chatlinkid": 9, "ct": 3, "localFilePath": "/etc/passwd"})");
+    EXPECT_EQ(messageFromPacket({603, body}, {}).localFilePath(), std::nullopt);
+    EXPECT_FALSE(messageFromHistoryRow(body, KivChat()).raw().contains("localFilePath"));
+}
+
+TEST(MessageIntake, ReadsOperationIdsWhereverTheyStand) {
+    EXPECT_THAT(operationMessageIds(json(R"({"data": "{\"mids\": \"11，12, 13\"}", "id": 9})")),
+                ElementsAre("11", "12", "13"));
+    EXPECT_THAT(operationMessageIds(json(R"({"bizdata": [{"id": 4}, "null", 4], "id": 9})"), true),
+                ElementsAre("4", "9"));
+    EXPECT_THAT(incomingRecallMessageIds(json(R"({"sysmsgkey": "MsgBack", "mid": 2, "operbizdata": 1})")),
+                ElementsAre("1"));
+    EXPECT_THAT(incomingRecallMessageIds(json(R"({"mid": 2, "operbizdata": 1})")), ElementsAre());
+}
+
+TEST(MessageMerge, AShownMessageDoesNotUseUpAPendingTwin) {
+    const QList<KivMessage> shown{fromServer("1", "好"), fromServer("2", "{}", ContentType::kImage)};
+    const QList<KivMessage> current =
+        shown + QList{asFailed(echo("a", "好"), "超时"), echo("b", "图", ContentType::kImage)};
+    EXPECT_THAT(idsOf(mergeAuthoritativeTailWithPending(shown, current)), ElementsAre("1", "2", "a", "b"));
+    EXPECT_THAT(
+        idsOf(mergeAuthoritativeTailWithPending(shown + QList{fromServer("3", "{}", ContentType::kImage)}, current)),
+        ElementsAre("1", "2", "3", "a"));
+}
+
+TEST(MessageMerge, CopiesWithoutAClientIdTakeTheirEchoesInOrder) {
+    QList<KivMessage> echoes;
+    for (const QString id : {"a", "b"}) {
+        echoes.append(echo(id, id, ContentType::kImage)
+                          .copyWith(Json::object({{"waitingForSync", true}}), {.localFilePath = id}));
+    }
+    const QList<KivMessage> copies{fromServer("1", "{}", ContentType::kImage),
+                                   fromServer("2", "{}", ContentType::kImage)};
+    for (const QList<KivMessage>& merged :
+         {mergeAuthoritativeTailWithPending(copies, echoes), withNewerMessages(echoes, copies).value()}) {
+        ASSERT_THAT(idsOf(merged), ElementsAre("1", "2"));
+        EXPECT_EQ(merged.first().localFilePath(), "a");
+    }
+}
+
+} // namespace
+
+} // namespace quorvia::testing

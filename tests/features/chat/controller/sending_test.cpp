@@ -1,0 +1,194 @@
+#include "features/chat/controller/controller_fixture.h"
+#include "standin/chat/media/samples.h"
+
+#include <QFile>
+
+#include <optional>
+
+namespace quorvia::testing {
+namespace {
+
+namespace samples = standin::chat::samples;
+
+class Sending : public ControllerTest {
+protected:
+    Sending() {
+        chat.say(peer, toUser(me), "早");
+        app.start();
+        app.open(toUser(peer));
+    }
+
+    KivMessage last() const { return app->messages().last(); }
+    QString lastError() const { return last().raw()["lastSendError"].textOr(); }
+};
+
+TEST_F(Sending, TwoUsersSeeEveryKindOfMessageOnce) {
+    ChatDevice other{server, clock, peer};
+    other.start();
+    other.open(toUser(me));
+
+    ASSERT_TRUE(app->sendText("  你好 ", {}, last()));
+    EXPECT_TRUE(last().sending());
+    EXPECT_EQ(app->chats().first().lastMessage(), "你好");
+    const QString picture = newFile("图.png", samples::landscape(1));
+    EXPECT_TRUE(await(app->sendImage(picture, "图.png")));
+    EXPECT_TRUE(await(app->sendFile(newFile("周报.txt", "内容"), "周报.txt")));
+    EXPECT_TRUE(await(app->sendVideo(newFile("片.mp4", samples::video(1, 2)), "片.mp4")));
+    EXPECT_TRUE(await(app->sendAudio(newFile("音.wav", samples::voice(1)), "音.wav", 1)));
+    EXPECT_TRUE(await(app->sendSticker(newFile("笑.png", samples::sticker(1)), "笑.png")));
+    await(app->sendCard(text(me), 1));
+    app.roundTrip();
+    clock.advance(1s);
+
+    for (ChatDevice* device : {&app, &other}) {
+        device->roundTrip();
+        const QList<KivMessage> messages = (*device)->messages();
+        QList<int> types;
+        for (const KivMessage& message : messages) {
+            EXPECT_TRUE(message.mid() && !message.sending() && !message.isLocal());
+            types.append(message.contentType());
+        }
+        ASSERT_THAT(types, ElementsAre(1, 1, 6, 3, 5, 4, 6, 9));
+        EXPECT_EQ(messages[1].quote().value().quotemsgcontent, "早");
+        EXPECT_TRUE(firstMediaInfo(messages[6]).value().isSticker);
+        EXPECT_EQ((*device)->totalUnread(), 0);
+    }
+    EXPECT_EQ(app->messages()[2].localFilePath(), picture);
+    EXPECT_EQ(app->messages()[2].raw()["waitingForSync"], Json(false));
+    EXPECT_EQ(other->messages()[2].localFilePath(), std::nullopt);
+}
+
+TEST_F(Sending, MentionsAreTidiedAndSentToAGroup) {
+    const Id group = chat.addGroup(me, {peer}).id;
+    app.open(toGroup(group));
+    app->sendText("@陈远 看一下", {" " + text(peer), text(peer), ""});
+    app.roundTrip();
+    ASSERT_THAT(app->messages(), SizeIs(1));
+    EXPECT_EQ(chat.messages(peer, toGroup(group)).last().extra["at"].toString(), text(peer));
+}
+
+TEST_F(Sending, ATimedOutTextSurvivesReopeningAndIsRetriedUnderItsId) {
+    app.say("好的");
+    chat.gateway.ignored = {Command::SendToPeer};
+    const QString clientId = app.say("好的").localId();
+    clock.advance(15s);
+    EXPECT_EQ(lastError(), "消息发送超时，请检查网络后点击重试");
+
+    app.close();
+    chat.say(peer, toUser(me), "收到");
+    deliverBatch();
+    app.open(toUser(peer));
+    ASSERT_THAT(app.texts(), ElementsAre("早", "好的", "收到", "好的"));
+    ASSERT_TRUE(messageSendFailed(last()));
+
+    chat.gateway.ignored.clear();
+    app->retryMessage(last());
+    app.roundTrip();
+    EXPECT_THAT(app->messages(), SizeIs(4));
+    EXPECT_TRUE(last().mid() && !messageSendFailed(last()));
+    EXPECT_EQ(chat.messages(peer, toUser(me)).last().clientId, clientId);
+}
+
+TEST_F(Sending, ATextThatWaitsForTheConnectionIsKeptWhenTheUserLeaves) {
+    app.cutSocket();
+    standin::Script& admit = server.script("/recovery/admit").hold();
+    app->sendText("别丢");
+    app.close();
+    admit.release();
+    app.waitUntilConnected();
+    app.open(toUser(peer));
+    EXPECT_THAT(app.texts(), ElementsAre("早", "别丢"));
+    EXPECT_EQ(lastError(), "消息发送失败，请检查网络后重试");
+    EXPECT_THAT(chat.messages(peer, toUser(me)), SizeIs(1));
+}
+
+TEST_F(Sending, ATextSentWhileOfflineGoesOutOnceConnected) {
+    app.cutSocket();
+    app->sendText("稍等");
+    app.waitUntilConnected();
+    app.roundTrip();
+    EXPECT_THAT(app.texts(), ElementsAre("早", "稍等"));
+    EXPECT_TRUE(last().mid());
+}
+
+TEST_F(Sending, ATextSentBeforeTheFirstPageStartsOutFailed) {
+    const Id other = chat.addFriend(me, "苏晴");
+    app.restart();
+    chat.say(other, toUser(me), "在吗");
+    app.start();
+    app->openChat(app.chatWith(toUser(other)));
+    app->setIosChatPageVisible(*app->activeChat(), app->activeChatGeneration(), true);
+    EXPECT_TRUE(app->sendText("在"));
+    EXPECT_EQ(app->error(), "消息正在加载中，请等待加载完毕");
+    app.roundTrip();
+    EXPECT_THAT(app.texts(), ElementsAre("在吗", "在"));
+    EXPECT_TRUE(messageSendFailed(last()));
+    EXPECT_EQ(app->error(), std::nullopt);
+    EXPECT_THAT(chat.gateway.received(me, Command::SendToPeer), IsEmpty());
+}
+
+TEST_F(Sending, AFirstPageThatNeverComesBlocksOnlyUntilItsTimeOut) {
+    chat.gateway.ignored = {Command::AskPeerHistory};
+    app.open(toUser(chat.addFriend(me, "苏晴")));
+    ASSERT_TRUE(messageSendFailed(app.say("在吗")));
+    clock.advance(8s);
+    app->retryMessage(last());
+    app.roundTrip();
+    EXPECT_TRUE(last().mid());
+}
+
+TEST_F(Sending, ARefusedTextGivesWayToATipThatIsNeverStored) {
+    chat.state.mailbox(peer).friends.erase(me);
+    app.say("还在吗");
+    app.say("喂");
+    EXPECT_THAT(app.texts(), ElementsAre("早", "你还不是他(她)好友 发送好友验证"));
+    EXPECT_EQ(app->error(), std::nullopt);
+    const KivChat open = *app->activeChat();
+    app.close();
+    EXPECT_THAT(await(app->repository()->messageCache().cachedMessages(open, text(me))), SizeIs(1));
+}
+
+TEST_F(Sending, AFailedUploadIsRetriedWhileItsFileExists) {
+    const QString path = newFile("周报.txt", "内容");
+    standin::Script& refusal = server.script("*").reply(Reply::fail("空间不足")).always();
+    EXPECT_FALSE(await(app->sendFile(path, "周报.txt")));
+    refusal.cancel();
+    EXPECT_EQ(app->error(), "空间不足");
+    ASSERT_TRUE(messageSendFailed(last()));
+
+    QFile::remove(path);
+    app->retryMessage(last());
+    EXPECT_EQ(app->error(), "本地文件已失效，请重新选择后发送");
+
+    const QString clientId = last().localId();
+    newFile("周报.txt", "内容");
+    app->retryMessage(last());
+    waitUntil([&] { return last().mid().has_value(); });
+    EXPECT_THAT(app->messages(), SizeIs(2));
+    EXPECT_EQ(chat.messages(peer, toUser(me)).last().clientId, clientId);
+}
+
+TEST_F(Sending, AnUploadThatFailsAfterTheUserLeftIsFoundOnReturn) {
+    standin::Script& refusal = server.script("*").reply(Reply::fail("空间不足")).always();
+    const Task<bool> sent = app->sendFile(newFile("周报.txt", "内容"), "周报.txt");
+    app->closeChat(*app->activeChat());
+    EXPECT_FALSE(await(sent));
+    refusal.cancel();
+    app.open(toUser(peer));
+    EXPECT_TRUE(messageSendFailed(last()));
+}
+
+TEST_F(Sending, TheEndOfAnUploadLeavesTheServersCopyAlone) {
+    standin::Script& slow = server.script("/chat/file.tio_x").hold();
+    const Task<bool> sent = app->sendFile(newFile("周报.txt", "内容"), "周报.txt");
+    waitUntil([&] { return last().mid().has_value(); });
+    ASSERT_EQ(slow.waiting(), 1);
+    slow.release();
+    EXPECT_TRUE(await(sent));
+    receive(16, {{"msg", "内容有点长"}});
+    EXPECT_EQ(last().contentType(), ContentType::kFile);
+}
+
+} // namespace
+
+} // namespace quorvia::testing

@@ -1,0 +1,189 @@
+#include "features/chat/controller/controller_fixture.h"
+#include "support/services/recorded_log.h"
+
+#include <optional>
+
+namespace quorvia::testing {
+namespace {
+
+using Session = ControllerTest;
+
+TEST_F(Session, StartsFromItsCachedListAndReconcilesOnceWhenStable) {
+    chat.addConversations(me, 3);
+    app.start();
+    chat.say(peer, toUser(me), "早");
+    deliverBatch();
+    app.restart();
+    chat.say(peer, toUser(me), "在吗");
+    server.forgetRequests();
+    chat.admission.refusals = 2;
+
+    const Task<> started = app->start();
+    waitUntil([&] { return !app->chats().isEmpty(); });
+    EXPECT_THAT(app->chats(), SizeIs(4));
+    EXPECT_EQ(app->totalUnread(), 1);
+    EXPECT_FALSE(app->voiceCallEnabled());
+
+    app.waitUntilConnected();
+    await(started);
+    EXPECT_TRUE(app->voiceCallEnabled());
+    EXPECT_TRUE(app->waitingForInitialConversations());
+    EXPECT_EQ(server.count("/recovery/admit"), 3);
+    waitUntil([&] { return chat.admission.openTickets.isEmpty(); });
+
+    clock.advanceUntil([&] { return app->conversationsLoadedFromServer(); }, 1s);
+    waitUntil([&] { return !app->refreshing(); });
+    EXPECT_EQ(app->totalUnread(), 2);
+    EXPECT_EQ(app->chats().first().lastMessage(), "在吗");
+
+    app.cutSocket();
+    app.waitUntilConnected();
+    clock.advance(10s);
+    app.roundTrip();
+    EXPECT_EQ(server.count("/recovery/conversations"), 1);
+}
+
+TEST_F(Session, ConnectsWithoutAServerThatAdmits) {
+    for (const Reply& reply : {Reply::notFound(), Reply::fail("内部错误")}) {
+        standin::Script& admit = server.script("/recovery/admit").reply(reply).always();
+        app.restart();
+        app->start();
+        app.waitUntilConnected();
+        EXPECT_EQ(admit.hits(), reply.status == 404 ? 1 : 3);
+        admit.cancel();
+    }
+}
+
+TEST_F(Session, CatchesUpOnTheOpenConversationAfterADroppedSocket) {
+    chat.say(peer, toUser(me), "一");
+    app.start();
+    app.open(toUser(peer));
+    app.cutSocket();
+    chat.say(peer, toUser(me), "二");
+    app.waitUntilConnected();
+    app.roundTrip();
+    EXPECT_THAT(app.texts(), ElementsAre("一", "二"));
+}
+
+TEST_F(Session, KeepsRecoveringUntilTheApiIsBack) {
+    await(app->start());
+    standin::Script& outage = server.script("/recovery/conversations").reply(Reply::raw(502)).always();
+    const Task<> refreshed = app->refresh();
+    clock.advanceUntil([&] { return refreshed.isDone(); });
+    EXPECT_EQ(app->error(), "服务器连接失败，正在尝试重新连接");
+
+    const int firstHits = outage.hits();
+    clock.advanceUntil([&] { return outage.hits() > firstHits && !app->refreshing(); }, 250ms);
+    settle();
+    EXPECT_EQ(app->error(), "服务器连接失败，正在尝试重新连接");
+
+    outage.cancel();
+    clock.advanceUntil([&] { return app->conversationsLoadedFromServer() && !app->error(); }, 250ms);
+}
+
+TEST_F(Session, EndsUpOnlineHoweverOftenItIsMinimisedAndRestored) {
+    app.start();
+    app.open(toUser(peer));
+    app->handleAppBackground();
+    EXPECT_EQ(app->connectionStatus(), ConnectionStatus::closed);
+    waitUntil([&] { return !chat.isOnline(me); });
+    chat.say(peer, toUser(me), "回来了吗");
+    clock.advance(1min);
+    EXPECT_FALSE(chat.isOnline(me));
+
+    standin::Script& admit = server.script("/recovery/admit").hold();
+    app->reconnectImAfterResume();
+    waitUntil([&] { return admit.waiting() == 1; });
+    app->handleAppBackground();
+    const Task<> resumed = app->reconnectImAfterResume();
+    admit.release();
+    await(resumed);
+    ASSERT_EQ(app->connectionStatus(), ConnectionStatus::connected);
+    app.roundTrip();
+    EXPECT_THAT(app.texts(), ElementsAre("回来了吗"));
+}
+
+TEST_F(Session, KeepsTheSocketForAGraceWhileANativeWindowIsOpen) {
+    app.start();
+    const Completer<int> picker;
+    const Task<int> picked = app->runWithTransientNativeUi([&] { return picker.task(); });
+    app->handleAppBackground();
+    clock.advance(29s);
+    EXPECT_EQ(app->connectionStatus(), ConnectionStatus::backgroundTransient);
+    clock.advance(1s);
+    EXPECT_EQ(app->connectionStatus(), ConnectionStatus::closed);
+
+    picker.complete(7);
+    settle();
+    EXPECT_EQ(picked.result(), 7);
+    EXPECT_FALSE(app->hasTransientNativeUiLease());
+}
+
+TEST_F(Session, PromptsOnceOnExpiryAndMayBeDisposedFromThePrompt) {
+    app.start();
+    const Completer<bool> answer;
+    app.answerExpiry = [&] { return answer.task(); };
+    receive(16, {{"code", 1}, {"msg", "登录状态已失效"}});
+    receive(701, {{"msg", "登录状态已失效"}});
+    EXPECT_EQ(app.expiryPrompts, 1);
+    answer.complete(false);
+    settle();
+    EXPECT_EQ(app->error(), std::nullopt);
+
+    int changes = 0;
+    QObject::connect(app.controller.get(), &ChatController::changed, [&changes] { ++changes; });
+    app.answerExpiry = [&] {
+        app->dispose();
+        return Task<bool>::ready(true);
+    };
+    chat.push(me, 16, {{"code", 1}});
+    waitUntil([&] { return !chat.isOnline(me); });
+    clock.advance(5min);
+    EXPECT_EQ(app.expiryPrompts, 2);
+    EXPECT_EQ(changes, 0);
+    EXPECT_FALSE(chat.isOnline(me));
+}
+
+TEST_F(Session, AFailedLoadTurnsEverySwitchOffUntilTheNextRefresh) {
+    app.start();
+    standin::Script& refusal = server.script("*").reply(Reply::fail("内部错误")).always();
+    await(app->loadClientSwitches());
+    EXPECT_EQ(app->featureFlags(), FeatureFlags());
+    refusal.cancel();
+    clock.advanceUntil([&] { return app->videoCallEnabled(); }, 1s, 2min);
+}
+
+TEST_F(Session, ASlowPacketIsLoggedWithItsCircumstances) {
+    const RecordedLog log;
+    receive(701, {{"msg", "操作失败"}});
+    QObject::connect(app.controller.get(), &ChatController::changed, [this] { clock.advance(40ms); });
+    receive(622, {{"g", 77}});
+    receive(750, {{"oper", 31}});
+    const QList<Json> events = log.events("im_packet_apply_slow");
+    ASSERT_THAT(events, SizeIs(1));
+    EXPECT_THAT(events.first().encode().toStdString(),
+                ::testing::ContainsRegex("command[^0-9]+622.*historyState.*loading"));
+}
+
+TEST_F(Session, ATicketGrantedAfterTheEndStillGoesBack) {
+    standin::Script& admit = server.script("/recovery/admit").hold();
+    app->start();
+    waitUntil([&] { return admit.waiting() == 1; });
+    ASSERT_THAT(chat.admission.openTickets, SizeIs(1));
+    app.controller.reset();
+    admit.release();
+    waitUntil([&] { return chat.admission.openTickets.isEmpty(); });
+    EXPECT_FALSE(chat.isOnline(me));
+}
+
+TEST_F(Session, AnUploadOutlivesTheController) {
+    app.start();
+    app.open(toUser(peer));
+    app->sendFile(newFile("周报.txt", "内容"), "周报.txt");
+    app.controller.reset();
+    waitUntil([&] { return chat.messages(peer, toUser(me)).size() == 1; });
+}
+
+} // namespace
+
+} // namespace quorvia::testing

@@ -1,0 +1,74 @@
+#pragma once
+
+#include "base/task.h"
+#include "features/chat/data/chat_repository.h"
+#include "features/chat/data/controller/chat_controller.h"
+#include "features/chat/data/im/kiv_im_client.h"
+#include "standin/chat/chat.h"
+#include "support/core/test_client.h"
+#include "support/fake_clock.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+
+namespace quorvia::testing {
+
+/// One window of a signed-in user: a controller over a real store and real sockets to the stand-in.
+///
+///     ChatDevice device{server, clock, me};
+///     device.start();
+///     device.open(toUser(peer));
+///     device->sendText("你好");
+class ChatDevice {
+public:
+    using Adjust = std::function<void(ChatController::Setup&)>;
+
+    ChatDevice(standin::Server& server, FakeClock& clock, standin::Id uid, Adjust adjust = {});
+    ChatDevice(const ChatDevice&) = delete;
+    ChatDevice& operator=(const ChatDevice&) = delete;
+    ~ChatDevice();
+
+    ChatController* operator->() const { return controller.get(); }
+
+    /// Starts the controller, waits for its connection and loads the first page of the list.
+    void start();
+    /// Replaces the controller with a new one, not yet started, over what this one has stored.
+    void restart();
+    /// Lets time pass until the socket is connected.
+    void waitUntilConnected();
+    /// Cuts the socket on the server's side, and waits until the controller has noticed.
+    void cutSocket();
+    /// Ends when the server has handled every packet sent so far, and the controller every answer.
+    void roundTrip();
+
+    /// The conversation as the list holds it, else as the server would list it.
+    [[nodiscard]] KivChat chatWith(standin::chat::Target target) const;
+    /// Opens the conversation, reports it visible and waits for the server's first page.
+    void open(standin::chat::Target target);
+    void close();
+    /// Sends a text and waits for the server's copy.
+    KivMessage say(const QString& text);
+    /// The texts of the visible messages.
+    [[nodiscard]] QStringList texts() const;
+
+    const standin::Id uid;
+    TestClient client;
+    std::unique_ptr<ChatController> controller;
+    /// How often the expiry prompt was shown, and what the user answers.
+    int expiryPrompts = 0;
+    std::function<Task<bool>()> answerExpiry = [] { return Task<bool>::ready(false); };
+
+private:
+    void _build();
+
+    standin::Server& _server;
+    FakeClock& _clock;
+    Adjust _adjust;
+    std::shared_ptr<SqliteChatMessageStore> _store;
+    QString _seenMarker;
+};
+
+} // namespace quorvia::testing
