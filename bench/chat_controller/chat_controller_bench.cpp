@@ -17,8 +17,12 @@
 #include <algorithm>
 #include <memory>
 
-namespace quorvia::testing {
+namespace quorvia::bench {
 namespace {
+
+using testing::kDeadline;
+using testing::settle;
+using testing::waitUntil;
 
 /// A controller with a real store and no server, filled through its own packets.
 class Scene {
@@ -116,4 +120,4 @@ BENCHMARK(burst)->Iterations(1);
 
 } // namespace
 
-} // namespace quorvia::testing
+} // namespace quorvia::bench
