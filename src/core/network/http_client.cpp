@@ -10,12 +10,16 @@
 #include <QNetworkRequest>
 #include <QSslConfiguration>
 
+#include <algorithm>
+
 namespace quorvia {
 namespace {
 
 constexpr int kMaxRedirects = 5;
 // Routers drop idle connections silently, and a POST on such a connection would be lost.
 constexpr int kIdleConnectionSeconds = 15;
+constexpr long kConnectionsPerManager = 6;
+constexpr std::size_t kMaxManagers = 8;
 
 bool isRedirect(const HttpRequest& request, int status) {
     const bool keepsMethod = status == 301 || status == 302 || status == 307 || status == 308;
@@ -52,7 +56,7 @@ Task<QByteArray> HttpResponse::readAll() const {
 }
 
 HttpClient::HttpClient(Clock& clock, QList<QSslCertificate> extraRoots)
-    : _clock(clock), _extraRoots(std::move(extraRoots)), _manager(std::make_shared<QNetworkAccessManager>()) {}
+    : _clock(clock), _extraRoots(std::move(extraRoots)) {}
 
 Task<HttpResponse> HttpClient::send(HttpRequest request) {
     if (!isReachable(request.url, KivTransportUrlKind::http)) {
@@ -60,7 +64,7 @@ Task<HttpResponse> HttpClient::send(HttpRequest request) {
     }
     request.headers.requireSingleLines();
 
-    const auto exchange = std::make_shared<HttpExchange>(_manager, _clock, request.timeouts);
+    const auto exchange = std::make_shared<HttpExchange>(_managerWithRoom(), _clock, request.timeouts);
     for (int redirects = 0; redirects <= kMaxRedirects; ++redirects) {
         HttpHead head = co_await exchange->send(_wireFormOf(request), request);
         if (!request.followRedirects || !isRedirect(request, head.statusCode)) {
@@ -93,6 +97,21 @@ QSslConfiguration HttpClient::tlsConfigurationFor(QList<QSslCertificate> extraRo
 
 QSslConfiguration HttpClient::tlsConfiguration() const {
     return tlsConfigurationFor(_extraRoots);
+}
+
+// A manager opens six connections to a host and queues further requests, whose time limits run meanwhile. With only
+// one, six long uploads would make every API call time out.
+std::shared_ptr<QNetworkAccessManager> HttpClient::_managerWithRoom() {
+    const auto exchangesOf = [](const auto& manager) { return manager.use_count() - 1; };
+    for (const auto& manager : _managers) {
+        if (exchangesOf(manager) < kConnectionsPerManager) {
+            return manager;
+        }
+    }
+    if (_managers.size() < kMaxManagers) {
+        return _managers.emplace_back(std::make_shared<QNetworkAccessManager>());
+    }
+    return *std::ranges::min_element(_managers, {}, exchangesOf);
 }
 
 QNetworkRequest HttpClient::_wireFormOf(const HttpRequest& request) const {

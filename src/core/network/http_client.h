@@ -9,6 +9,7 @@
 
 #include <memory>
 #include <optional>
+#include <vector>
 
 class QNetworkAccessManager;
 class QNetworkRequest;
@@ -55,11 +56,12 @@ public:
     [[nodiscard]] QSslConfiguration tlsConfiguration() const;
 
 private:
+    [[nodiscard]] std::shared_ptr<QNetworkAccessManager> _managerWithRoom();
     [[nodiscard]] QNetworkRequest _wireFormOf(const HttpRequest& request) const;
 
     Clock& _clock;
     QList<QSslCertificate> _extraRoots;
-    std::shared_ptr<QNetworkAccessManager> _manager;
+    std::vector<std::shared_ptr<QNetworkAccessManager>> _managers; ///< Each is shared with its running exchanges.
 };
 
 } // namespace quorvia

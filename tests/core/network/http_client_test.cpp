@@ -50,12 +50,12 @@ TEST_F(HttpClientTest, QueuedPostsGetThroughAServerThatClosesAfterEachReply) {
     server.script("/a").reply(Reply::ok().withHeader("Connection", "close")).always();
     const QUrl secure(server.listen({.tls = Tls::Trusted}).url("/a"));
     std::vector<Task<HttpReply>> posts;
-    while (posts.size() < 30) {
+    while (posts.size() < 70) {
         posts.push_back(client->fetch(
             {.method = HttpMethod::post, .url = secure, .headers = {{"Content-Type", "text/plain"}}, .body = {"x"}}));
     }
     await(whenAll(posts));
-    EXPECT_EQ(server.count("/a"), 30);
+    EXPECT_EQ(server.count("/a"), 70);
 }
 
 TEST_F(HttpClientTest, ReadsACompressedBodyThatOutgrowsTheReadAhead) {

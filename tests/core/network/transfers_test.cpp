@@ -1,3 +1,4 @@
+#include "base/async.h"
 #include "base/files.h"
 #include "core/network/api/transfers.h"
 #include "core/network/api_errors.h"
@@ -78,6 +79,21 @@ TEST_F(TransfersTest, UploadsAFileWithRisingProgress) {
     ASSERT_GT(progress.size(), 2);
     EXPECT_TRUE(std::ranges::is_sorted(progress));
     EXPECT_EQ(progress.back(), 1.0);
+}
+
+TEST_F(TransfersTest, SlowUploadsHoldUpNoOtherCall) {
+    constexpr int kUploads = 14;
+    standin::Script& slow = server.script(kUpload).hold().always();
+    server.script("/chat/list").reply(Reply::ok());
+    std::vector<Task<Json>> uploads;
+    while (uploads.size() < kUploads) {
+        uploads.push_back(api.postMultipart(kUpload, {.fieldName = "file", .fileBytes = "x"}));
+    }
+    waitUntil([&] { return slow.waiting() == kUploads; });
+
+    await(api.getJson("/chat/list"));
+    slow.release();
+    await(whenAll(uploads));
 }
 
 TEST_F(TransfersTest, ANameOrATypeCannotForgePartHeaders) {

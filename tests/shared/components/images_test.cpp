@@ -256,8 +256,11 @@ TEST_F(ComponentScreens, ASignInForm) {
 
     ui.clickAt({640, 100});
     EXPECT_FALSE(ui.hasFocus("请输入密码"));
+    ui.click("请输入密码");
+    ASSERT_TRUE(ui.hasFocus("请输入密码"));
     const QPoint button = ui.rectOf("登录").center();
     ui.clickAt(button);
+    EXPECT_FALSE(ui.hasFocus("请输入密码")) << "a click on a control is a click outside the field too";
     ui.clickAt(button);
     EXPECT_EQ(submitted, 1) << "a busy button takes no presses";
     EXPECT_FALSE(ui.isEnabled("下一步"));

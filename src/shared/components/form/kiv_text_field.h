@@ -4,7 +4,7 @@
 
 namespace quorvia {
 
-/// The single-line input of the sign-in forms, with an icon in front.
+/// The single-line input of the sign-in forms, with an icon in front. A click anywhere else takes its focus.
 class KivTextField : public ui::TextField {
 public:
     struct Options {
