@@ -34,6 +34,8 @@ public:
         } catch (...) {
             if (Host* host = _host) {
                 host->reportError(std::current_exception());
+            } else {
+                reportError(std::current_exception());
             }
             return true;
         }

@@ -74,6 +74,7 @@ TEST_F(ChannelTest, CredentialsRefuseEmptyTamperedAndForeignBytes) {
     const auto permissions = QFile::permissions(own.supportFolder + "/credential.key");
     EXPECT_EQ(permissions, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser);
 
+    EXPECT_EQ(own.credentialEntropy, "lumo.desktop.vaultkeys.r2x") << "stored credentials would no longer open";
     BuildSettings otherBuild = own;
     otherBuild.credentialEntropy = "other";
     BuildSettings otherUser = own;

@@ -5,6 +5,7 @@
 #include "support/standin/test_server.h"
 #include "support/waiting.h"
 
+#include <QDeadlineTimer>
 #include <QHttpMultiPart>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -108,6 +109,35 @@ TEST_F(StandinServer, ReleasesHeldRepliesInAnyOrder) {
     EXPECT_FALSE(first->isFinished());
     script.release();
     EXPECT_EQ(status(first), 200);
+}
+
+TEST_F(StandinServer, RunsTheEndpointOnlyWhereTheScriptSays) {
+    int runs = 0;
+    server.router().root().get("/count", [&runs](const Call&) { return Reply::ok(++runs); });
+
+    Script& held = server.script("/count").holdRequest().edit([](QJsonObject& envelope) { envelope["ok"] = false; });
+    QNetworkReply* reply = get("/count");
+    waitUntil([&] { return held.waiting() == 1; });
+    EXPECT_EQ(runs, 0);
+    held.release();
+    EXPECT_EQ(finished(reply)->readAll(), R"({"data":1,"ok":false})");
+
+    Script& cut = server.script("/count").cut().always();
+    EXPECT_NE(finished(get("/count"))->error(), QNetworkReply::NoError);
+    EXPECT_EQ(runs, 1);
+    cut.cancel();
+
+    const Script& lost = server.script("/count").cutReply().always();
+    EXPECT_NE(finished(get("/count"))->error(), QNetworkReply::NoError);
+    EXPECT_GT(lost.hits(), 0);
+    EXPECT_EQ(runs, 1 + lost.hits());
+}
+
+TEST_F(StandinServer, DelaysAReply) {
+    server.script("/health").delay(std::chrono::milliseconds(100));
+    const QDeadlineTimer earliest(100, Qt::PreciseTimer);
+    EXPECT_EQ(status(get("/health")), 200);
+    EXPECT_TRUE(earliest.hasExpired());
 }
 
 TEST_F(StandinServer, InterruptsABody) {

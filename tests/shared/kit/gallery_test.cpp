@@ -2,6 +2,8 @@
 #include "support/fake_clock.h"
 #include "support/ui/ui_driver.h"
 
+#include <QAbstractButton>
+
 namespace quorvia::testing {
 namespace {
 
@@ -105,6 +107,38 @@ TEST_F(KitScreens, Controls) {
     ui.press(Qt::Key_Tab);
     ui.hover("设置");
     ui.shoot("kit/controls");
+}
+
+TEST_F(KitScreens, States) {
+    const auto controls = [] {
+        return std::vector{filledButton("保存", kNothing),
+                           tonalButton("同意", kNothing),
+                           outlinedButton("导出", kNothing),
+                           textButton("更多", kNothing),
+                           iconButton("search"_icon, "搜索", kNothing),
+                           checkBox("记住", true, kIgnore),
+                           toggle("开关", true, kIgnore),
+                           chip("同事", {.onTap = kNothing})};
+    };
+    const std::pair<QString, void (*)(QWidget*)> states[] = {
+        {"常态", [](QWidget*) {}},
+        {"悬停", [](QWidget* control) { control->setAttribute(Qt::WA_UnderMouse); }},
+        {"按下", [](QWidget* control) { qobject_cast<QAbstractButton*>(control)->setDown(true); }},
+        {"停用", [](QWidget* control) { control->setEnabled(false); }},
+    };
+    Items rows;
+    for (const auto& [name, enter] : states) {
+        Items line{caption(name)};
+        for (QWidget* control : controls()) {
+            enter(control);
+            line.emplace_back(control);
+        }
+        rows.emplace_back(flow(line));
+    }
+    rows.emplace_back(
+        card(contentSwitcher({.error = "服务器连接失败", .onRetry = kNothing, .content = label("正文")})));
+    open("状态", form(rows));
+    ui.shoot("kit/states");
 }
 
 TEST_F(KitScreens, Fields) {

@@ -1,5 +1,8 @@
 #include "shared/kit/kit_test.h"
 
+#include <QCoreApplication>
+#include <QKeyEvent>
+
 namespace quorvia::testing {
 namespace {
 
@@ -98,6 +101,8 @@ TEST_F(List, RowsAndRegionsAnswerPointerAndKeyboard) {
     for (const Qt::Key key : {Qt::Key_Down, Qt::Key_Return, Qt::Key_Right, Qt::Key_Space}) {
         ui.press(key);
     }
+    QKeyEvent heldDown(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, {}, true);
+    QCoreApplication::sendEvent(list, &heldDown);
     ui.click(Target("同意").beside("行3"));
     ui.clickAt(ui.rectOf(Target("停用").beside("行3")).center());
     ui.rightClick(Target("同意").nth(2));

@@ -98,6 +98,22 @@ TEST_F(Navigation, OnlyAPageCoversAnotherWhichKeepsItsStateAndFocus) {
     EXPECT_THAT(log, ElementsAre("covered", "shown"));
 }
 
+TEST_F(Navigation, TheSecondHalfOfADoubleClickDoesNotActOnWhatTheFirstBroughtUp) {
+    Page* home = ui.show(page("主页"));
+    const auto openSettings = [&] {
+        push(home, page("群管理", form({switchTile({.title = "全员禁言"}, false, note("muted"))})));
+    };
+    home->setBody(form({tile({.title = "管理", .onTap = openSettings}), tile({.title = "加一", .onTap = note("add")}),
+                        tile({.title = "退出", .onTap = [home] { confirm(home, {.title = "退出？"}); }})}));
+    ui.doubleClick("管理");
+    EXPECT_TRUE(ui.has("全员禁言"));
+    ui.back();
+    ui.doubleClick("加一");
+    ui.doubleClick("退出");
+    EXPECT_TRUE(ui.has("退出？"));
+    EXPECT_THAT(log, ElementsAre("add", "add"));
+}
+
 TEST_F(Navigation, MessagesQueueAndCanBeReplaced) {
     Page* home = ui.show(page("主页"));
     for (const QString& text : {u"一"_s, u"二"_s, u"三"_s}) {
@@ -141,6 +157,19 @@ TEST_F(Modals, ADialogHoldsTheFocusAndGivesItBack) {
     EXPECT_TRUE(await(answer));
     EXPECT_TRUE(ui.hasFocus("搜索"));
     EXPECT_THAT(log, ElementsAre());
+}
+
+TEST_F(Modals, APageThatAsksForTheFocusUnderADialogGetsItAfterwards) {
+    TextField* draft = textField({.hint = "草稿"});
+    Page* home = ui.show(page("主页", form({draft})));
+    const auto answer = prompt(home, {.title = "昵称"});
+    ui.type("晓");
+    draft->setFocus();
+    ui.settle();
+    ui.type("晓");
+    ui.click("确定");
+    EXPECT_EQ(await(answer), u"晓晓"_s);
+    EXPECT_TRUE(ui.hasFocus("草稿"));
 }
 
 TEST_F(Modals, EveryWayOfLeavingAnswersNo) {

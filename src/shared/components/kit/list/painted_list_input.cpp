@@ -118,7 +118,7 @@ void PaintedList::keyPressEvent(QKeyEvent* event) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
     case Qt::Key_Space:
-        return react(this, _gesturesOf(_current).onTap);
+        return react(this, event->isAutoRepeat() ? Action() : _gesturesOf(_current).onTap);
     case Qt::Key_Menu:
         return react(this, _gesturesOf(_current).secondaryClick(),
                      mapToGlobal(_current ? rowRect(_current->key).center() : QPoint()));

@@ -71,8 +71,7 @@ void Modal::keyPressEvent(QKeyEvent* event) {
 }
 
 void Modal::mousePressEvent(QMouseEvent* event) {
-    // The second half of a double click on the opener must not close what the first half opened.
-    if (event->type() != QEvent::MouseButtonDblClick && !_panel->geometry().contains(event->position().toPoint())) {
+    if (!_panel->geometry().contains(event->position().toPoint())) {
         back();
     }
 }

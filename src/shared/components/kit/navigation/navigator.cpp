@@ -30,6 +30,31 @@ void collectTabStops(QWidget* widget, const QWidget* current, std::vector<QWidge
     }
 }
 
+/// Drops the second half of a double click when the first changed the top route, as it would hit whatever came up
+/// under the pointer.
+class DoubleClickGuard final : public QObject {
+public:
+    explicit DoubleClickGuard(Navigator* navigator) : QObject(navigator), _navigator(navigator) {
+        qApp->installEventFilter(this);
+    }
+
+private:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        const bool isPress = event->type() == QEvent::MouseButtonPress;
+        if ((!isPress && event->type() != QEvent::MouseButtonDblClick) ||
+            !_navigator->isAncestorOf(qobject_cast<QWidget*>(watched))) {
+            return false;
+        }
+        if (isPress) {
+            _topAtPress = _navigator->top();
+        }
+        return _topAtPress != _navigator->top();
+    }
+
+    Navigator* _navigator;
+    QPointer<Route> _topAtPress;
+};
+
 } // namespace
 
 Navigator::Navigator(QWidget* parent) : View(parent), _messages(new MessageBar) {
@@ -38,6 +63,8 @@ Navigator::Navigator(QWidget* parent) : View(parent), _messages(new MessageBar) 
     (new LayersLayout(this, {}, LayersLayout::Mode::Free))
         ->addLayer({_messages, Qt::AlignHCenter | Qt::AlignBottom, {24, 24, 24, 72}});
     livingNavigators().push_back(this);
+    new DoubleClickGuard(this);
+
     // Qt drops the focus when its holder's container is disabled, and Escape and F5 would then reach nobody.
     const auto adoptFocus = [this] {
         if (top() && isActiveWindow() && !window()->focusWidget()) {
@@ -45,6 +72,17 @@ Navigator::Navigator(QWidget* parent) : View(parent), _messages(new MessageBar) 
         }
     };
     connect(qApp, &QApplication::focusChanged, this, adoptFocus, Qt::QueuedConnection);
+
+    // What lies under a dialog may ask for the focus, as when its request ends. It gets it once the dialog has gone.
+    const auto holdFocus = [this] {
+        QWidget* focus = window()->focusWidget();
+        if (Route* holder = Route::holding(focus); holder && top() && !top()->isOpaque()) {
+            holder->_lastFocus = focus;
+            _focused = holder;
+            _focusTop();
+        }
+    };
+    connect(qApp, &QApplication::focusChanged, this, holdFocus, Qt::QueuedConnection);
 }
 
 Navigator::~Navigator() {
