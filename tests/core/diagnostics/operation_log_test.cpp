@@ -14,6 +14,9 @@
 #include "support/standin/test_server.h"
 #include "support/waiting.h"
 
+#include <QDir>
+#include <QFile>
+
 #include <gmock/gmock.h>
 
 #include <numeric>
@@ -219,6 +222,19 @@ TEST_F(OperationLog, TheNewestEventsSurviveAnOutageAndARestart) {
     waitUntil([&] { return service.logEvents().size() == 500; });
     EXPECT_EQ(uploadedNumbers(), range(10, 510));
     EXPECT_THAT(log.events(), SizeIs(510));
+}
+
+TEST_F(OperationLog, EventsWhoseWriteFailedAreUploadedOnce) {
+    const QString preferences = BuildSettings::current().supportFolder + "/kiv_preferences_profile_1.json";
+    await(store->flush());
+    ASSERT_TRUE(QFile::remove(preferences) && QDir().mkdir(preferences));
+    recordNumbered(0, 3);
+    await(KivOperationLog::flushLocalNow());
+
+    QDir().rmdir(preferences);
+    upload();
+
+    EXPECT_EQ(uploadedNumbers(), range(0, 3));
 }
 
 TEST_F(OperationLog, EventsPersistedDuringAnUploadAreKept) {

@@ -98,6 +98,18 @@ TEST_F(MediaCache, AFailureLeavesNoFileAndIsLoggedWithoutItsAddress) {
     EXPECT_EQ(KivMediaCache::diagnosticLabelFor("http://host:port/a.png"), "invalid-host");
 }
 
+TEST_F(MediaCache, GivesUpOnABodyThatStalls) {
+    server.script("/media/a").holdBody(3).always();
+    const Task<QString> download = KivMediaCache::download(serve("/media/a", "pixels"));
+
+    clock.advanceUntil([&] { return download.isDone(); }, 1s, 60s);
+
+    awaitFailure(download);
+    EXPECT_EQ(log.events("image_download_failed").at(0)["message"], "timeout");
+    settle();
+    EXPECT_THAT(cachedFiles(), IsEmpty());
+}
+
 TEST_F(MediaCache, GivesUpOnAConnectionThatNeverComesAbout) {
     QTcpServer mute;
     ASSERT_TRUE(mute.listen(QHostAddress::LocalHost));

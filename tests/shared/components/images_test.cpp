@@ -154,6 +154,19 @@ TEST_F(Images, AnOlderLoadNeverReplacesANewerOne) {
     EXPECT_EQ(colorOf(image), QColor(Qt::green));
 }
 
+TEST_F(Images, AFailedUrlDoesNotShowThePictureOfTheOneBefore) {
+    QString url = serve("/media/old.png", encoded(Qt::red));
+    auto* image = new KivCachedImage({.url = [&] { return url; }, .width = 100, .height = 100});
+    show({image});
+    waitForColor(image, Qt::red);
+
+    url = server.url("/media/gone.png");
+    view->requestSync();
+
+    EXPECT_TRUE(ui.sees(kRetry));
+    EXPECT_EQ(image->picture(), nullptr);
+}
+
 TEST_F(Images, ALocalFileIsPreferredAndFollowedWhenItChanges) {
     const CachedImageOptions options{
         .url = serve("/media/a.png", encoded(Qt::red)), .localPath = testPath("a.png"), .width = 100, .height = 100};

@@ -94,6 +94,8 @@ TEST_F(UpdateScreens, ABadAddressKeepsTheDialogOpen) {
         ui.click("稍后更新");
         await(prompt);
     }
+    await(api->suspendRouting());
+    EXPECT_FALSE(await(updates.openDownloadPage({.url = "calc.exe"}))) << "without a base it would name a program";
     EXPECT_THAT(shell.opened, IsEmpty());
 }
 
