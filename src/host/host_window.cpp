@@ -34,6 +34,13 @@ QString cutTo(const QString& text, qsizetype length) {
     return text.size() <= length ? text : text.first(text[length].isLowSurrogate() ? length - 1 : length);
 }
 
+// The frame's size is known once the native window exists.
+void placeWithFrame(QWidget& window) {
+    if (!window.isMaximized()) {
+        window.setGeometry(kOuterGeometry.marginsRemoved(window.windowHandle()->frameMargins()));
+    }
+}
+
 } // namespace
 
 HostWindow::HostWindow(int profile, Tray& tray) : _tray(tray) {
@@ -49,10 +56,13 @@ void HostWindow::open(QWidget& root) {
     layout->addWidget(&root);
     focused->setFocus();
 
-    // The frame's size is known once the native window exists.
     os::updateTitleBarTheme(winId());
-    move(kOuterGeometry.topLeft());
-    resize(kOuterGeometry.size().shrunkBy(windowHandle()->frameMargins()));
+    placeWithFrame(*this);
+    if (windowHandle()->frameMargins().isNull()) {
+        // X11 adds the frame only to a window that is shown, and would leave its title bar off the screen.
+        connect(
+            windowHandle(), &QWindow::activeChanged, this, [this] { placeWithFrame(*this); }, Qt::SingleShotConnection);
+    }
 
     setupTrayIcon();
     show();

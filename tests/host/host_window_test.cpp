@@ -11,7 +11,7 @@ using HostWindowTest = RunningHost;
 
 TEST_F(HostWindowTest, ClosesToTheTrayAndComesBackAsItWas) {
     start();
-    EXPECT_EQ(window().pos(), QPoint(10, 10));
+    EXPECT_EQ(window().frameGeometry(), QRect(10, 10, 1280, 720));
     EXPECT_EQ(application().widget.geometry(), window().rect());
     EXPECT_TRUE(valueOf<bool>(call("isWindowForeground")));
 
