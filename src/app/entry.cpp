@@ -1,4 +1,4 @@
-#include "app/quorvia_application.h"
+#include "app/shell/quorvia_application.h"
 #include "base/error_hook.h"
 #include "host_api/host_api.h"
 

@@ -34,7 +34,8 @@ void drawGlow(QPainter& painter, QPointF center) {
 } // namespace
 
 LoginHeader::LoginHeader(const Options& options)
-    : _badge(options.showBadge ? ui::painted({kBadgeSize, kBadgeSize}, drawBadge) : nullptr) {
+    : _badge(options.showBadge ? ui::painted({kBadgeSize, kBadgeSize}, drawBadge) : nullptr),
+      _topRadius(options.topRadius) {
     const ui::Condition enabled = options.onAction ? options.actionEnabled : ui::Condition(false);
     QWidget* action = options.actionLabel.isGiven()
                           ? ui::textButton(options.actionLabel, options.onAction, {.enabled = enabled})
@@ -58,7 +59,10 @@ void LoginHeader::paintEvent(QPaintEvent* /*event*/) {
     band.setColorAt(1, kGradientEnd);
 
     QPainter painter(this);
-    painter.fillRect(rect(), band);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(band);
+    painter.drawRoundedRect(rect().adjusted(0, 0, 0, _topRadius), _topRadius, _topRadius);
     if (_badge) {
         drawGlow(painter, _badge->mapTo(this, _badge->rect().center()) + QPoint(0, 8));
     }

@@ -14,6 +14,8 @@ public:
         ui::Action onAction;
         bool showBadge = true;
         ui::Condition actionEnabled = true;
+        /// Rounds the upper corners, for a header at the top of a card.
+        int topRadius = 0;
     };
 
     explicit LoginHeader(const Options& options);
@@ -23,6 +25,7 @@ protected:
 
 private:
     QWidget* _badge = nullptr;
+    int _topRadius;
 };
 
 } // namespace quorvia

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/clock.h"
+#include "base/error_hook.h"
 #include "core/platform/host_channel.h"
 #include "host_api/host_api.h"
 
@@ -22,7 +23,10 @@ public:
     void finishPendingWrites(std::function<void()> done) override;
 
 private:
+    void _reportUncaught(const std::exception_ptr& failure) const;
+
     HostConnection _host;
+    ErrorHook _previousErrorHook;
     std::unique_ptr<QWidget> _root;
     Timer _idleCheck;
 };

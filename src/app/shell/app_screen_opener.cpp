@@ -1,0 +1,24 @@
+#include "app/shell/app_screen_opener.h"
+
+#include "features/auth/ui/brand/brand_account_binding_page.h"
+#include "features/privacy/ui/privacy_document_page.h"
+
+namespace quorvia {
+
+Task<> AppScreenOpener::openUserAgreement() {
+    return _navigator.push(new PrivacyDocumentPage(PrivacyDocumentKind::agreement));
+}
+
+Task<> AppScreenOpener::openPrivacyPolicy() {
+    return _navigator.push(new PrivacyDocumentPage(PrivacyDocumentKind::privacy));
+}
+
+Task<> AppScreenOpener::openSdkDisclosure() {
+    return _navigator.push(new ThirdPartySdkDisclosurePage);
+}
+
+Task<> AppScreenOpener::openBrandAccountBindings() {
+    return _navigator.push(new BrandAccountBindingPage(_appState));
+}
+
+} // namespace quorvia

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "features/navigation/screen_opener.h"
+
+namespace quorvia {
+
+class KivAppState;
+
+namespace ui {
+class Navigator;
+}
+
+/// Knows the screens of every feature, and pushes them on the window's navigator.
+class AppScreenOpener final : public ScreenOpener {
+public:
+    AppScreenOpener(ui::Navigator& navigator, KivAppState& appState) : _navigator(navigator), _appState(appState) {}
+
+    Task<> openUserAgreement() override;
+    Task<> openPrivacyPolicy() override;
+    Task<> openSdkDisclosure() override;
+    Task<> openBrandAccountBindings() override;
+
+private:
+    ui::Navigator& _navigator;
+    KivAppState& _appState;
+};
+
+} // namespace quorvia

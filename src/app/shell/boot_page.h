@@ -1,0 +1,23 @@
+#pragma once
+
+#include "shared/components/kit/navigation/page.h"
+
+#include <QPixmap>
+
+namespace quorvia {
+
+/// The splash that shows until the application state is restored.
+class BootPage final : public ui::Page {
+    Q_OBJECT
+
+public:
+    BootPage();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QPixmap _picture;
+};
+
+} // namespace quorvia

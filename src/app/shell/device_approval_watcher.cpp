@@ -1,0 +1,94 @@
+#include "app/shell/device_approval_watcher.h"
+
+#include "app/shell/screen_chooser.h"
+#include "base/quietly.h"
+#include "shared/components/kit/kit.h"
+
+namespace quorvia {
+
+namespace {
+
+constexpr Duration kCheckInterval = 300s;
+constexpr Duration kCheckAfterSignIn = 3s;
+constexpr ui::TextStyle kCodeStyle{30, 700};
+
+QWidget* optionalLine(const QString& name, const QString& value) {
+    return value.isEmpty() ? nullptr : ui::label(name + value);
+}
+
+ui::Dialog* approvalDialog(const PendingDeviceApproval& approval) {
+    auto* dialog = new ui::Dialog(u"新设备登录申请"_s);
+    dialog->setDismissable(false);
+    dialog->setBody(ui::column(
+        {
+            ui::label(u"设备："_s + approval.deviceName),
+            optionalLine(u"类型："_s, approval.deviceKind),
+            optionalLine(u"版本："_s, approval.appVersion),
+            optionalLine(u"IP："_s, approval.requestIp),
+            ui::gap(16),
+            ui::label(u"请确认是否允许该设备登录："_s),
+            ui::gap(8),
+            ui::label(approval.approvalCode, kCodeStyle, {.alignment = Qt::AlignHCenter}),
+        },
+        {.gap = 4}));
+    dialog->setActions(
+        {dialog->cancelButton(u"拒绝"_s), ui::filledButton(u"允许登录"_s, [dialog] { dialog->pop(true); })});
+    return dialog;
+}
+
+} // namespace
+
+DeviceApprovalWatcher::DeviceApprovalWatcher(KivAppState& appState, ScreenChooser& chooser)
+    : _appState(appState), _chooser(chooser) {
+    connect(&appState, &KivAppState::changed, this, &DeviceApprovalWatcher::_onAppStateChanged);
+    _timer.startPeriodic(kCheckInterval, [this] { _checkPendingDeviceApproval(); });
+}
+
+QString DeviceApprovalWatcher::_signedInUserId() const {
+    return _appState.session() ? trim(_appState.session()->userId) : QString();
+}
+
+void DeviceApprovalWatcher::_onAppStateChanged() {
+    const QString userId = _signedInUserId();
+    if (std::exchange(_lastUserId, userId) == userId) {
+        return;
+    }
+    _recheckTimer.stop();
+    if (!userId.isEmpty()) {
+        _recheckTimer.start(kCheckAfterSignIn, [this] { _checkPendingDeviceApproval(); });
+    }
+}
+
+Task<> DeviceApprovalWatcher::_checkPendingDeviceApproval() {
+    if (!_appState.session() || _checking) {
+        co_return;
+    }
+    _checking = true;
+    const Finally idle(this, [this] { _checking = false; });
+    try {
+        const QList<PendingDeviceApproval> approvals = co_await quietly(_appState.refreshDeviceAttention());
+        if (!approvals.isEmpty()) {
+            co_await _showDeviceApprovalDialog(approvals.first());
+        }
+    } catch (const std::exception&) {
+        // The next check tries again.
+    }
+}
+
+Task<> DeviceApprovalWatcher::_showDeviceApprovalDialog(PendingDeviceApproval approval) {
+    const ui::Page* home = _chooser.screen();
+    const bool approved = (co_await ui::present<bool>(_chooser.screen(), approvalDialog(approval))).value_or(false);
+    // A dialog that closed with its user's home was not answered.
+    if (_chooser.screen() != home) {
+        co_return;
+    }
+    DeviceCalls& devices = _appState.repository().devices();
+    try {
+        co_await quietly(approved ? devices.approveDeviceLogin(approval.requestNo)
+                                  : devices.rejectDeviceLogin(approval.requestNo));
+    } catch (const std::exception& failure) {
+        ui::showMessage(&_chooser, u"设备审核失败："_s + errorText(failure));
+    }
+}
+
+} // namespace quorvia

@@ -1,0 +1,202 @@
+#include "features/auth/ui/sign_in/enterprise_entry_view.h"
+
+#include "base/quietly.h"
+#include "core/bootstrap/bootstrap_domain_manager.h"
+#include "features/auth/domain/auth_errors.h"
+#include "features/auth/ui/form/account_flows.h"
+#include "features/auth/ui/form/form_parts.h"
+
+#include <array>
+
+namespace quorvia {
+
+namespace {
+
+constexpr std::array<Duration, 3> kEntryConfigWaits{0ms, 250ms, 500ms};
+const QString kLastResortCode = u"212"_s;
+
+} // namespace
+
+void showSignInMessage(const QWidget* context, const QString& text) {
+    ui::showMessage(context, authUiErrorMessage(text, u"操作失败，请稍后重试"_s));
+}
+
+EnterpriseEntryView::EnterpriseEntryView(KivAppState& appState)
+    : _appState(appState),
+      _field(new KivTextField({.hintText = u"请输入企业编码"_s,
+                               .icon = "building"_icon,
+                               .text = appState.enterprise() ? trim(appState.enterprise()->enterpriseId) : QString(),
+                               .keyboardType = Qt::ImhPreferNumbers,
+                               .onChanged = [this](const QString&) { _forgetOffers(); }})) {
+    watch(&appState, &KivAppState::changed);
+    setBody(ui::column({
+        ui::shownWhile(_loading, ui::progressLine()),
+        ui::shownWhile([this] { return !_loading() && _inputVisible(); },
+                       ui::column({_field, ui::caption([this] { return _currentEnterpriseLine(); })}, {.gap = 4})),
+    }));
+}
+
+void EnterpriseEntryView::opened() {
+    _loadEnterpriseEntryConfig();
+}
+
+void EnterpriseEntryView::setCode(const QString& code) {
+    _field->setText(code);
+    requestSync();
+}
+
+QString EnterpriseEntryView::_currentEnterpriseLine() const {
+    if (!isSelectedEnterprise(_appState, code())) {
+        return {};
+    }
+    const EnterpriseInfo& enterprise = *_appState.enterprise();
+    return u"当前企业："_s + (enterprise.name.isEmpty() ? enterprise.enterpriseId : enterprise.name);
+}
+
+bool EnterpriseEntryView::_allowsThisClient() const {
+    const std::optional<EnterpriseInfo>& enterprise = _appState.enterprise();
+    if (enterprise && enterprise->webEntry.enabled && enterprise->webOnly) {
+        ui::showMessage(this, u"该企业仅提供移动端内嵌网页版，请使用 Android 或 iPhone App"_s);
+        return false;
+    }
+    return true;
+}
+
+void EnterpriseEntryView::_forgetOffers() {
+    _options = std::nullopt;
+    _brandSignIn.properties.reset();
+}
+
+Task<> EnterpriseEntryView::_loadEnterpriseEntryConfig() {
+    try {
+        const BootstrapEnterpriseEntryConfig config = co_await _readEntryConfig();
+        const KivEnterpriseEntryTarget target = resolveKivEnterpriseEntryTarget(code(), config);
+        if (!target.enterpriseId.isEmpty()) {
+            setCode(target.enterpriseId);
+            co_await _resolveDefaultEnterprise(target.enterpriseId);
+        }
+        _inputVisible = target.inputVisible;
+    } catch (const std::exception&) {
+        _inputVisible = true;
+        if (code().isEmpty()) {
+            setCode(kLastResortCode);
+        }
+    }
+    _loading = false;
+}
+
+Task<BootstrapEnterpriseEntryConfig> EnterpriseEntryView::_readEntryConfig() {
+    for (const Duration wait : kEntryConfigWaits) {
+        if (wait > 0ms) {
+            co_await Clock::current().delay(wait);
+        }
+        try {
+            co_return co_await quietly(_appState.repository().bootstrapManager()->enterpriseEntryConfig());
+        } catch (const std::exception&) {
+            // The defaults serve when the last try fails too.
+        }
+    }
+    co_return {};
+}
+
+Task<> EnterpriseEntryView::_resolveDefaultEnterprise(QString code) {
+    try {
+        co_await quietly(_appState.resolveEnterprise(code));
+        _loadRegistrationOptions();
+        _loadBrandAuthorization();
+    } catch (const std::exception&) {
+        showSignInMessage(this, u"默认企业连接失败，请检查网络或输入正确企业编码"_s);
+    }
+}
+
+Task<RegistrationOptions> EnterpriseEntryView::readRegistrationOptions(bool forceRefresh) {
+    const QString asked = code();
+    const RegistrationOptions options =
+        co_await quietly(_appState.repository().clientConfig().registrationOptions(forceRefresh));
+    if (code() == asked) {
+        _options = options;
+    }
+    co_return options;
+}
+
+Task<> EnterpriseEntryView::_loadRegistrationOptions(bool forceRefresh) {
+    try {
+        co_await readRegistrationOptions(forceRefresh);
+    } catch (const ClientConfigurationUnavailableException&) {
+        // What was known stays.
+    } catch (const std::exception&) {
+        _options = RegistrationOptions();
+    }
+}
+
+Task<> EnterpriseEntryView::_loadBrandAuthorization() {
+    BrandSignIn loaded{.device = co_await KivDeviceBrandDetector::current()};
+    try {
+        loaded.properties = co_await quietly(_appState.repository().brandAccounts().brandAuthorizationProperties());
+    } catch (const std::exception& failure) {
+        loaded.failure = apiMessageOr(failure, u"品牌账号授权服务暂时不可用，请检查网络后重试"_s);
+    }
+    _brandSignIn = std::move(loaded);
+}
+
+Task<bool> EnterpriseEntryView::ensureEnterpriseSelected(bool refreshRegistrationOptions) {
+    const QString wanted = code();
+    if (wanted.isEmpty()) {
+        showSignInMessage(this, u"请输入企业编码"_s);
+        co_return false;
+    }
+    if (!isSelectedEnterprise(_appState, wanted)) {
+        try {
+            _forgetOffers();
+            co_await quietly(selectEnterprise(&_appState, wanted));
+        } catch (const std::exception& failure) {
+            showSignInMessage(this, enterpriseLookupMessage(failure));
+            co_return false;
+        }
+    }
+    if (!_allowsThisClient()) {
+        co_return false;
+    }
+    if (refreshRegistrationOptions || !_options()) {
+        co_await _loadRegistrationOptions(refreshRegistrationOptions);
+    }
+    if (!_brandSignIn.properties) {
+        _loadBrandAuthorization();
+    }
+    co_return true;
+}
+
+Task<> EnterpriseEntryView::checkWebEntry() {
+    const QString wanted = code();
+    if (_checkingWebEntry() || _loading() || _appState.busy() || wanted.isEmpty()) {
+        co_return;
+    }
+    const auto checking = _checkingWebEntry.raise();
+    try {
+        if (!isSelectedEnterprise(_appState, wanted)) {
+            _forgetOffers();
+            co_await quietly(_appState.resolveEnterprise(wanted));
+        }
+        if (code() != wanted || !isSelectedEnterprise(_appState, wanted)) {
+            co_return;
+        }
+        if (_appState.enterprise()->webEntry.enabled) {
+            ui::Route::holding(this)->setFocus();
+        }
+        std::ignore = _allowsThisClient();
+    } catch (const std::exception& failure) {
+        if (code() == wanted) {
+            showSignInMessage(this, enterpriseLookupMessage(failure));
+        }
+    }
+}
+
+Task<> EnterpriseEntryView::followSelectedEnterprise() {
+    if (_appState.enterprise()) {
+        setCode(trim(_appState.enterprise()->enterpriseId));
+        co_await _loadRegistrationOptions();
+        _loadBrandAuthorization();
+    }
+}
+
+} // namespace quorvia

@@ -1,0 +1,66 @@
+#pragma once
+
+#include "core/bootstrap/enterprise_entry.h"
+#include "core/platform/kiv_device_brand.h"
+#include "features/auth/data/kiv_app_state.h"
+#include "shared/components/form/kiv_text_field.h"
+#include "shared/components/kit/kit.h"
+
+namespace quorvia {
+
+/// Shows a message as the password sign-in page words it.
+void showSignInMessage(const QWidget* context, const QString& text);
+
+/// The part of the sign-in form that settles the enterprise: the manifest's default or a typed code, and what that
+/// enterprise offers.
+class EnterpriseEntryView final : public ui::View {
+public:
+    explicit EnterpriseEntryView(KivAppState& appState);
+
+    [[nodiscard]] QString code() const { return trim(_field->text()); }
+    void setCode(const QString& code);
+
+    [[nodiscard]] bool isLoading() const { return _loading(); }
+    [[nodiscard]] bool isInputVisible() const { return _inputVisible(); }
+    /// None until the code in the field has been resolved.
+    [[nodiscard]] const std::optional<RegistrationOptions>& registrationOptions() const { return _options(); }
+
+    /// Answers whether the code's enterprise is now selected and can be used here; if not, the user has been told.
+    Task<bool> ensureEnterpriseSelected(bool refreshRegistrationOptions = false);
+    /// Refuses a web-only enterprise before the user types an account.
+    Task<> checkWebEntry();
+    /// Takes over an enterprise that another page has selected.
+    Task<> followSelectedEnterprise();
+    /// Fails when the options cannot be had.
+    Task<RegistrationOptions> readRegistrationOptions(bool forceRefresh = false);
+
+protected:
+    void opened() override;
+
+private:
+    /// Whether this device's maker could sign the user in. No desktop's can, so nothing shows it.
+    struct BrandSignIn {
+        KivDeviceBrandInfo device;
+        std::optional<BrandAuthorizationProperties> properties;
+        QString failure;
+    };
+
+    [[nodiscard]] QString _currentEnterpriseLine() const;
+    [[nodiscard]] bool _allowsThisClient() const;
+    void _forgetOffers();
+    Task<> _loadEnterpriseEntryConfig();
+    Task<BootstrapEnterpriseEntryConfig> _readEntryConfig();
+    Task<> _resolveDefaultEnterprise(QString code);
+    Task<> _loadRegistrationOptions(bool forceRefresh = false);
+    Task<> _loadBrandAuthorization();
+
+    KivAppState& _appState;
+    ui::State<bool> _loading{this, true};
+    ui::State<bool> _inputVisible{this};
+    ui::State<bool> _checkingWebEntry{this};
+    ui::State<std::optional<RegistrationOptions>> _options{this};
+    BrandSignIn _brandSignIn;
+    KivTextField* _field;
+};
+
+} // namespace quorvia

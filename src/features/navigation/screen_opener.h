@@ -1,0 +1,30 @@
+#pragma once
+
+#include "base/task.h"
+
+namespace quorvia {
+
+/// How a screen opens one of another feature, which it may not include. The application implements it.
+/// Each task ends when the screen has closed.
+class ScreenOpener {
+public:
+    /// The newest opener that is alive. Throws `std::logic_error` when there is none.
+    [[nodiscard]] static ScreenOpener& current();
+
+    ScreenOpener(const ScreenOpener&) = delete;
+    ScreenOpener& operator=(const ScreenOpener&) = delete;
+    virtual ~ScreenOpener();
+
+    virtual Task<> openUserAgreement() = 0;
+    virtual Task<> openPrivacyPolicy() = 0;
+    virtual Task<> openSdkDisclosure() = 0;
+    virtual Task<> openBrandAccountBindings() = 0;
+
+protected:
+    ScreenOpener();
+
+private:
+    ScreenOpener* _previous;
+};
+
+} // namespace quorvia
