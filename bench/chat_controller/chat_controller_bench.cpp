@@ -87,6 +87,7 @@ void liveMessage(benchmark::State& state) {
     for (auto _ : state) {
         const Samples small = applyLiveMessages(50, 20);
         const Samples large = applyLiveMessages(5000, 2000);
+        reportAtMost("one live message, median", large.median(), 1, "ms");
         reportAtMost("one live message, 99th percentile", large.percentile(99), 1, "ms");
         reportAtMost("one live message, large over small median", large.median() / small.median(), 3, "x");
     }
