@@ -63,6 +63,7 @@ PrivateFolders::PrivateFolders() {
     BuildSettings settings = BuildSettings::current();
     settings.supportFolder = testPath("support");
     settings.temporaryFolder = testPath("temporary");
+    settings.documentsFolder = testPath("documents");
     QDir().mkpath(settings.supportFolder);
     QDir().mkpath(settings.temporaryFolder);
     BuildSettings::setCurrent(std::move(settings));

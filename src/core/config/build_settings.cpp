@@ -34,6 +34,7 @@ BuildSettings configuredSettings() {
         .reportVariables = listOf(configured::kReportVariables),
         .supportFolder = userDataFolder() + u"/Quorvia/Quorvia"_s,
         .temporaryFolder = QDir::tempPath(),
+        .documentsFolder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation),
     };
 }
 
@@ -72,6 +73,7 @@ BuildSettings withLocalFile(BuildSettings settings, const QString& path) {
     overlay(settings.reportVariables, file["reportVariables"]);
     overlay(settings.supportFolder, file["supportFolder"]);
     overlay(settings.temporaryFolder, file["temporaryFolder"]);
+    overlay(settings.documentsFolder, file["documentsFolder"]);
     overlay(settings.extraTrustedRoot, file["extraTrustedRoot"]);
     overlay(settings.fallbackCertificate, file["fallbackCertificate"]);
     overlay(settings.fallbackCertificateDigest, file["fallbackCertificateDigest"]);

@@ -26,6 +26,8 @@ struct BuildSettings {
     QString supportFolder;
     /// Shared by every profile and by the host: locks, crash files, downloads in progress.
     QString temporaryFolder;
+    /// The user's own, for the stickers.
+    QString documentsFolder;
 
 #ifdef QUORVIA_LOCAL_SERVICES
     /// A root certificate (PEM) that is trusted beside the system's; may be empty.

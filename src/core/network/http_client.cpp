@@ -26,10 +26,6 @@ bool isRedirect(const HttpRequest& request, int status) {
     return status == 303 || (keepsMethod && request.method == HttpMethod::get);
 }
 
-bool isSameOrigin(const QUrl& a, const QUrl& b) {
-    return a.scheme() == b.scheme() && a.host() == b.host() && effectivePort(a) == effectivePort(b);
-}
-
 HttpRequest redirected(HttpRequest request, const HttpHead& head) {
     const std::optional<QString> location = head.headers.value(u"Location");
     const QUrl target = location ? request.url.resolved(QUrl::fromEncoded(location->toLatin1())) : QUrl();

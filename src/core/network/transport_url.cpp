@@ -55,4 +55,8 @@ int effectivePort(const QUrl& url) {
     return url.port(defaultPort(url));
 }
 
+bool isSameOrigin(const QUrl& a, const QUrl& b) {
+    return a.scheme() == b.scheme() && a.host() == b.host() && effectivePort(a) == effectivePort(b);
+}
+
 } // namespace quorvia

@@ -32,5 +32,7 @@ struct TransportBaseRules {
 
 /// The port that an address is reached on: its own, or its scheme's default.
 [[nodiscard]] int effectivePort(const QUrl& url);
+/// The same scheme, host and port.
+[[nodiscard]] bool isSameOrigin(const QUrl& a, const QUrl& b);
 
 } // namespace quorvia

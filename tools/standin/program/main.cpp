@@ -33,6 +33,7 @@ void writeSettingsFile(standin::Server& server, const QString& path) {
     QJsonObject settings = standin::clientSettings(server);
     settings["supportFolder"] = folder.filePath("support");
     settings["temporaryFolder"] = folder.filePath("temporary");
+    settings["documentsFolder"] = folder.filePath("documents");
     standin::writeSettings(path, settings);
 }
 

@@ -4,7 +4,14 @@
 #include "base/random.h"
 #include "base/task.h"
 #include "features/auth/domain/auth_session.h"
+#include "features/chat/data/api/broadcast_api.h"
+#include "features/chat/data/api/forward_task_progress.h"
+#include "features/chat/data/api/friend_api.h"
+#include "features/chat/data/call/rtc_engine.h"
 #include "features/chat/data/controller/controller_types.h"
+#include "features/chat/data/controller/library/audio_recorder.h"
+#include "features/chat/data/controller/library/kiv_sticker.h"
+#include "features/chat/data/controller/people/peer_settings_snapshot.h"
 #include "features/chat/domain/chat_models.h"
 #include "features/chat/domain/policy/curfew_state.h"
 #include "features/chat/domain/policy/feature_flags.h"
@@ -22,6 +29,7 @@
 namespace quorvia {
 
 class ChatRepository;
+class KivCallEngine;
 class KivImClient;
 enum class ImStatus;
 struct ImPacket;
@@ -43,6 +51,8 @@ public:
         std::function<Task<bool>()> onSessionExpired;
         Clock* clock = &Clock::current();
         Random* random = &Random::current();
+        RtcEngineFactory createRtcEngine = quorvia::createRtcEngine;
+        AudioRecorderFactory createAudioRecorder;
     };
 
     explicit ChatController(const Setup& setup);
@@ -92,6 +102,7 @@ public:
     [[nodiscard]] bool voiceCallEnabled() const;
     [[nodiscard]] bool videoCallEnabled() const;
     [[nodiscard]] bool readReceiptsEnabled() const { return featureFlags().isReadOpen; }
+    [[nodiscard]] bool certificationEnabled() const { return featureFlags().isOpenCertification; }
     Task<> loadClientSwitches();
 
     // The conversation list and the directory
@@ -199,6 +210,107 @@ public:
     Task<KivChat> createGroup(const QList<KivContact>& contacts, const QString& name);
     Task<> leaveGroup(const QString& groupId);
     Task<> dissolveGroup(const QString& groupId);
+
+    // Calls
+
+    [[nodiscard]] const KivCallState& callState() const;
+    [[nodiscard]] KivCallEngine& callEngine() const;
+    /// Empty until `loadCallConfig` has found one.
+    [[nodiscard]] const QString& rtcAppId() const;
+    Task<> loadCallConfig();
+    /// Calls the peer of the open conversation. A refusal goes to `error`.
+    Task<> startCall(KivCallType type);
+    Task<> answerCall();
+    Task<> rejectCall();
+    Task<> endCurrentCall();
+    Task<> toggleMute();
+    void toggleSpeaker();
+    Task<> toggleCamera();
+    Task<> switchCamera();
+    void setCallMinimized(bool minimized);
+
+    // Forwarding and broadcasts
+
+    /// Of the open conversation; none without one. The job is then followed until it ends or is dismissed.
+    Task<std::optional<ForwardTaskProgress>> forwardMessages(const QList<KivMessage>& messages,
+                                                             const QList<KivContact>& contacts,
+                                                             const QList<KivGroup>& groups);
+    [[nodiscard]] const std::optional<ForwardTaskProgress>& forwardTask() const;
+    [[nodiscard]] bool forwardTaskControlBusy() const;
+    [[nodiscard]] bool forwardTaskRefreshing() const;
+    [[nodiscard]] const std::optional<QString>& forwardTaskSyncError() const;
+    [[nodiscard]] std::optional<Instant> forwardTaskUpdatedAt() const;
+    Task<> refreshForwardTaskStatus();
+    Task<> pauseForwardTask();
+    Task<> resumeForwardTask();
+    void dismissForwardTask();
+    Task<> sendMassText(const ChatTargets& targets, const QString& text);
+    Task<> sendMassAudio(const ChatTargets& targets, const BroadcastFile& file, qint64 durationSeconds);
+    Task<> sendMassImage(const ChatTargets& targets, const BroadcastFile& file);
+    Task<FilteredPage<KivMassSendRecord>> massSendHistory(int page) const;
+    Task<> deleteMassSendHistory(const QStringList& ids) const;
+
+    // Friends, labels and search
+
+    [[nodiscard]] bool canSearchUsers(const QString& keyword) const;
+    Task<QList<KivContact>> searchUsers(const QString& keyword);
+    [[nodiscard]] bool canApplyFriendByPrivilege(const KivContact& contact) const;
+    Task<> applyFriend(const KivContact& contact, const FriendRequest& request);
+    /// Those that still wait for an answer.
+    Task<QList<KivFriendApply>> friendApplications();
+    Task<> acceptFriendApply(const QString& requestId, const QString& remark);
+    Task<> ignoreFriendApply(const QString& requestId);
+    Task<bool> isFriendAuthoritatively(const QString& uid) const;
+    Task<KivChat> openContact(const KivContact& contact);
+    Task<QList<KivFriendLabel>> friendLabels() const;
+    Task<QString> createFriendLabel(const QString& name);
+    Task<> deleteFriendLabel(const QString& labelIds);
+    Task<QList<KivContact>> labelFriends(const QString& labelId, const QString& searchKey = {}) const;
+    Task<QList<KivGroupFriendLabel>> groupFriendLabels() const;
+    Task<QList<KivContact>> groupFriendLabelMembers(const QStringList& groupIds) const;
+    [[nodiscard]] std::optional<KivPeerSettingsSnapshot> peerSettingsSnapshot(const KivChat& chat) const;
+    /// A failed load answers the previous snapshot.
+    Task<std::optional<KivPeerSettingsSnapshot>> preloadPeerSettings(const KivChat& chat, bool force = false);
+    [[nodiscard]] QString peerChatNotice(const std::optional<KivChat>& chat) const;
+    /// These five fail unless a one-to-one conversation is open.
+    Task<> setInvisibleToActivePeer(bool hide);
+    Task<> updateActivePeerRemark(const QString& remark);
+    Task<> addActivePeerToLabel(const QString& labelId);
+    Task<> removeActivePeerFromLabel(const QString& labelId);
+    Task<> deleteActivePeer();
+    void clearFriendRelationPrompt();
+    Task<> reportChat(const KivChat& chat, const QString& reason, const QStringList& imagePaths = {});
+    Task<FilteredPage<KivMessage>> searchChatMessages(const KivChat& chat, const QString& keyword,
+                                                      int pageNumber) const;
+    Task<FilteredPage<KivMessage>> searchAllChatMessages(const QString& keyword, int pageNumber) const;
+
+    // Stickers, favorites and message files
+
+    /// Newest first.
+    [[nodiscard]] const QList<KivSticker>& stickers() const;
+    Task<> loadStickers();
+    /// Answers how many of the enterprise's stickers were new.
+    Task<int> loadCloudStickers();
+    /// When these two fail to reach the account, the sticker stays in the library.
+    Task<KivSticker> saveStickerFile(const QString& path, const QString& fileName);
+    Task<KivSticker> saveImageMessageAsSticker(const KivMessage& message);
+    Task<> removeSticker(const KivSticker& sticker);
+    /// Fails when the server refuses it.
+    Task<> favoriteMessage(const KivMessage& message);
+    Task<QList<KivFavorite>> loadFavorites();
+    [[nodiscard]] std::optional<QString> resourceUrl(const QString& path) const;
+    /// These four answer a local file, which they download if need be.
+    Task<QString> imageMessageFilePath(const KivMessage& message);
+    Task<QString> videoMessageFilePath(const KivMessage& message);
+    Task<QString> fileMessageFilePath(const KivMessage& message);
+    Task<QString> audioMessageFilePath(const KivMessage& message);
+    /// Hands a voice message to the system's player, unless another one is being fetched.
+    Task<> toggleWindowsAudioMessage(const KivMessage& message);
+    [[nodiscard]] bool windowsAudioMessageIsBusy(const KivMessage& message) const;
+    void stopWindowsChatAudioPlayback();
+    /// Made on first use. Throws when the setup names no way to make one.
+    std::shared_ptr<AudioRecorder> chatAudioRecorder();
+    void cancelChatAudioRecording();
 
 signals:
     /// Listeners may call back in.

@@ -31,6 +31,7 @@ Task<> SessionLifecycle::start() {
     co_await _switches.load();
     _switches.startRefresh();
     co_await _uses.connection.connectIm();
+    emit started();
 }
 
 void SessionLifecycle::handleStatus(ImStatus status) {

@@ -39,6 +39,8 @@ public:
     [[nodiscard]] bool hasNativeUiLease() const { return _leaseCount > 0; }
 
 signals:
+    /// The first attempt to connect is over.
+    void started();
     /// Both come before the screens are told.
     void connectionEstablished();
     void connectionLost(const QString& status);

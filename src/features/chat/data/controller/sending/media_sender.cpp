@@ -4,6 +4,7 @@
 #include "core/diagnostics/kiv_operation_log.h"
 #include "core/network/api_exception.h"
 #include "features/chat/data/chat_repository.h"
+#include "features/chat/data/controller/library/local_files.h"
 #include "features/chat/data/controller/rules/chat_identity.h"
 #include "features/chat/data/controller/rules/delivery_state.h"
 #include "features/chat/data/controller/rules/server_texts.h"
@@ -14,7 +15,6 @@
 
 #include <QFileInfo>
 #include <QPointer>
-#include <QUrl>
 
 #include <algorithm>
 #include <array>
@@ -64,7 +64,7 @@ QString contentOf(const MediaSender::File& file) {
 std::optional<MediaSender::File> fileOf(const KivMessage& message) {
     const KivMediaInfo info = firstMediaInfo(message).value_or(KivMediaInfo());
     const QString stated = firstText({message.localFilePath(), info.localFilePath});
-    const QFileInfo file(stated.startsWith(u"file:", Qt::CaseInsensitive) ? QUrl(stated).toLocalFile() : stated);
+    const QFileInfo file(local_files::fileSystemPath(stated));
     const auto traits = std::ranges::find(kKinds, message.contentType(), &KindTraits::contentType);
     if (!file.isFile() || traits == kKinds.end()) {
         return std::nullopt;

@@ -1,0 +1,106 @@
+#include "controller_fixture.h"
+#include "core/config/build_settings.h"
+#include "standin/services/media.h"
+#include "support/services/fake_shell.h"
+
+#include <QDirIterator>
+#include <QUrl>
+
+namespace quorvia::testing {
+namespace {
+
+class MessageFilesTest : public ControllerTest {
+protected:
+    static KivMessage message(int type, const QString& url, const QString& name = {}) {
+        return KivMessage(
+            {.localId = url, .text = Json::object({{"url", url}, {"filename", name}}).encode(), .contentType = type});
+    }
+
+    static QStringList cachedFiles() {
+        QStringList paths;
+        QDirIterator files(BuildSettings::current().temporaryFolder + "/kiv_files", QDir::Files,
+                           QDirIterator::Subdirectories);
+        while (files.hasNext()) {
+            paths.append(files.next());
+        }
+        return paths;
+    }
+
+    standin::Media& media = server.family<standin::Media>();
+    const QByteArray content = QByteArray(300'000, 'x');
+    const QString url = media.store("stored.bin", content);
+};
+
+TEST_F(MessageFilesTest, RequestsForOneFileShareADownloadThatIsThenKept) {
+    const KivMessage file = message(ContentType::kFile, url, "../报告.pdf");
+    const auto [first, second] = await(whenAll(app->fileMessageFilePath(file), app->fileMessageFilePath(file)));
+    EXPECT_EQ(first, second);
+    EXPECT_TRUE(first.endsWith("_..___.pdf"));
+    EXPECT_EQ(readFile(first), content);
+    EXPECT_EQ(await(app->fileMessageFilePath(file)), first);
+    EXPECT_EQ(server.count(url), 1);
+}
+
+TEST_F(MessageFilesTest, ACutDownloadLeavesNothingBehind) {
+    const KivMessage video = message(ContentType::kVideo, url);
+    server.script(url).cutBody(100'000);
+    awaitFailure(app->videoMessageFilePath(video));
+    settle();
+    EXPECT_THAT(cachedFiles(), IsEmpty());
+
+    server.script(url).reply(Reply::raw(200));
+    EXPECT_EQ(awaitFailure(app->videoMessageFilePath(video)).message(), "视频下载失败");
+    server.script(url).reply(Reply::raw(403));
+    EXPECT_EQ(awaitFailure(app->videoMessageFilePath(video)).message(), "视频下载失败(403)");
+    EXPECT_EQ(readFile(await(app->videoMessageFilePath(video))), content);
+}
+
+TEST_F(MessageFilesTest, OnlyTheEnterprisesOwnServersGetTheCookie) {
+    const QString foreign = server.listen().url(url);
+    const auto cookieSent = [&](const QString& address) {
+        EXPECT_EQ(readFile(await(app->imageMessageFilePath(message(ContentType::kImage, address)))), content);
+        return !server.lastRequest(url).header("cookie").isEmpty();
+    };
+    EXPECT_TRUE(cookieSent(url));
+    EXPECT_FALSE(cookieSent(foreign));
+    server.script("/media/moved").reply(Reply::redirect(302, foreign));
+    EXPECT_FALSE(cookieSent("/media/moved"));
+}
+
+TEST_F(MessageFilesTest, AUserIdCannotLeadOutOfTheCache) {
+    app->updateSession(AuthSession{.userId = "../../x"});
+    const QString path = await(app->fileMessageFilePath(message(ContentType::kFile, url)));
+    EXPECT_THAT(cachedFiles(), ElementsAre(path));
+    EXPECT_TRUE(path.contains("/kiv_files/______x/"));
+}
+
+TEST_F(MessageFilesTest, TheSendersOwnFileIsUsedWhileItExists) {
+    const QString own = newFile("own.mp4", "film");
+    const KivMessage video = message(ContentType::kVideo, url);
+    EXPECT_EQ(await(app->videoMessageFilePath(
+                  video.copyWith(video.raw(), {.localFilePath = QUrl::fromLocalFile(own).toString()}))),
+              own);
+    EXPECT_EQ(awaitFailure(app->fileMessageFilePath(video)).message(), "只能打开文件消息");
+    EXPECT_EQ(awaitFailure(app->audioMessageFilePath(message(ContentType::kVoice, "ftp://a/b.mp3"))).message(),
+              "语音地址无效");
+}
+
+TEST_F(MessageFilesTest, OneVoiceMessageAtATimeIsOpenedAndAlwaysAsAudio) {
+    FakeShell shell;
+    const KivMessage voice = message(ContentType::kVoice, url, "run.exe");
+    const KivMessage next = message(ContentType::kVoice, media.store("next.MP3", "tune"));
+    const Task<> playing = app->toggleWindowsAudioMessage(voice);
+    EXPECT_TRUE(app->windowsAudioMessageIsBusy(voice));
+    await(app->toggleWindowsAudioMessage(next));
+    await(playing);
+    ASSERT_THAT(shell.opened, SizeIs(1));
+    EXPECT_TRUE(shell.opened.first().endsWith("_run.exe.m4a"));
+
+    shell.refuses = true;
+    awaitFailure(app->toggleWindowsAudioMessage(next));
+    EXPECT_TRUE(shell.opened.last().endsWith(".mp3", Qt::CaseInsensitive));
+    EXPECT_FALSE(app->windowsAudioMessageIsBusy(next));
+}
+
+} // namespace
+} // namespace quorvia::testing
