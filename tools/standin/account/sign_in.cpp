@@ -67,8 +67,8 @@ Reply SignIn::_signIn(const Call& call) {
 }
 
 Reply SignIn::_signOut(const Call& call) {
-    const Session session = call.session();
-    _world.endSession(session.token);
+    // A copy, as the session's own token ends with it.
+    _world.endSession(QString(call.session().token));
     return Reply::ok();
 }
 

@@ -1,0 +1,147 @@
+#include "features/sessions/ui/session_list_page.h"
+#include "features/sessions/ui/session_rules.h"
+#include "support/chat_session/chat_device.h"
+#include "support/standin/test_server.h"
+#include "support/ui/ui_driver.h"
+#include "support/waiting.h"
+
+#include <gmock/gmock.h>
+
+namespace quorvia::testing {
+namespace {
+
+using standin::Id;
+using standin::Reply;
+using standin::toGroup;
+using standin::toUser;
+
+TEST(SessionRules, WritesTimesAndLeavesUnreadableOnesAlone) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"2026/03/04 09:05", "3月4日 09:05"},     {"1781663400", "6月17日 10:30"},
+        {"1750127400000", "2025年6月17日 10:30"}, {" 178166340000 ", "178166340000"},
+        {"2026/3/4 9:05", "2026/3/4 9:05"},       {"99999999999999999999", "99999999999999999999"},
+    };
+    for (const auto& [time, shown] : cases) {
+        EXPECT_EQ(sessionTimeText(time, QDate(2026, 6, 17)), shown);
+    }
+}
+
+TEST(SessionRules, SeesAMentionOnlyInAGroup) {
+    const auto mentions = [](const char* text, bool isGroup = true) {
+        return mentionsCurrentUser(KivChat({.isGroup = isGroup, .lastMessage = text}), " 林晓 ", "");
+    };
+    EXPECT_TRUE(mentions("@全体成员 开会"));
+    EXPECT_TRUE(mentions("请 @林晓 确认"));
+    EXPECT_FALSE(mentions("@陈远"));
+    EXPECT_FALSE(mentions("@林晓", false));
+}
+
+class SessionListScreens : public ::testing::Test {
+protected:
+    void show() {
+        app.start();
+        ui.show(new SessionListPage(*app.controller));
+    }
+
+    FakeClock clock;
+    TestServer server;
+    standin::Chat& chat = server.family<standin::Chat>();
+    const Id me = chat.addUser("林晓");
+    const Id peer = chat.addFriend(me, "陈远");
+    ChatDevice app{server, clock, me};
+    UiDriver ui{QSize(380, 720)};
+};
+
+TEST_F(SessionListScreens, PagesThroughALongList) {
+    chat.addConversations(me, 300);
+    show();
+    EXPECT_TRUE(ui.sees("单聊 50"));
+    waitUntil([this] {
+        ui.wheel("会话列表", 200);
+        return app->chats().size() >= 300;
+    });
+    ui.scrollTo("同事0300");
+    ui.click("同事0300");
+    EXPECT_EQ(app->activeChat()->name(), "同事0300");
+}
+
+TEST_F(SessionListScreens, FiltersByKindAndByANewLabel) {
+    chat.say(peer, toUser(me), "第一行\n第二行");
+    chat.say(peer, toGroup(chat.addGroup(peer, {me}).id), "@林晓 请确认排期");
+    show();
+    EXPECT_TRUE(ui.sees("沟通 (2)"));
+    EXPECT_FALSE(ui.has("项目组"));
+    ui.click("群聊 1");
+    EXPECT_TRUE(ui.sees("@我"));
+    EXPECT_FALSE(ui.has("全部好友 1"));
+    ui.shoot("sessions/groups");
+
+    ui.click("单聊 1");
+    ui.click("新增好友分组");
+    ui.fill("请输入分组名称", " 设计 ");
+    ui.click("添加");
+    EXPECT_TRUE(ui.seesMessage("分组已添加"));
+    EXPECT_TRUE(ui.isChecked("设计 0"));
+    EXPECT_TRUE(ui.sees("此分组暂无会话"));
+    ui.shoot("sessions/empty");
+    ui.click("全部好友 1");
+    EXPECT_TRUE(ui.sees("陈远"));
+}
+
+TEST_F(SessionListScreens, PinsMutesAndDeletesFromTheRowMenu) {
+    chat.say(peer, toUser(me), "你好");
+    show();
+    const auto choose = [this](const Target& entry) {
+        ui.rightClick("陈远");
+        ui.click(entry);
+    };
+    server.script("/chat/oper.tio_x").reply(Reply::fail("置顶已达上限"));
+    choose("置顶聊天");
+    EXPECT_TRUE(ui.seesMessage("置顶已达上限"));
+    choose("置顶聊天");
+    EXPECT_TRUE(ui.seesMessage("已置顶聊天"));
+    choose("消息免打扰");
+    EXPECT_TRUE(ui.sees("[1条消息] 你好"));
+
+    choose("删除聊天");
+    ui.click("同时删除聊天记录");
+    ui.shoot("sessions/delete");
+    ui.click("删除");
+    EXPECT_TRUE(ui.seesMessage("已删除聊天"));
+    EXPECT_TRUE(ui.seesNo("陈远"));
+    EXPECT_THAT(chat.messages(me, toUser(peer)), ::testing::IsEmpty());
+}
+
+TEST_F(SessionListScreens, RotatesNoticesButNotWhileTheirDialogIsOpen) {
+    for (const char* title : {"放假安排", "系统维护", "年度体检"}) {
+        chat.addNotice(title, QString("请留意") + title);
+    }
+    show();
+    EXPECT_TRUE(ui.sees("1/3"));
+    clock.advance(5s);
+    ui.click("2/3");
+    clock.advance(5s);
+    ui.click("上一条");
+    ui.click("上一条");
+    EXPECT_TRUE(ui.sees("3/3"));
+    ui.shoot("sessions/notice");
+    ui.click("关闭");
+    clock.advance(4s);
+    EXPECT_TRUE(ui.has("2/3"));
+    clock.advance(1s);
+    EXPECT_TRUE(ui.has("3/3"));
+}
+
+TEST_F(SessionListScreens, OffersARetryWhenTheFirstLoadFails) {
+    chat.say(peer, toUser(me), "你好");
+    server.script("/recovery/conversations").reply(Reply::fail("服务维护中"));
+    ui.show(new SessionListPage(*app.controller));
+    ui.click("刷新");
+    EXPECT_TRUE(ui.sees("加载失败"));
+    ui.shoot("sessions/failed");
+    ui.click(Target("刷新").beside("加载失败"));
+    EXPECT_TRUE(ui.sees("陈远"));
+}
+
+} // namespace
+} // namespace quorvia::testing
