@@ -8,9 +8,7 @@
 
 namespace quorvia::testing {
 
-namespace {
-
-QList<Json> withAction(const QStringList& lines, const QString& action) {
+QList<Json> entriesWithAction(const QStringList& lines, const QString& action) {
     QList<Json> entries;
     for (const QString& line : lines) {
         const Json entry = Json::parse(line).value();
@@ -20,8 +18,6 @@ QList<Json> withAction(const QStringList& lines, const QString& action) {
     }
     return entries;
 }
-
-} // namespace
 
 RecordedLog::RecordedLog() {
     KivDiagnostics::reset();
@@ -35,11 +31,11 @@ RecordedLog::~RecordedLog() {
 }
 
 QList<Json> RecordedLog::events(const QString& action) const {
-    return withAction(await(KivOperationLog::localLogEntries()), action);
+    return entriesWithAction(await(KivOperationLog::localLogEntries()), action);
 }
 
 QList<Json> RecordedLog::milestones(const QString& action) const {
-    return withAction(await(KivLocalDiagnostics::entries()), action);
+    return entriesWithAction(await(KivLocalDiagnostics::entries()), action);
 }
 
 } // namespace quorvia::testing

@@ -7,6 +7,9 @@
 
 namespace quorvia::testing {
 
+/// The log lines of that action, parsed; all of them for the empty action.
+[[nodiscard]] QList<Json> entriesWithAction(const QStringList& lines, const QString& action);
+
 /// Runs the operation log and the start-up diagnostics on the current store while it lives, and reads them back.
 /// A fake clock and the stand-in's settings must be in place before it.
 class RecordedLog {

@@ -6,10 +6,12 @@
 #include "standin/account/sms.h"
 #include "standin/chat/seed/seeded_enterprise.h"
 #include "standin/server.h"
+#include "standin/services/bootstrap.h"
 
 namespace standin {
 
 void seedAccountDetails(Server& server) {
+    server.family<Bootstrap>().manifest.defaultEnterpriseId = server.world().enterprise().id;
     server.family<Devices>().protection = true;
     const Account& user = server.world().account(kFirstDemoUid);
     server.family<BrandAccounts>().bind(user.id, "huawei", maskedPhone(user.phone));

@@ -5,7 +5,7 @@ namespace standin {
 class Server;
 struct Enterprise;
 
-/// Adds to the seeded enterprise what its account pages show, and turns the approval of new devices on.
+/// Makes the seeded enterprise the default, adds what its account pages show, and turns the approval of new devices on.
 void seedAccountDetails(Server& server);
 
 /// An enterprise without accounts, whose users register by phone and prove their identity.

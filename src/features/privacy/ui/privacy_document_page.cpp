@@ -72,7 +72,7 @@ public:
                     {.padding = 16});
         setBody(ui::card(
             ui::column({ui::tappable(name, header, {.onTap = [this] { _expanded = !_expanded(); }}, 12),
-                        ui::shownWhile(_expanded, ui::column(details, {.gap = 8, .padding = {16, 0, 16, 16}}))},
+                        ui::shownWhile(_expanded, ui::column(details, {.gap = 8, .padding = {16, 8, 16, 16}}))},
                        {.gap = 0}),
             {.padding = 0}));
     }

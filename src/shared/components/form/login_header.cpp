@@ -40,6 +40,7 @@ LoginHeader::LoginHeader(const Options& options)
     QWidget* action = options.actionLabel.isGiven()
                           ? ui::textButton(options.actionLabel, options.onAction, {.enabled = enabled})
                           : nullptr;
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     setFixedHeight(options.showBadge ? 258 : 142);
     setContent(ui::column(
         {

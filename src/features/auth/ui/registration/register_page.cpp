@@ -9,6 +9,8 @@
 #include "shared/components/form/kiv_primary_button.h"
 #include "shared/components/image/kiv_safe_avatar.h"
 
+#include <QLineEdit>
+
 namespace quorvia {
 
 namespace {
@@ -78,6 +80,7 @@ void RegisterPage::_createFields(const QString& enterpriseId) {
         }
     });
     _account = new KivTextField({.hintText = [this] { return _wording().accountHint; }, .icon = "person"_icon});
+    ui::onSync(_account, [this] { _account->findChild<QLineEdit*>()->setInputMethodHints(_wording().keyboard); });
     _smsCode = new KivTextField({.hintText = u"请输入验证码"_s,
                                  .icon = "patch-check"_icon,
                                  .keyboardType = Qt::ImhPreferNumbers,
@@ -118,10 +121,10 @@ RegisterPage::Wording RegisterPage::_wording() const {
         return {u"注册"_s, u"请输入注册账号或手机号"_s};
     }
     if (_isPhoneMode()) {
-        return {u"手机注册"_s, u"请输入手机号"_s};
+        return {u"手机注册"_s, u"请输入手机号"_s, Qt::ImhDialableCharactersOnly};
     }
     if (_options->registerType == RegistrationOptions::kByEmail) {
-        return {u"邮箱注册"_s, u"请输入邮箱"_s};
+        return {u"邮箱注册"_s, u"请输入邮箱"_s, Qt::ImhEmailCharactersOnly};
     }
     return {u"账号注册"_s, u"账户名由字母和数字组成"_s};
 }

@@ -26,6 +26,7 @@ private:
     struct Wording {
         QString title;
         QString accountHint;
+        Qt::InputMethodHints keyboard;
     };
 
     void _createFields(const QString& enterpriseId);

@@ -43,7 +43,7 @@ LoginPage::LoginPage(KivAppState& appState)
                  .actionLabel = [this] { return _registerLabel(); },
                  .onAction = [this] { _openRegister(); },
                  .showBadge = false,
-                 .actionEnabled = [this] { return !_entry->isLoading(); }},
+                 .actionEnabled = [this] { return !_entry->isLoading() && _mayLeave(); }},
                 {
                     ui::shownWhile([this] { return _isRegistrationBlocked(); }, identityPolicyUnavailableNotice()),
                     ui::shownWhile([this] { return _entry->isLoading() || _entry->isInputVisible(); }, _entry),
@@ -95,7 +95,7 @@ QWidget* LoginPage::_links() {
     const auto offersSms = [this] {
         return _entry->registrationOptions() && _entry->registrationOptions()->smsCodeEnabled;
     };
-    return ui::row({ui::shownWhile(offersSms, ui::link(u"验证码登录"_s, [this] { _openSmsLogin(); })),
+    return ui::row({ui::shownWhile(offersSms, ui::link(u"验证码登录"_s, [this] { _openSmsLogin(); }, {.enabled = [this] { return _mayLeave(); }})),
                     ui::link(u"忘记密码"_s, [this] { showSignInMessage(this, u"请在 Web 端使用找回密码流程"_s); })},
                    {.gap = 24, .justify = ui::Align::Center});
 }
@@ -205,7 +205,7 @@ Task<> LoginPage::_loginSavedDesktopAccount(SavedLoginAccount account) {
 }
 
 Task<> LoginPage::_openRegister() {
-    if (_leaving()) {
+    if (!_mayLeave()) {
         co_return;
     }
     const auto leaving = _leaving.raise();
@@ -233,7 +233,7 @@ Task<> LoginPage::_openRegister() {
 }
 
 Task<> LoginPage::_openSmsLogin() {
-    if (_leaving()) {
+    if (!_mayLeave()) {
         co_return;
     }
     const auto leaving = _leaving.raise();

@@ -27,6 +27,8 @@ private:
     [[nodiscard]] bool _isRegistrationBlocked() const;
     [[nodiscard]] bool _isBusy() const { return _appState.busy() || _loggingIn() || _submitting(); }
     [[nodiscard]] bool _canSubmit() const;
+    /// The other pages may select another enterprise, to which a waiting sign-in would then send its password.
+    [[nodiscard]] bool _mayLeave() const { return !_leaving() && !_loggingIn() && !_submitting(); }
     [[nodiscard]] QString _savedAccountAvatarUrl(const SavedLoginAccount& account) const;
 
     void _fill(const SavedLoginCredentials& values);

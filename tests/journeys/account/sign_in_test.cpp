@@ -1,0 +1,197 @@
+#include "account_journey.h"
+
+#include "base/files.h"
+#include "core/config/build_settings.h"
+#include "core/storage/profile_files.h"
+#include "features/home/ui/main_tab_page.h"
+#include "standin/account/directory.h"
+
+namespace quorvia::testing {
+
+namespace {
+
+using SignInScreens = AccountJourney;
+using SignInJourney = AccountJourney;
+
+TEST_F(SignInScreens, AFirstStartLeadsThroughTheDocumentsToTheHome) {
+    standin::Listener& down = server.listen();
+    down.stop();
+    manifest().domains.prepend({.baseUrl = down.url(), .priority = 1});
+    start();
+    EXPECT_EQ(ui().textOf("请输入企业编码"), enterpriseId());
+    EXPECT_TRUE(ui().has("当前企业：" + server.world().enterprise().name));
+    EXPECT_FALSE(ui().isEnabled("登录"));
+    ui().shoot("account/sign_in");
+
+    ui().click("用户协议");
+    EXPECT_TRUE(ui().sees("十、联系我们"));
+    EXPECT_FALSE(ui().has("查看接入第三方 SDK 情况说明"));
+    ui().back();
+    ui().click("隐私政策");
+    ui().shoot("account/privacy_policy");
+    ui().click("查看接入第三方 SDK 情况说明");
+    ui().click("小米推送 SDK");
+    ui().shoot("account/sdk_list");
+    ui().click("小米推送隐私说明");
+    ASSERT_EQ(shell.opened.size(), 1);
+    shell.refuses = true;
+    ui().click("小米推送隐私说明");
+    EXPECT_TRUE(ui().sees("链接"));
+    ui().click("关闭");
+    ui().back();
+    ui().back();
+
+    ui().fill("请输入账号", " linxiao ");
+    ui().fill("请输入登录密码", lin.password);
+    ui().click("登录");
+    ui().click("暂不同意");
+    EXPECT_FALSE(ui().isChecked("已阅读并同意"));
+    ui().click("登录");
+    ui().waitFor("请同意用户协议与隐私政策");
+    ui().shoot("account/agreement_prompt");
+    ui().click("同意");
+    EXPECT_TRUE(ui().isChecked("已阅读并同意"));
+    EXPECT_EQ(server.count("/login.tio_x"), 0);
+
+    ui().click("登录");
+    waitForHome(lin);
+    ui().shoot("account/home");
+    EXPECT_EQ(application().root().findChildren<MainTabPage*>().size(), 1);
+    // The record is finished although its page is gone.
+    waitUntil([] { return events("auth.login").size() == 2; });
+    EXPECT_EQ(events("auth.login").last()["result"], "success");
+}
+
+TEST_F(SignInScreens, AnAccountIsOfferedAgainButNeverSignedInByItself) {
+    startSignedIn(lin);
+    waitUntil([] { return events("auth.login").size() == 2; });
+
+    start();
+    EXPECT_FALSE(appState().session());
+    EXPECT_EQ(ui().textOf("请输入账号"), lin.loginName);
+    EXPECT_TRUE(ui().isEnabled("登录"));
+
+    start(2);
+    EXPECT_EQ(ui().textOf("请输入账号"), "");
+    ui().waitFor("历史登录账号（1）");
+    EXPECT_FALSE(ui().has("林晓"));
+    ui().click("历史登录账号（1）");
+    ui().shoot("account/saved_accounts");
+    ui().click("林晓");
+    ui().click("同意");
+    waitForHome(lin);
+
+    const QPointer<MainTabPage> firstHome = find<MainTabPage>();
+    await(appState().updateNickname("晓晓"));
+    EXPECT_EQ(find<MainTabPage>(), firstHome);
+    ui().push(new ui::Page);
+    signOut();
+    signIn(zhou);
+    EXPECT_FALSE(firstHome);
+
+    quit();
+    for (const int profile : {1, 2}) {
+        const QString path = preferencesPath(BuildSettings::current().supportFolder, preferencesBaseName(profile));
+        EXPECT_FALSE(readFile(path).contains(lin.password.toUtf8()));
+    }
+}
+
+TEST_F(SignInJourney, EveryRefusalIsToldAndKeepsTheForm) {
+    server.family<standin::Directory>().addWebOnly("7001", "云端商贸", "https://im.example.com");
+    start();
+
+    ui().fill("请输入企业编码", "404404");
+    EXPECT_FALSE(ui().has("验证码登录"));
+    ui().click("请输入账号");
+    EXPECT_TRUE(ui().seesMessage("企业不存在，请核对企业号"));
+
+    ui().fill("请输入企业编码", "7001");
+    ui().click("请输入账号");
+    EXPECT_TRUE(ui().seesMessage("该企业仅提供移动端内嵌网页版，请使用 Android 或 iPhone App"));
+    EXPECT_FALSE(ui().hasFocus("请输入账号"));
+
+    ui().fill("请输入企业编码", enterpriseId());
+    submitSignIn(lin.loginName, "short");
+    EXPECT_TRUE(ui().seesMessage(containing("6")));
+    EXPECT_EQ(server.count("/login.tio_x"), 0);
+    submitSignIn(lin.loginName, "not-the-one");
+    EXPECT_TRUE(ui().seesMessage("账号或密码不正确"));
+    EXPECT_EQ(ui().textOf("请输入账号"), lin.loginName);
+    EXPECT_EQ(events("auth.login").last()["message"], "账号或密码不正确");
+
+    server.script("/login.tio_x").reply(standin::Reply::rateLimited(5));
+    submitSignIn(lin.loginName, lin.password);
+    waitUntil([] { return !milestones("native_login_admission_wait").isEmpty(); });
+    EXPECT_FALSE(ui().isEnabled("注册"));
+    const Json wait = milestones("native_login_admission_wait").first()["details"]["delayMs"];
+    clock.advance(std::chrono::milliseconds(wait.asInteger().value()));
+    waitForHome(lin);
+}
+
+TEST_F(SignInJourney, AHiddenEnterpriseFieldStillCountsAndEnterSubmits) {
+    manifest().enterpriseInputVisible = false;
+    start();
+    EXPECT_FALSE(ui().has("请输入企业编码"));
+    ui().click("记住账号");
+    EXPECT_FALSE(ui().isChecked("记住密码"));
+    ui().click("记住密码");
+    EXPECT_TRUE(ui().isChecked("记住账号"));
+
+    ui().click("已阅读并同意");
+    ui().fill("请输入账号", lin.loginName);
+    ui().press(Qt::Key_Return);
+    ui().type(lin.password);
+    ui().press(Qt::Key_Return);
+    waitForHome(lin);
+}
+
+TEST_F(SignInJourney, AnUnknownDefaultEnterpriseLeavesTheFormUsable) {
+    manifest().defaultEnterpriseId = "404404";
+    launch();
+    EXPECT_TRUE(ui().seesMessage("默认企业连接失败，请检查网络或输入正确企业编码"));
+    ui().fill("请输入企业编码", enterpriseId());
+    signIn(lin);
+}
+
+TEST_F(SignInJourney, APasswordThatCannotBeRememberedIsNoFailedSignIn) {
+    refuseToProtect(lin.password);
+    startSignedIn(lin);
+    waitUntil([] { return events("auth.login").size() == 2; });
+    EXPECT_EQ(events("auth.login").last()["result"], "success");
+    EXPECT_EQ(events("save_login_credentials").size(), 1);
+    EXPECT_EQ(ui().message(), "");
+}
+
+TEST_F(SignInScreens, AnSmsCodeSignsInAndOnlyThePhoneIsRemembered) {
+    start();
+    ui().click("验证码登录");
+    ui().click("获取验证码");
+    EXPECT_TRUE(ui().seesMessage("请输入手机号"));
+    ui().fill("请输入手机号", lin.phone);
+    ui().click("获取验证码");
+    EXPECT_TRUE(ui().seesMessage("验证码已发送"));
+    EXPECT_FALSE(ui().isEnabled("60s"));
+    ui().shoot("account/sms_sign_in");
+    clock.advance(59s);
+    EXPECT_TRUE(ui().has("1s"));
+    clock.advance(1s);
+    EXPECT_TRUE(ui().isEnabled("获取验证码"));
+
+    ui().click("已阅读并同意");
+    ui().fill("请输入验证码", "0");
+    ui().click("登录");
+    EXPECT_TRUE(ui().seesMessage("验证码不正确"));
+    ui().fill("请输入验证码", smsCodeOf(lin.phone));
+    ui().click("登录");
+    waitForHome(lin);
+    EXPECT_EQ(ui().navigator().routes().size(), 1U);
+
+    signOut();
+    EXPECT_EQ(ui().textOf("请输入账号"), lin.phone);
+    EXPECT_FALSE(ui().isChecked("记住密码"));
+    EXPECT_FALSE(ui().has(containing("历史登录账号")));
+}
+
+} // namespace
+
+} // namespace quorvia::testing
