@@ -50,6 +50,8 @@ void ChatDevice::_build() {
                 controller->handlePacket(packet);
             },
         .onStatus = [this](ImStatus status) { controller->handleStatus(status); },
+        .activeCallId =
+            [this] { return controller->callState().active() ? controller->callState().callId : QString(); },
     });
     ChatController::Setup setup{
         .repository = repository,

@@ -28,6 +28,7 @@ Media::Media(Server& server) : _world(server.world()) {
     Router& router = server.router();
     router.root().get("/media/*", this, &Media::_serve);
     router.api().get("/collaboration/attachmentDownload.tio_x", this, &Media::_serveAttachment);
+    router.api().get("/cloud-stickers/list", [this](const Call&) { return Reply::ok(_cloudStickers); });
     router.api().post("/sys/upload.tio_x", [this](const Call& call) { return Reply::ok(store(call.file("file"))); });
 }
 
@@ -39,6 +40,10 @@ QString Media::store(const QString& name, Blob content) {
 
 void Media::storeAt(const QString& path, Blob content) {
     _files[path] = {path.section(u'/', -1), contentTypeOf(path), std::move(content)};
+}
+
+void Media::addCloudSticker(const QString& name, Blob content) {
+    _cloudStickers.append(QJsonObject{{"name", name}, {"url", store(name, std::move(content))}});
 }
 
 const StoredFile* Media::find(const QString& path) const {

@@ -2,6 +2,8 @@
 
 #include "standin/call.h"
 
+#include <QJsonArray>
+
 #include <map>
 
 namespace standin {
@@ -24,6 +26,8 @@ public:
     QString store(const Upload& upload) { return store(upload.fileName, upload.content); }
     /// Serves a file at a path of the caller's choice, which begins with "/media/".
     void storeAt(const QString& path, Blob content);
+    /// Adds a picture to the enterprise's own sticker set.
+    void addCloudSticker(const QString& name, Blob content);
     [[nodiscard]] const StoredFile* find(const QString& path) const;
 
     /// Answers the attachment's id. Only signed-in users may fetch it.
@@ -38,6 +42,7 @@ private:
     World& _world;
     std::map<QString, StoredFile> _files;
     std::map<Id, StoredFile> _attachments;
+    QJsonArray _cloudStickers;
 };
 
 } // namespace standin

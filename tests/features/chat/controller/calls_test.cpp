@@ -143,10 +143,12 @@ TEST_F(CallsTest, WhatWasSwitchedOffWhileRingingStaysOff) {
 
 TEST_F(CallsTest, AShortOutageKeepsTheCallAndALongOneEndsIt) {
     connectCall();
-    caller->handleStatus(ImStatus::closed);
+    caller.device.cutSocket();
     EXPECT_EQ(caller.call().reason, "IM 正在重连，通话保持中…");
-    caller->handleStatus(ImStatus::connected);
+    caller.device.waitUntilConnected();
     clock.advance(26s);
+    callee.device.roundTrip();
+    EXPECT_EQ(callee.call().mode, calling);
     EXPECT_EQ(caller.call().mode, calling);
     EXPECT_EQ(caller.call().reason, "");
 

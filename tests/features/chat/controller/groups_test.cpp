@@ -123,6 +123,8 @@ TEST_F(Groups, RemovalAndReadmissionFollowTheNewestEvent) {
     EXPECT_FALSE(isListed());
 
     clock.advance(1s);
+    // The reload that the removal set off must not overlap the readmission.
+    await(app->refresh());
     chat.groups.add(group, {me});
     app.roundTrip();
     receive(6, {{"oper", 6}, {"g", group.id}, {"t", removedAt}, {"chatItems", Json::object({{"linkflag", 2}})}});

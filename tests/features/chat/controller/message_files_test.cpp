@@ -9,6 +9,24 @@
 namespace quorvia::testing {
 namespace {
 
+struct FakeRecorder final : AudioRecorder {
+    bool mayRecord() const override { return true; }
+    bool isRecording() const override { return recording; }
+    Task<> start(QString, Format) override {
+        recording = true;
+        return Task<>::ready();
+    }
+    Task<std::optional<QString>> stop() override { throw Error("A discarded recording is not finished"); }
+    Task<> cancel() override {
+        recording = false;
+        const Completer<> cancelled;
+        cancelled.fail(Error("The device is gone"));
+        return cancelled.task();
+    }
+
+    bool recording = false;
+};
+
 class MessageFilesTest : public ControllerTest {
 protected:
     static KivMessage message(int type, const QString& url, const QString& name = {}) {
@@ -100,6 +118,17 @@ TEST_F(MessageFilesTest, OneVoiceMessageAtATimeIsOpenedAndAlwaysAsAudio) {
     awaitFailure(app->toggleWindowsAudioMessage(next));
     EXPECT_TRUE(shell.opened.last().endsWith(".mp3", Qt::CaseInsensitive));
     EXPECT_FALSE(app->windowsAudioMessageIsBusy(next));
+}
+
+TEST_F(MessageFilesTest, TheSessionSharesOneRecorderAndDiscardsItsRecordingAtTheEnd) {
+    ChatDevice device{server, clock, peer, [](ChatController::Setup& setup) {
+                          setup.createAudioRecorder = [] { return std::make_shared<FakeRecorder>(); };
+                      }};
+    const std::shared_ptr<AudioRecorder> recorder = device->chatAudioRecorder();
+    await(device->chatAudioRecorder()->start("clip.m4a", {}));
+    EXPECT_TRUE(recorder->isRecording());
+    device->dispose();
+    EXPECT_FALSE(recorder->isRecording());
 }
 
 } // namespace

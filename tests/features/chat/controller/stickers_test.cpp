@@ -117,8 +117,8 @@ TEST_F(StickersTest, ARefusedRemovalCountsOnlyWhileTheAccountStillHasTheSticker)
 
 TEST_F(StickersTest, ImagesOnTheServerAreImportedOnceAndLinkedWithoutAnUpload) {
     auto& media = server.family<standin::Media>();
-    const QJsonArray list{QJsonObject{{"url", media.store("a.png", "one")}}, QJsonObject{{"url", "/media/gone.png"}}};
-    server.script("/cloud-stickers/list").reply(Reply::ok(list)).times(2);
+    media.addCloudSticker("a.png", "one");
+    media.addCloudSticker("empty.png", "");
     EXPECT_EQ(await(app->loadCloudStickers()), 1);
     EXPECT_EQ(await(app->loadCloudStickers()), 0);
 
