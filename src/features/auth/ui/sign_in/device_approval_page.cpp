@@ -2,7 +2,7 @@
 
 #include "base/quietly.h"
 #include "features/auth/ui/form/form_parts.h"
-#include "features/auth/ui/form/sms_code_button.h"
+#include "shared/components/form/sms_code_button.h"
 
 #include <QLineEdit>
 

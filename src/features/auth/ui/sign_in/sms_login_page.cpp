@@ -4,8 +4,8 @@
 #include "features/auth/domain/auth_errors.h"
 #include "features/auth/ui/form/account_flows.h"
 #include "features/auth/ui/form/form_parts.h"
-#include "features/auth/ui/form/sms_code_button.h"
 #include "shared/components/form/kiv_primary_button.h"
+#include "shared/components/form/sms_code_button.h"
 
 namespace quorvia {
 
