@@ -20,11 +20,11 @@ void FriendService::befriend(Id first, Id second) {
 FriendRequest& FriendService::request(Id from, Id to, const QString& greeting, const QString& remark) {
     _state.requirePerson(to);
     require(from != to, "不能添加自己为好友");
-    require(!_state.areFriends(from, to), "你们已经是好友");
+    require(!_state.areFriends(from, to), "对方已是你好友");
     const bool repeated = std::ranges::any_of(_state.friendRequests, [&](const auto& entry) {
         return entry.second.from == from && entry.second.to == to && entry.second.status == Decision::Pending;
     });
-    require(!repeated, "已发送过好友申请，请等待对方处理");
+    require(!repeated, "请勿重复申请，等待对方处理即可");
     const Id id = _state.nextId();
     _connections.push(to, Command::UserEvent, {{"code", kRequestArrived}});
     return _state.friendRequests[id] = {
