@@ -27,16 +27,6 @@ QString nameOf(LifecycleState state) {
     return u"detached"_s;
 }
 
-void recordRoute(const QString& action, const ui::Route* route) {
-    QString name = route->routeName();
-    if (name.isEmpty()) {
-        name = QString::fromLatin1(route->metaObject()->className()).section(u"::"_s, -1);
-    } else {
-        KivOperationLog::setPage(name);
-    }
-    KivOperationLog::record(u"navigation"_s, action, {.details = Json::object({{"route", name}})});
-}
-
 } // namespace
 
 void recordLifecycleState(LifecycleState state) {
@@ -46,6 +36,16 @@ void recordLifecycleState(LifecycleState state) {
     if (state == LifecycleState::hidden || state == LifecycleState::detached) {
         KivOperationLog::flushNow();
     }
+}
+
+void recordRoute(const QString& action, const ui::Route* route) {
+    QString name = route->routeName();
+    if (name.isEmpty()) {
+        name = QString::fromLatin1(route->metaObject()->className()).section(u"::"_s, -1);
+    } else {
+        KivOperationLog::setPage(name);
+    }
+    KivOperationLog::record(u"navigation"_s, action, {.details = Json::object({{"route", name}})});
 }
 
 void recordNavigationOf(ui::Navigator& navigator) {

@@ -1,7 +1,6 @@
 #include "app/shell/device_approval_watcher.h"
 
 #include "app/shell/screen_chooser.h"
-#include "base/quietly.h"
 #include "shared/components/kit/kit.h"
 
 namespace quorvia {
@@ -66,7 +65,7 @@ Task<> DeviceApprovalWatcher::_checkPendingDeviceApproval() {
     _checking = true;
     const Finally idle(this, [this] { _checking = false; });
     try {
-        const QList<PendingDeviceApproval> approvals = co_await quietly(_appState.refreshDeviceAttention());
+        const QList<PendingDeviceApproval> approvals = co_await _appState.refreshDeviceAttention();
         if (!approvals.isEmpty()) {
             co_await _showDeviceApprovalDialog(approvals.first());
         }
@@ -84,8 +83,8 @@ Task<> DeviceApprovalWatcher::_showDeviceApprovalDialog(PendingDeviceApproval ap
     }
     DeviceCalls& devices = _appState.repository().devices();
     try {
-        co_await quietly(approved ? devices.approveDeviceLogin(approval.requestNo)
-                                  : devices.rejectDeviceLogin(approval.requestNo));
+        co_await (approved ? devices.approveDeviceLogin(approval.requestNo)
+                           : devices.rejectDeviceLogin(approval.requestNo));
     } catch (const std::exception& failure) {
         ui::showMessage(&_chooser, u"设备审核失败："_s + errorText(failure));
     }

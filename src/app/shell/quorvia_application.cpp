@@ -47,7 +47,8 @@ void QuorviaApplication::reportError(std::exception_ptr failure) noexcept {
 
 void QuorviaApplication::finishPendingWrites(std::function<void()> done) {
     _idleCheck.startPeriodic(kIdleCheckInterval, [this, done = std::move(done)] {
-        if (!hasPendingWork()) {
+        // A write that has just reported back may have a waiter that starts the next.
+        if (!hasPendingWork() && !hasReadyTasks()) {
             _idleCheck.stop();
             done();
         }

@@ -1,5 +1,6 @@
 #include "app/shell/screen_chooser.h"
 
+#include "app/shell/activity_records.h"
 #include "app/shell/boot_page.h"
 #include "core/config/app_version.h"
 #include "features/auth/ui/sign_in/login_page.h"
@@ -59,6 +60,10 @@ void ScreenChooser::_follow() {
     _closePagesAbove();
     _screen = _build();
     setBody(_screen);
+    // The navigator does not see a sign-in lead to the home.
+    if (std::holds_alternative<Home>(_choice)) {
+        recordRoute(u"push"_s, _screen);
+    }
 }
 
 // Their dialogs close with them. One that belongs to no screen, such as the crash offer, stays.

@@ -2,7 +2,6 @@
 
 #include "base/async.h"
 #include "base/before_qt_ends.h"
-#include "base/quietly.h"
 #include "core/config/app_version.h"
 #include "core/diagnostics/bounded_list.h"
 #include "core/diagnostics/kiv_operation_log.h"
@@ -32,7 +31,7 @@ public:
         try {
             while (!pendingReports.isEmpty()) {
                 const QString report = pendingReports.constFirst();
-                co_await quietly(_send(report));
+                co_await _send(report);
                 // Newer reports may have pushed it out of the list meanwhile.
                 pendingReports.removeOne(report);
             }

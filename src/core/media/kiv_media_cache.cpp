@@ -3,7 +3,6 @@
 #include "base/async.h"
 #include "base/before_qt_ends.h"
 #include "base/files.h"
-#include "base/quietly.h"
 #include "base/random.h"
 #include "base/worker.h"
 #include "core/diagnostics/kiv_operation_log.h"
@@ -109,8 +108,8 @@ private:
     }
 
     Task<QString> _downloadWithClient(std::shared_ptr<HttpClient> client, QString url) {
-        const HttpResponse response = co_await quietly(
-            client->send({.url = QUrl(url), .headers = {{u"accept"_s, u"image/*"_s}}, .timeouts = kTimeouts}));
+        const HttpResponse response =
+            co_await client->send({.url = QUrl(url), .headers = {{u"accept"_s, u"image/*"_s}}, .timeouts = kTimeouts});
         if (!response.isSuccess()) {
             throw ImageRequestException(response.statusCode);
         }
@@ -118,7 +117,7 @@ private:
         const auto partial = co_await runOnWorker([file, profile = SessionStore::profile()] {
             return std::make_shared<media_folder::PartialFile>(file, profile);
         });
-        while (const std::optional<QByteArray> chunk = co_await quietly(response.readChunk())) {
+        while (const std::optional<QByteArray> chunk = co_await response.readChunk()) {
             co_await runOnWorker([partial, chunk] { partial->append(*chunk); });
         }
         co_await runOnWorker([partial] { partial->commit(); });

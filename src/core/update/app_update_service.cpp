@@ -1,6 +1,5 @@
 #include "core/update/app_update_service.h"
 
-#include "base/quietly.h"
 #include "core/config/app_version.h"
 #include "core/network/api_client.h"
 #include "core/platform/system_shell.h"
@@ -37,8 +36,8 @@ KivAppUpdate KivAppUpdate::fromResponse(const Json& reply) {
 AppUpdateService::AppUpdateService(std::shared_ptr<ApiClient> apiClient) : _apiClient(std::move(apiClient)) {}
 
 Task<KivAppUpdate> AppUpdateService::check() {
-    const KivAppUpdate update = KivAppUpdate::fromResponse(co_await quietly(
-        _apiClient->getJson(u"/sys/version.tio_x"_s, {.query = {{"version", kAppVersion.toString()}}})));
+    const KivAppUpdate update = KivAppUpdate::fromResponse(
+        co_await _apiClient->getJson(u"/sys/version.tio_x"_s, {.query = {{"version", kAppVersion.toString()}}}));
     const std::optional<QString> seen = co_await _apiClient->store()->readString(kSeenVersionKey);
     _setHasUnseenUpdate(offersVersion(update) && update.version != seen);
     co_return update;

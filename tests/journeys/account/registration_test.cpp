@@ -1,5 +1,4 @@
 #include "account_journey.h"
-
 #include "standin/account/profiles.h"
 #include "standin/account/seed.h"
 
@@ -10,6 +9,13 @@ namespace quorvia::testing {
 namespace {
 
 const QString kPassword = "winter-2026";
+
+QString savedPicture() {
+    QImage picture(64, 64, QImage::Format_RGB32);
+    picture.fill(Qt::darkCyan);
+    picture.save(testPath("me.png"));
+    return testPath("me.png");
+}
 
 class RegistrationScreens : public AccountJourney {
 protected:
@@ -35,17 +41,13 @@ protected:
 
 TEST_F(RegistrationScreens, ByAccountNameWithAnAvatarAndAnInviteCode) {
     rules().inviteCodeRequired = true;
-    QImage picture(64, 64, QImage::Format_RGB32);
-    picture.fill(Qt::darkCyan);
-    picture.save(testPath("me.png"));
-
     openRegistration();
     EXPECT_TRUE(ui().has("账号注册"));
     ui().shoot("account/register");
     ui().files().willFail("no picker");
     ui().click("选择注册头像（选填）");
     EXPECT_TRUE(ui().seesMessage("未选择头像，您仍可继续完成注册和登录"));
-    ui().files().willChoose({testPath("me.png")});
+    ui().files().willChoose({savedPicture()});
     ui().click("选择注册头像（选填）");
     ui().waitFor("已选择头像，点击更换");
     fillForm("账户名由字母和数字组成", "chenchen");
@@ -124,6 +126,25 @@ TEST_F(RegistrationScreens, TheRulesAreReadAgainAtEverySubmission) {
     server.script("/app/getClientConfNew").reply(standin::Reply::busy(5));
     clickFetching(submit);
     EXPECT_TRUE(ui().seesMessage("服务器繁忙，请约5秒后重试"));
+    EXPECT_EQ(server.count("/register/3.tio_x"), 0);
+}
+
+TEST_F(RegistrationScreens, AnEnterpriseChosenDuringTheUploadDoesNotGetTheRegistration) {
+    const QString other = standin::seedSecondEnterprise(server).id;
+    openRegistration();
+    ui().files().willChoose({savedPicture()});
+    ui().click("选择注册头像（选填）");
+    ui().waitFor("已选择头像，点击更换");
+    fillForm("账户名由字母和数字组成", "chenchen");
+    standin::Script& upload = server.script("/register/upload.tio_x").hold();
+    clickFetching("注册");
+    waitUntil([&] { return upload.waiting() == 1; });
+
+    ui().fill("请输入企业编码", other);
+    clickFetching("请设置昵称");
+    ui().waitFor("手机注册");
+    upload.release();
+    EXPECT_TRUE(ui().seesMessage("注册失败，请稍后重试"));
     EXPECT_EQ(server.count("/register/3.tio_x"), 0);
 }
 

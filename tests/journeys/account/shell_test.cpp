@@ -1,7 +1,8 @@
 #include "account_journey.h"
-
 #include "app/shell/boot_page.h"
+#include "app/shell/kiv_app.h"
 #include "base/files.h"
+#include "base/worker.h"
 #include "core/config/build_settings.h"
 #include "core/privacy/privacy_consent_store.h"
 #include "core/storage/profile_files.h"
@@ -12,6 +13,7 @@
 #include "standin/account/directory.h"
 
 #include <QDir>
+#include <QThread>
 
 namespace quorvia::testing {
 
@@ -32,6 +34,17 @@ TEST_F(ShellScreens, TheSplashIsPackaged) {
     const QImage shown = driver.show(new BootPage)->grab().toImage();
     EXPECT_NE(shown.pixel(0, 0), shown.pixel(shown.width() - 1, shown.height() - 1));
     driver.shoot("account/splash");
+}
+
+TEST_F(ShellJourney, TheSplashShowsUntilTheStateIsRestored) {
+    const HostConnection connection(host);
+    UiDriver driver;
+    auto* app = new KivApp;
+    EXPECT_TRUE(app->findChild<BootPage*>());
+    driver.show(app);
+    EXPECT_TRUE(driver.sees("密码登录"));
+    settle();
+    EXPECT_FALSE(app->findChild<BootPage*>());
 }
 
 TEST_F(ShellScreens, ARetiredVersionShowsOnlyTheNotice) {
@@ -124,8 +137,34 @@ TEST_F(ShellJourney, LifecycleNavigationAndUncaughtFailuresAreLogged) {
     ui().back();
     EXPECT_EQ(events("pop").value(0)["details"]["route"], "PrivacyDocumentPage");
 
+    signIn(lin);
+    EXPECT_EQ(events("push").last()["details"]["route"], "MainTabPage");
+
     application().reportError(std::make_exception_ptr(Error("lost")));
     EXPECT_EQ(events("qt_error").value(0)["message"], "lost");
+}
+
+/// Keeps the UI thread busy while each step runs, so that timers are due at the moment when the step reports back.
+Task<> writeInSteps() {
+    for (int step = 0; step < 10; ++step) {
+        const Task<> write = runOnWorker([] {});
+        QThread::msleep(20);
+        co_await write;
+    }
+}
+
+// On the real clock, as the fake one lets everything settle before a timer fires.
+TEST(ShellExit, WaitsForEveryStepOfAWrite) {
+    const TestServer server;
+    FakeHost host;
+    QuorviaApplication application({.arguments = {}, .messenger = host});
+    settle();
+
+    const Task<> write = writeInSteps();
+    std::optional<bool> writtenAtExit;
+    application.finishPendingWrites([&] { writtenAtExit = write.isDone(); });
+    waitUntil([&] { return writtenAtExit.has_value(); });
+    EXPECT_TRUE(*writtenAtExit);
 }
 
 TEST_F(ShellJourney, ConsentIsNotStoredByAStartAndHoldsForEveryProfile) {

@@ -1,10 +1,10 @@
 #include "account_journey.h"
-
 #include "base/files.h"
 #include "core/config/build_settings.h"
 #include "core/storage/profile_files.h"
 #include "features/home/ui/main_tab_page.h"
 #include "standin/account/directory.h"
+#include "standin/account/seed.h"
 
 namespace quorvia::testing {
 
@@ -151,6 +151,24 @@ TEST_F(SignInJourney, AnUnknownDefaultEnterpriseLeavesTheFormUsable) {
     EXPECT_TRUE(ui().seesMessage("默认企业连接失败，请检查网络或输入正确企业编码"));
     ui().fill("请输入企业编码", enterpriseId());
     signIn(lin);
+}
+
+TEST_F(SignInJourney, ATapIntoTheFormSelectsNoOtherEnterpriseUnderAWaitingSignIn) {
+    const QString other = standin::seedSecondEnterprise(server).id;
+    manifest().defaultEnterpriseId.clear();
+    launch();
+    ui().waitFor("请输入企业编码");
+    ui().fill("请输入企业编码", enterpriseId());
+    standin::Script& configuration = server.script("/app/getClientConfNew").hold();
+    submitSignIn(lin.loginName, lin.password);
+    waitUntil([&] { return configuration.waiting() == 1; });
+
+    ui().fill("请输入企业编码", other);
+    ui().click("请输入账号");
+    waitUntil([this] { return !appState().busy(); });
+    ASSERT_EQ(appState().enterprise()->enterpriseId, enterpriseId());
+    configuration.release();
+    waitForHome(lin);
 }
 
 TEST_F(SignInJourney, APasswordThatCannotBeRememberedIsNoFailedSignIn) {

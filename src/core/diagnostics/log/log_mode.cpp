@@ -2,7 +2,6 @@
 
 #include "base/form.h"
 #include "base/json.h"
-#include "base/quietly.h"
 #include "core/bootstrap/bootstrap_domain_manager.h"
 #include "core/config/build_settings.h"
 #include "core/diagnostics/log/identity_stamp.h"
@@ -63,8 +62,7 @@ Task<std::optional<KivLogMode>> LogModePoller::_ask(QString base, QString enterp
         url = withQuery(url, {{"enterpriseId", enterpriseId}});
     }
     try {
-        const HttpReply reply =
-            co_await quietly(_services.client->fetch({.url = url, .timeouts = {.total = kRequestLimit}}));
+        const HttpReply reply = co_await _services.client->fetch({.url = url, .timeouts = {.total = kRequestLimit}});
         const std::optional<Json> body = reply.isSuccess() ? Json::parse(reply.body) : std::nullopt;
         co_return body ? std::optional(modeIn(*body)) : std::nullopt;
     } catch (const std::exception&) {

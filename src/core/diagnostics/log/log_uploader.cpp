@@ -1,7 +1,6 @@
 #include "core/diagnostics/log/log_uploader.h"
 
 #include "base/json.h"
-#include "base/quietly.h"
 #include "core/config/app_config.h"
 #include "core/config/build_settings.h"
 #include "core/diagnostics/log/log_queue.h"
@@ -83,7 +82,7 @@ Task<bool> LogUploader::_send(QStringList batch) {
     for (const QString& base : AppConfig::operationLogBases()) {
         request.url = QUrl(base + u"/api/operation-log/batch"_s);
         try {
-            if ((co_await quietly(_client->fetch(request))).isSuccess()) {
+            if ((co_await _client->fetch(request)).isSuccess()) {
                 co_return true;
             }
         } catch (const std::exception&) {

@@ -1,7 +1,6 @@
 #include "shared/components/diagnostics/windows_diagnostics_button.h"
 
 #include "base/clock.h"
-#include "base/quietly.h"
 #include "core/diagnostics/export/diagnostics_archive.h"
 #include "core/diagnostics/kiv_operation_log.h"
 #include "shared/components/diagnostics/archive_export.h"
@@ -57,7 +56,7 @@ Task<> WindowsDiagnosticsButton::_lookForCrashes() {
 Task<> WindowsDiagnosticsButton::_exportDiagnostics() {
     const auto exporting = _exporting.raise();
     try {
-        if (const auto exported = co_await quietly(chooseAndExportDiagnostics(this))) {
+        if (const auto exported = co_await chooseAndExportDiagnostics(this)) {
             ui::showMessage(this, u"诊断包已导出：操作日志 %1 条，启动诊断 %2 条"_s.arg(exported->operationLineCount)
                                       .arg(exported->startupEntryCount));
         }
@@ -69,7 +68,7 @@ Task<> WindowsDiagnosticsButton::_exportDiagnostics() {
 Task<> WindowsDiagnosticsButton::_downloadCrashBundle() {
     const auto downloading = _downloading.raise();
     try {
-        if (const auto exported = co_await quietly(chooseAndExportCrashBundle(this))) {
+        if (const auto exported = co_await chooseAndExportCrashBundle(this)) {
             ui::showMessage(this, u"报错包已下载：%1 个标记、%2 个转储，请发送给维护者"_s.arg(exported->markerCount)
                                       .arg(exported->dumpCount));
         }

@@ -3,7 +3,6 @@
 #include "base/async.h"
 #include "base/before_qt_ends.h"
 #include "base/files.h"
-#include "base/quietly.h"
 #include "base/text.h"
 #include "base/worker.h"
 #include "core/media/kiv_media_cache.h"
@@ -93,7 +92,7 @@ private:
         if (!source.bytes.isEmpty() || (!hasLocalFile && source.url.isEmpty())) {
             co_return source.bytes;
         }
-        const QString file = hasLocalFile ? source.localPath : co_await quietly(KivMediaCache::download(source.url));
+        const QString file = hasLocalFile ? source.localPath : co_await KivMediaCache::download(source.url);
         co_return co_await runOnWorker([file] { return readFile(file); });
     }
 

@@ -1,6 +1,5 @@
 #include "features/auth/ui/brand/brand_account_binding_page.h"
 
-#include "base/quietly.h"
 #include "core/diagnostics/kiv_operation_log.h"
 #include "core/network/api_exception.h"
 #include "features/auth/ui/brand/brand_account_mark.h"
@@ -143,7 +142,7 @@ Task<> BrandAccountBindingPage::_load() {
     const auto loading = _loading.raise();
     _errorText = std::nullopt;
     try {
-        QList<BrandAccountProviderState> states = co_await quietly(_calls.brandAccountBindings());
+        QList<BrandAccountProviderState> states = co_await _calls.brandAccountBindings();
         states.removeIf([](const BrandAccountProviderState& state) { return state.provider == Provider::apple; });
         _states = std::move(states);
     } catch (const std::exception& failure) {
@@ -161,7 +160,7 @@ Task<> BrandAccountBindingPage::_confirmUnbind(BrandAccountProviderState state) 
     }
     const auto busy = _busy.raise();
     try {
-        co_await quietly((_calls.*rules.unbind)());
+        co_await (_calls.*rules.unbind)();
         co_await _load();
         ui::showMessage(this,
                         state.provider == Provider::vivo ? u"vivo 账号授权已解除"_s : state.title + u"授权已解除"_s);

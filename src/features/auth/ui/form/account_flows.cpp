@@ -1,6 +1,5 @@
 #include "features/auth/ui/form/account_flows.h"
 
-#include "base/quietly.h"
 #include "core/diagnostics/kiv_operation_log.h"
 #include "core/diagnostics/traced_action.h"
 #include "features/auth/domain/auth_errors.h"
@@ -57,7 +56,7 @@ Task<> signInWithApproval(QWidget* page, KivAppState* appState, std::function<Ta
     for (bool afterApproval = false;; afterApproval = true) {
         DeviceApprovalPage* approval = nullptr;
         try {
-            co_return co_await quietly(attempt(afterApproval));
+            co_return co_await attempt(afterApproval);
         } catch (const DeviceApprovalRequiredException& demand) {
             approval = new DeviceApprovalPage(appState->repository(), demand.requestNo, demand.expiresInSeconds);
         }
@@ -72,6 +71,10 @@ Task<> registerAndRemember(KivAppState* appState, RegistrationForm form) {
     Registration& registration = form.registration;
     if (!form.avatarPath.isEmpty()) {
         registration.avatarUrl = co_await calls.uploadRegistrationAvatar(form.avatarPath);
+        // Another enterprise that was chosen meanwhile must not get the password.
+        if (appState->busy() || !isSelectedEnterprise(*appState, form.enterpriseId)) {
+            throw Error(u"The enterprise changed during the registration"_s);
+        }
     }
     if (form.phoneProof) {
         co_await calls.registerPhone(registration, *form.phoneProof);

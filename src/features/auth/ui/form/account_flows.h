@@ -25,6 +25,7 @@ Task<> signInWithApproval(QWidget* page, KivAppState* appState, std::function<Ta
 
 struct RegistrationForm {
     Registration registration;
+    QString enterpriseId;
     /// Empty for none.
     QString avatarPath;
     qint64 registerType = RegistrationOptions::kByAccountName;

@@ -1,6 +1,5 @@
 #include "features/auth/ui/registration/register_page.h"
 
-#include "base/quietly.h"
 #include "features/auth/domain/auth_errors.h"
 #include "features/auth/ui/form/account_flows.h"
 #include "features/auth/ui/form/form_parts.h"
@@ -168,13 +167,12 @@ Task<bool> RegisterPage::_resolveRegistrationEnterprise() {
         co_return true;
     }
     try {
-        const EnterpriseInfo enterprise = co_await quietly(selectEnterprise(&_appState, code));
+        const EnterpriseInfo enterprise = co_await selectEnterprise(&_appState, code);
         if (enterprise.webOnly) {
             _showError(webOnlyMessage(enterprise.webEntry));
             co_return false;
         }
-        const RegistrationOptions options =
-            co_await quietly(_appState.repository().clientConfig().registrationOptions(true));
+        const RegistrationOptions options = co_await _appState.repository().clientConfig().registrationOptions(true);
         if (!options.accountRegistrationEnabled && !options.phoneRegistrationEnabled) {
             _showError(u"该企业已关闭注册功能"_s);
         } else if (_code() == code) {
@@ -195,7 +193,7 @@ Task<bool> RegisterPage::_sendCode() {
         co_return false;
     }
     try {
-        co_await quietly(_appState.repository().registration().sendRegisterSmsCode(_account->text()));
+        co_await _appState.repository().registration().sendRegisterSmsCode(_account->text());
         ui::showMessage(this, u"验证码已发送"_s);
         co_return true;
     } catch (const std::exception& failure) {
@@ -233,8 +231,7 @@ Task<> RegisterPage::_submitRegistration() {
 
 Task<> RegisterPage::_verifySmsAndContinue() {
     try {
-        co_await quietly(
-            _appState.repository().registration().verifyRegisterSmsCode(_smsCode->text(), _account->text()));
+        co_await _appState.repository().registration().verifyRegisterSmsCode(_smsCode->text(), _account->text());
     } catch (const std::exception& failure) {
         _showFailure(failure, u"短信验证失败，请稍后重试"_s);
         co_return;
@@ -254,6 +251,7 @@ Task<> RegisterPage::_register() {
                                            .password = _password->text(),
                                            .nickname = _nickname->text(),
                                            .inviteCode = _inviteCode->text()},
+                          .enterpriseId = _code(),
                           .avatarPath = _avatarPath(),
                           .registerType = _options->registerType};
     if (_isPhoneMode()) {
@@ -262,7 +260,7 @@ Task<> RegisterPage::_register() {
         form.phoneProof = {.smsCode = _smsCode->text(), .realName = identity.realName, .idNumber = identity.idNumber};
     }
     try {
-        co_await quietly(registerAndRemember(&_appState, form));
+        co_await registerAndRemember(&_appState, form);
         pop(form.registration.loginname);
     } catch (const std::exception& failure) {
         _showFailure(failure, kRegistrationFailedMessage);

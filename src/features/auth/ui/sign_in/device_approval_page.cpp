@@ -1,6 +1,5 @@
 #include "features/auth/ui/sign_in/device_approval_page.h"
 
-#include "base/quietly.h"
 #include "features/auth/ui/form/form_parts.h"
 #include "shared/components/form/sms_code_button.h"
 
@@ -87,14 +86,14 @@ QString DeviceApprovalPage::_footer() const {
 }
 
 Task<> DeviceApprovalPage::_loadSmsOptions() {
-    _sms = co_await quietly(_devices.deviceApprovalSmsOptions(_requestNo));
+    _sms = co_await _devices.deviceApprovalSmsOptions(_requestNo);
 }
 
 Task<> DeviceApprovalPage::_poll() {
     while (true) {
         co_await Clock::current().delay(kPollInterval);
         try {
-            if (_takeStatus((co_await quietly(_devices.deviceApprovalStatus(_requestNo))).status)) {
+            if (_takeStatus((co_await _devices.deviceApprovalStatus(_requestNo)).status)) {
                 co_return;
             }
         } catch (const std::exception&) {
@@ -120,7 +119,7 @@ bool DeviceApprovalPage::_takeStatus(qint64 status) {
 
 Task<bool> DeviceApprovalPage::_sendSmsCode() {
     try {
-        co_await quietly(_devices.sendDeviceApprovalSms(_requestNo));
+        co_await _devices.sendDeviceApprovalSms(_requestNo);
         _message = u"短信验证码已发送至 "_s + _sms->phoneMasked;
         co_return true;
     } catch (const std::exception& failure) {
@@ -135,8 +134,8 @@ Task<> DeviceApprovalPage::_submitCode() {
     }
     const auto submitting = _submitting.raise();
     try {
-        co_await quietly(_usesSms() ? _devices.verifyDeviceApprovalSms(_requestNo, _code())
-                                    : _devices.verifyDeviceApprovalCode(_requestNo, _code()));
+        co_await (_usesSms() ? _devices.verifyDeviceApprovalSms(_requestNo, _code())
+                             : _devices.verifyDeviceApprovalCode(_requestNo, _code()));
         _message = _usesSms() ? u"短信验证成功，正在完成登录..."_s : u"验证成功，正在完成登录..."_s;
         pop(true);
     } catch (const std::exception& failure) {

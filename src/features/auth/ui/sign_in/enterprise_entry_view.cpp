@@ -1,6 +1,5 @@
 #include "features/auth/ui/sign_in/enterprise_entry_view.h"
 
-#include "base/quietly.h"
 #include "core/bootstrap/bootstrap_domain_manager.h"
 #include "features/auth/domain/auth_errors.h"
 #include "features/auth/ui/form/account_flows.h"
@@ -91,7 +90,7 @@ Task<BootstrapEnterpriseEntryConfig> EnterpriseEntryView::_readEntryConfig() {
             co_await Clock::current().delay(wait);
         }
         try {
-            co_return co_await quietly(_appState.repository().bootstrapManager()->enterpriseEntryConfig());
+            co_return co_await _appState.repository().bootstrapManager()->enterpriseEntryConfig();
         } catch (const std::exception&) {
             // The defaults serve when the last try fails too.
         }
@@ -101,7 +100,7 @@ Task<BootstrapEnterpriseEntryConfig> EnterpriseEntryView::_readEntryConfig() {
 
 Task<> EnterpriseEntryView::_resolveDefaultEnterprise(QString code) {
     try {
-        co_await quietly(_appState.resolveEnterprise(code));
+        co_await _appState.resolveEnterprise(code);
         _loadRegistrationOptions();
         _loadBrandAuthorization();
     } catch (const std::exception&) {
@@ -112,7 +111,7 @@ Task<> EnterpriseEntryView::_resolveDefaultEnterprise(QString code) {
 Task<RegistrationOptions> EnterpriseEntryView::readRegistrationOptions(bool forceRefresh) {
     const QString asked = code();
     const RegistrationOptions options =
-        co_await quietly(_appState.repository().clientConfig().registrationOptions(forceRefresh));
+        co_await _appState.repository().clientConfig().registrationOptions(forceRefresh);
     if (code() == asked) {
         _options = options;
     }
@@ -132,7 +131,7 @@ Task<> EnterpriseEntryView::_loadRegistrationOptions(bool forceRefresh) {
 Task<> EnterpriseEntryView::_loadBrandAuthorization() {
     BrandSignIn loaded{.device = co_await KivDeviceBrandDetector::current()};
     try {
-        loaded.properties = co_await quietly(_appState.repository().brandAccounts().brandAuthorizationProperties());
+        loaded.properties = co_await _appState.repository().brandAccounts().brandAuthorizationProperties();
     } catch (const std::exception& failure) {
         loaded.failure = apiMessageOr(failure, u"品牌账号授权服务暂时不可用，请检查网络后重试"_s);
     }
@@ -148,7 +147,7 @@ Task<bool> EnterpriseEntryView::ensureEnterpriseSelected(bool refreshRegistratio
     if (!isSelectedEnterprise(_appState, wanted)) {
         try {
             _forgetOffers();
-            co_await quietly(selectEnterprise(&_appState, wanted));
+            co_await selectEnterprise(&_appState, wanted);
         } catch (const std::exception& failure) {
             showSignInMessage(this, enterpriseLookupMessage(failure));
             co_return false;
@@ -175,7 +174,7 @@ Task<> EnterpriseEntryView::checkWebEntry() {
     try {
         if (!isSelectedEnterprise(_appState, wanted)) {
             _forgetOffers();
-            co_await quietly(_appState.resolveEnterprise(wanted));
+            co_await _appState.resolveEnterprise(wanted);
         }
         if (code() != wanted || !isSelectedEnterprise(_appState, wanted)) {
             co_return;

@@ -26,7 +26,8 @@ LoginPage::LoginPage(KivAppState& appState)
                                  .onSubmit = [this] { _password->setFocus(); },
                                  .onTap =
                                      [this] {
-                                         if (!_loggingIn()) {
+                                         // A lookup now would change the enterprise under the sign-in.
+                                         if (!_isBusy()) {
                                              _entry->checkWebEntry();
                                          }
                                      }})),
@@ -95,7 +96,8 @@ QWidget* LoginPage::_links() {
     const auto offersSms = [this] {
         return _entry->registrationOptions() && _entry->registrationOptions()->smsCodeEnabled;
     };
-    return ui::row({ui::shownWhile(offersSms, ui::link(u"验证码登录"_s, [this] { _openSmsLogin(); }, {.enabled = [this] { return _mayLeave(); }})),
+    return ui::row({ui::shownWhile(offersSms, ui::link(u"验证码登录"_s, [this] { _openSmsLogin(); },
+                                                       {.enabled = [this] { return _mayLeave(); }})),
                     ui::link(u"忘记密码"_s, [this] { showSignInMessage(this, u"请在 Web 端使用找回密码流程"_s); })},
                    {.gap = 24, .justify = ui::Align::Center});
 }

@@ -1,6 +1,5 @@
 #include "features/auth/ui/sign_in/sms_login_page.h"
 
-#include "base/quietly.h"
 #include "features/auth/domain/auth_errors.h"
 #include "features/auth/ui/form/account_flows.h"
 #include "features/auth/ui/form/form_parts.h"
@@ -36,7 +35,7 @@ bool SmsLoginPage::_canSubmit() const {
 
 Task<bool> SmsLoginPage::_sendCode() {
     try {
-        co_await quietly(_appState.repository().sessions().sendLoginSmsCode(_phone->text()));
+        co_await _appState.repository().sessions().sendLoginSmsCode(_phone->text());
         ui::showMessage(this, u"验证码已发送"_s);
         co_return true;
     } catch (const std::exception& failure) {
