@@ -18,6 +18,16 @@ protected:
         app->setIosChatPageVisible(*app->activeChat(), app->activeChatGeneration(), visible);
     }
 
+    /// The server has them, but sends no live packet.
+    void arriveUnannounced(const QStringList& lines) {
+        standin::chat::Thread& thread = chat.state.thread(me, toUser(peer));
+        for (const QString& line : lines) {
+            const Id mid = chat.state.nextId();
+            thread.messages[mid] = {.mid = mid, .sender = peer, .content = line, .time = chat.state.now()};
+        }
+        chat.state.touch(me);
+    }
+
     void goOfflineWhile(const std::function<void()>& happens) {
         app.restart();
         waitUntil([this] { return !chat.isOnline(me); });
@@ -64,12 +74,7 @@ TEST_F(History, FollowsNewerPagesToTheEnd) {
     app.start();
     app.open(toUser(peer));
     setVisible(false);
-    standin::chat::Thread& thread = chat.state.thread(me, toUser(peer));
-    for (const QString& line : numbered(1, 45)) {
-        const Id mid = chat.state.nextId();
-        thread.messages[mid] = {.mid = mid, .sender = peer, .content = line, .time = chat.state.now()};
-    }
-    chat.state.touch(me);
+    arriveUnannounced(numbered(1, 45));
     await(app->refresh());
     setVisible(true);
     waitUntil([&] { return app->messages().size() >= 46; });
@@ -157,6 +162,35 @@ TEST_F(History, AsksForNoOlderPageWhileHiddenOrWaiting) {
     app.roundTrip();
     EXPECT_FALSE(app->loadingOlderMessages());
     EXPECT_THAT(chat.gateway.received(me, Command::AskPeerHistory), SizeIs(asked));
+}
+
+TEST_F(History, KeepsALiveMessageThatOvertookTheNewestPageOfARestoredList) {
+    chat.say(peer, toUser(me), "先");
+    app.start();
+    app.open(toUser(peer));
+    app.close();
+    app->openChat(app.chatWith(toUser(peer)));
+    settle();
+    setVisible(true);
+    receive(603, {{"chatlinkid", chat.linkId(me, toUser(peer))}, {"mid", 9'000'000}, {"uid", peer}, {"c", "后"}});
+    app.roundTrip();
+    EXPECT_THAT(app.texts(), ElementsAre("先", "后"));
+}
+
+TEST_F(History, GoesOnWithNewerPagesThatHidingInterrupted) {
+    chat.say(peer, toUser(me), "消息 0");
+    app.start();
+    app.open(toUser(peer));
+    arriveUnannounced(numbered(1, 45));
+    app->retryActiveHistory();
+    setVisible(false);
+    app.roundTrip();
+    ASSERT_EQ(app.texts(), numbered(0, 20));
+
+    setVisible(true);
+    app.roundTrip();
+    app.roundTrip();
+    EXPECT_EQ(app.texts(), numbered(0, 45));
 }
 
 } // namespace

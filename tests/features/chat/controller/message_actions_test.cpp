@@ -114,6 +114,16 @@ TEST_F(Actions, RecallFollowsRolesTheLimitAndTheSwitch) {
     EXPECT_EQ(awaitFailure(app->recallMessage(own)).message(), "后台已关闭消息撤回功能");
 }
 
+TEST_F(Actions, AClearTakesTheMessagesThatStillWaitToBeStored) {
+    app.start();
+    chat.sayMany(peer, toUser(me), 3);
+    chat.messenger.clear({.uid = me}, toUser(peer));
+    deliverBatch();
+    settle();
+    EXPECT_THAT(await(app->repository()->messageCache().cachedMessages(app.chatWith(toUser(peer)), text(me))),
+                IsEmpty());
+}
+
 } // namespace
 
 } // namespace quorvia::testing

@@ -105,6 +105,30 @@ TEST(MessageMerge, CopiesWithoutAClientIdTakeTheirEchoesInOrder) {
     }
 }
 
+TEST(MessageMerge, AFailedTextIsNotUsedUpByAnotherWithTheSameWords) {
+    const KivMessage timedOut = asFailed(echo("a", "好"), "超时");
+    const KivMessage neverSent = timedOut.copyWith(timedOut.raw().with({{"sendAttempt", 0}}));
+    const KivMessage nameless = fromServer("1", "好");
+    const KivMessage named = nameless.copyWith(Json::object({{"clientmsgid", "other"}}));
+    EXPECT_THAT(idsOf(mergeAuthoritativeTailWithPending({named}, {timedOut})), ElementsAre("1", "a"));
+    EXPECT_THAT(idsOf(mergeAuthoritativeTailWithPending({nameless}, {neverSent})), ElementsAre("1", "a"));
+    EXPECT_THAT(idsOf(mergeAuthoritativeTailWithPending({nameless}, {timedOut})), ElementsAre("1"));
+}
+
+TEST(MessageMerge, ANewerPageGoesBeforeTheLiveMessageThatOvertookIt) {
+    const QList<KivMessage> current{fromServer("1", "一"), fromServer("4", "四")};
+    const QList<KivMessage> page{fromServer("2", "二"), fromServer("3", "三"), current[1], fromServer("5", "五")};
+    EXPECT_THAT(idsOf(withNewerMessages(current, page).value()), ElementsAre("1", "2", "3", "4", "5"));
+}
+
+TEST(MessageIntake, AnOwnMessageDoesNotMakeTheUserThePeer) {
+    const KivMessage own = KivMessage::fromServerJson(
+        json(R"({"chatlinkid": 5, "fromuid": 1, "fromnick": "林晓", "frienduid": 2, "c": "好"})"), {});
+    const KivChat chat = provisionalChatFor(own, "1", {}, {}).value();
+    EXPECT_EQ(chat.peerUid(), "2");
+    EXPECT_EQ(chat.name(), "UID 2");
+}
+
 } // namespace
 
 } // namespace quorvia::testing

@@ -189,6 +189,44 @@ TEST_F(Sending, TheEndOfAnUploadLeavesTheServersCopyAlone) {
     EXPECT_EQ(last().contentType(), ContentType::kFile);
 }
 
+TEST_F(Sending, AnUploadWhoseEchoIsGoneDoesNotComeBackAsFailed) {
+    server.script("*").reply(Reply::fail("网关超时")).always();
+    const Task<bool> sent = app->sendFile(newFile("周报.txt", "内容"), "周报.txt");
+    receive(603, {{"chatlinkid", last().chatlinkid()}, {"mid", 9'000'000}, {"uid", me}, {"ct", ContentType::kFile}});
+    EXPECT_FALSE(await(sent));
+    ASSERT_THAT(app->messages(), SizeIs(2));
+    EXPECT_FALSE(messageSendFailed(last()));
+}
+
+TEST_F(Sending, OfTheTextsUnderWayWhenTheUserLeavesOnlyTheLostOneFails) {
+    const KivChat open = *app->activeChat();
+    chat.gateway.ignored = {Command::SendToPeer};
+    app.say("丢了");
+    chat.gateway.ignored.clear();
+    app->sendText("到了");
+    app->closeChat(open);
+    deliverBatch();
+    clock.advance(15s);
+
+    app->openChat(open);
+    settle();
+    ASSERT_THAT(app.texts(), ElementsAre("早", "到了", "丢了"));
+    EXPECT_EQ(lastError(), "消息发送超时，请检查网络后点击重试");
+}
+
+TEST_F(Sending, ADeletedFailedTextStaysDeletedThoughItWasTheOnlyMessage) {
+    const Id other = chat.addFriend(me, "苏晴");
+    app.open(toUser(other));
+    chat.gateway.ignored = {Command::SendToPeer};
+    app.say("在吗");
+    clock.advance(15s);
+    settle();
+    await(app->deleteMessages({last()}));
+    app.close();
+    app.open(toUser(other));
+    EXPECT_THAT(app->messages(), IsEmpty());
+}
+
 } // namespace
 
 } // namespace quorvia::testing

@@ -128,6 +128,16 @@ TEST_F(StickersTest, ImagesOnTheServerAreImportedOnceAndLinkedWithoutAnUpload) {
     EXPECT_EQ(server.count(kUploadPath), 0);
 }
 
+TEST_F(StickersTest, AnImageThatWasNeverSentIsUploadedAndNotLinkedByItsLocalPath) {
+    const QString path = newFile("smile.gif", "GIF89asmile");
+    const KivMessage echo({.text = Json::object({{"url", path}}).encode(),
+                           .contentType = ContentType::kImage,
+                           .localFilePath = path,
+                           .isLocal = true});
+    EXPECT_NE(await(app->saveImageMessageAsSticker(echo)).remoteUrl, path);
+    EXPECT_EQ(server.count(kUploadPath), 1);
+}
+
 TEST_F(StickersTest, FavoritesAreCachedOnceEachAndARefusalReachesTheCaller) {
     chat.sayMany(peer, toUser(me), 3);
     app.start();

@@ -10,6 +10,8 @@ ChatController::Collaborators::Collaborators(const Setup& setup)
     connect(&banner, &ErrorBanner::recoverableFailure, &lifecycle, &SessionLifecycle::scheduleServerRecovery);
     connect(&policy, &SendPolicy::membershipLost, &membership, &GroupMembership::retire);
     connect(&navigator, &ChatNavigator::opening, &incoming, &IncomingMessages::flushUnreadBatch);
+    connect(&open, &OpenConversation::clearing, &incoming, &IncomingMessages::dropWaitingOf);
+    connect(&incoming, &IncomingMessages::ownMessageArrived, &texts, &TextSender::confirm);
     connect(&lifecycle, &SessionLifecycle::connectionEstablished, &policy, &SendPolicy::forgetMissedChanges);
 
     connect(&navigator, &ChatNavigator::opening, &files, &MessageFiles::forgetVoice);

@@ -113,7 +113,7 @@ void GroupMembership::retire(const QString& groupid) {
     }
     _list.retireGroup(groupid);
     _uses.settings.forget(groupid);
-    _uses.incoming.dropUnreadBatchOf(groupLinkId(groupid));
+    _uses.incoming.dropWaitingOf(groupLinkId(groupid));
     if (_open.isOpenGroup(groupid)) {
         _uses.navigator.closeChat(*_open.chat());
     }

@@ -32,6 +32,9 @@ public:
     /// The visible messages may have a gap behind them, so the next request is for the newest page.
     void requireTailResync() { _tailResyncPending = true; }
 
+    /// Such a page replaces the visible messages.
+    [[nodiscard]] bool awaitsNewestPage() const;
+
     [[nodiscard]] bool loadingOlder() const { return _loadingOlder; }
     [[nodiscard]] bool canLoadOlder() const;
     void loadOlder();
@@ -60,7 +63,7 @@ private:
     [[nodiscard]] QList<KivMessage> _applyOperations(const HistoryPage& page, QList<KivMessage> incoming);
     /// Answers whether the page brought anything.
     bool _merge(const HistoryRequest& request, const QList<KivMessage>& incoming);
-    void _showMerged(bool wasNewestPage);
+    void _showMerged(bool wasNewestPage, const QString& serverLastMid);
     Task<> _requestNextTurn(std::optional<HistoryRequest> request);
 
     ConnectionKeeper& _connection;
@@ -70,6 +73,8 @@ private:
     bool _tailResyncPending = false;
     QString _revision;
     QString _cacheEpoch;
+    /// Ends when the store holds nothing that is cut off from the newest page by a gap.
+    Task<> _strandedDropped = Task<>::ready();
 };
 
 } // namespace quorvia

@@ -175,6 +175,10 @@ void HistoryLoader::_request(HistoryRequest request) {
     if (!_open.view().visible || _pending) {
         return;
     }
+    if (_open.view().loaded) {
+        // Those of an unanswered request may be older than the next page, and would stand before it with a gap.
+        _open.view().earlyMessages = {};
+    }
     request.knownRevision = _revision;
     request.cacheEpoch = _cacheEpoch;
     try {
@@ -208,6 +212,10 @@ void HistoryLoader::resetPendingRequest() {
     _loadingOlder = false;
 }
 
+bool HistoryLoader::awaitsNewestPage() const {
+    return !_open.view().loaded || (_pending && _pending->startMid.isEmpty() && _pending->endMid.isEmpty());
+}
+
 bool HistoryLoader::canLoadOlder() const {
     return _open.view().hasOlderMessages && !_loadingOlder && !_open.oldestMid().isEmpty();
 }
@@ -226,6 +234,7 @@ Task<> HistoryLoader::_loadOlder(KivChat chat, int generation) {
     _loadingOlder = true;
     _context.notify();
     try {
+        co_await settled(_strandedDropped);
         const QList<KivMessage> stored =
             co_await _context.messageCache().cachedOlderMessages(chat, anchor, _context.userId());
         if (!_isCurrent(generation)) {

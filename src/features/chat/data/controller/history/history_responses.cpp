@@ -96,7 +96,8 @@ void HistoryLoader::_applyPage(const HistoryPage& page, const HistoryRequest& re
     if (isNewest) {
         _tailResyncPending = _tailResyncPending && incoming.isEmpty() && !serverLastMid.isEmpty();
         if (!page.isLastPage) {
-            dropStrandedHistory(_context.repository(), chat, _context.userId(), page).ignoreFailure();
+            _strandedDropped = dropStrandedHistory(_context.repository(), chat, _context.userId(), page);
+            _strandedDropped.ignoreFailure();
         }
     }
     _cacheEpoch = firstText({page.cacheEpoch, _cacheEpoch});
@@ -116,7 +117,7 @@ void HistoryLoader::_applyPage(const HistoryPage& page, const HistoryRequest& re
                                  .hasForwardGap = page.hasMoreNewer};
         _context.messageCache().cacheSyncState(chat, sync, _context.userId()).ignoreFailure();
     }
-    _showMerged(isNewest);
+    _showMerged(isNewest, serverLastMid);
     if (request.forward && page.hasMoreNewer && !page.nextAfterMid.isEmpty()) {
         _requestNextTurn(HistoryRequest{.endMid = page.nextAfterMid, .forward = true});
     }
@@ -161,10 +162,14 @@ bool HistoryLoader::_merge(const HistoryRequest& request, const QList<KivMessage
     return merged.has_value();
 }
 
-void HistoryLoader::_showMerged(bool wasNewestPage) {
+void HistoryLoader::_showMerged(bool wasNewestPage, const QString& serverLastMid) {
     if (!_open.messages().isEmpty()) {
         KivChat::Changes summary = summaryChangesFor(_open.messages().last(), _context.clock().now());
         summary.unread = 0;
+        if (intValue(serverLastMid) > intValue(_open.newestMid())) {
+            // Newer messages are still to be fetched, so the list must not pass for current.
+            summary.rawUpdates = Json::object({{"lastmsgid", serverLastMid}});
+        }
         _open.setViewState(ChatHistoryViewState::cacheReady);
         _open.refreshChat(_open.chat()->copyWith(summary));
         _list.updateOrAdd(*_open.chat(), summary);

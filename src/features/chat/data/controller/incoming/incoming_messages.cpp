@@ -30,13 +30,18 @@ void IncomingMessages::handleLiveMessage(const ImPacket& packet) {
         return;
     }
     _alert(message);
+    if (message.senderUid() == _context.userId()) {
+        emit ownMessageArrived(message);
+    }
     if (!_open.isOpenLink(message.chatlinkid())) {
         _addToUnreadBatch(message);
-    } else if (_open.view().loaded) {
-        showMessage(message);
-    } else {
+        return;
+    }
+    if (_history.awaitsNewestPage()) {
         _open.view().earlyMessages.upsert(message);
-        showMessage(message);
+    }
+    showMessage(message);
+    if (!_open.view().loaded) {
         _history.requestWhenReady(true);
     }
 }
@@ -90,6 +95,11 @@ void IncomingMessages::flushUnreadBatch() {
     if (_countBatched(_unreadBatch.size())) {
         _context.notify();
     }
+}
+
+void IncomingMessages::dropWaitingOf(const QString& chatlinkid) {
+    _unreadBatch.remove(chatlinkid);
+    _pendingCache.remove(chatlinkid);
 }
 
 Task<> IncomingMessages::_flushInSlices() {

@@ -14,6 +14,8 @@ namespace quorvia {
 
 /// Takes live messages into the open conversation at once, and into the others in batches.
 class IncomingMessages : public ChatService {
+    Q_OBJECT
+
 public:
     IncomingMessages(const ChatState& state, MessageOperations& operations, HistoryLoader& history, HomeLoader& home)
         : ChatService(state), _operations(operations), _history(history), _home(home) {}
@@ -23,7 +25,11 @@ public:
     void showMessage(const KivMessage& message);
     /// Counts what waits in the batch now.
     void flushUnreadBatch();
-    void dropUnreadBatchOf(const QString& chatlinkid) { _unreadBatch.remove(chatlinkid); }
+    /// Forgets the conversation's messages that have yet to be counted or stored.
+    void dropWaitingOf(const QString& chatlinkid);
+
+signals:
+    void ownMessageArrived(const quorvia::KivMessage& message);
 
 private:
     struct PendingCache {

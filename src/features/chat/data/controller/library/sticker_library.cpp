@@ -195,8 +195,9 @@ Task<KivSticker> StickerLibrary::addImageMessage(KivMessage message) {
     } else {
         throw ApiException(u"图片地址为空"_s);
     }
-    // The image is on the server already, so it is linked and not uploaded again.
-    co_return co_await _syncToAccount(co_await _shelf->add(bytes, firstText({media.filename, sourceName})), remoteUrl);
+    // An image that is on the server already is linked, not uploaded again. An echo's address is only its local path.
+    co_return co_await _syncToAccount(co_await _shelf->add(bytes, firstText({media.filename, sourceName})),
+                                      message.isLocal() ? QString() : remoteUrl);
 }
 
 Task<> StickerLibrary::remove(KivSticker sticker) {

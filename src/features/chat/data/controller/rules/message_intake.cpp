@@ -65,10 +65,9 @@ KivMessage readMessage(Json body, bool isGroup, const QString& presumedLink) {
 KivChat provisionalPeerChat(const KivMessage& message, const QString& ownUid, const QList<KivContact>& contacts) {
     const QString link = trim(message.chatlinkid());
     const Json& raw = message.raw();
-    const bool isOwn = message.senderUid() == ownUid;
-    const QString peer =
-        firstText({isOwn ? QString() : message.senderUid(),
-                   firstText(raw, {"fromuid", "fromUid", "srcuid", "srcUid", "frienduid", "friendUid"})});
+    // The sender keys of a message that the user sent from elsewhere describe the user, not the peer.
+    const KivMessage fromPeer = message.senderUid() == ownUid ? KivMessage() : message;
+    const QString peer = firstText({fromPeer.senderUid(), firstText(raw, {"frienduid", "friendUid"})});
     const auto found = std::ranges::find(contacts, peer, &KivContact::uid);
     const KivContact contact = found == contacts.end() ? KivContact() : *found;
 
@@ -76,10 +75,10 @@ KivChat provisionalPeerChat(const KivMessage& message, const QString& ownUid, co
     setIfGiven(chatRaw, "peerUid", unlessEmpty(peer));
     return KivChat({
         .id = link,
-        .name = firstText({contact.name, message.senderName(), nameFromId(u"UID "_s, peer, u"新会话"_s)}),
+        .name = firstText({contact.name, fromPeer.senderName(), nameFromId(u"UID "_s, peer, u"新会话"_s)}),
         .chatlinkid = link,
         .peerUid = unlessEmpty(peer),
-        .avatar = unlessEmpty(firstText({contact.avatar, message.avatar()})),
+        .avatar = unlessEmpty(firstText({contact.avatar, fromPeer.avatar()})),
         .raw = chatRaw,
     });
 }

@@ -22,6 +22,12 @@ QString ownClientId(const KivMessage& entry) {
     return stated.isEmpty() && entry.isLocal() ? entry.localId() : stated;
 }
 
+/// A failed text is not settled by a message with the same words if it never went out, or if that one has another id.
+bool isOnlyAlike(const KivMessage& entry, const KivMessage& message) {
+    return messageSendFailed(entry) &&
+           (firstInt(entry.raw(), {"sendAttempt"}, 1) == 0 || !statedClientId(message).isEmpty());
+}
+
 bool isUpload(int contentType) {
     return contentType >= ContentType::kFile && contentType <= ContentType::kImage;
 }
@@ -52,7 +58,8 @@ std::optional<qsizetype> MessageList::findExisting(const KivMessage& message) co
         return entry.senderUid() == message.senderUid() && sameChatlinkid(entry.chatlinkid(), message.chatlinkid());
     };
     const auto byText = firstMatch(_items, _unconfirmed, [&](const KivMessage& entry) {
-        return entry.isLocal() && fromSameSender(entry) && entry.text() == message.text();
+        return entry.isLocal() && fromSameSender(entry) && entry.text() == message.text() &&
+               !isOnlyAlike(entry, message);
     });
     if (byText || !isUpload(message.contentType())) {
         return byText;

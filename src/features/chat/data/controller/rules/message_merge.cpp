@@ -116,7 +116,17 @@ std::optional<QList<KivMessage>> withNewerMessages(const QList<KivMessage>& curr
             changed = true;
         }
     }
-    return changed ? std::optional(merged.items()) : std::nullopt;
+    if (!changed) {
+        return std::nullopt;
+    }
+    // A live message may have overtaken the page, whose messages then belong before it.
+    QList<KivMessage> ordered = merged.items();
+    for (auto added = ordered.begin() + current.size(); added != ordered.end(); ++added) {
+        const qint64 id = intValue(added->mid());
+        const auto isLater = [id](const KivMessage& shown) { return id > 0 && intValue(shown.mid()) > id; };
+        std::rotate(std::find_if(ordered.begin(), added, isLater), added, added + 1);
+    }
+    return ordered;
 }
 
 std::optional<QList<KivMessage>> withOlderMessages(const QList<KivMessage>& current, const QList<KivMessage>& page) {

@@ -126,7 +126,7 @@ Task<> MediaSender::retry(KivMessage message) {
     try {
         _uses.policy.throwIfSendBlocked(chat);
     } catch (const ApiException& refusal) {
-        _fail(chat, *failed, refusal);
+        _fail(*failed, refusal);
         co_return;
     }
     _open.updateUnconfirmed(failed->localId(), asRetried);
@@ -144,13 +144,18 @@ Task<bool> MediaSender::_upload(KivChat chat, KivMessage echo, File file) {
             }
         };
     }
+    const int generation = _open.generation();
     try {
         const Task<> transfer = (_context.repository()->uploads().*traitsOf(file.kind).upload)(upload);
         // It runs on after the session has ended, when nobody is left to hear of its failure.
         transfer.ignoreFailure();
         co_await transfer;
     } catch (const std::exception& failure) {
-        _fail(chat, echo, failure);
+        // While its list stays open, an echo is gone only because it was confirmed, refused or deleted.
+        if (!_open.chat() || _open.generation() != generation) {
+            _keepFailed(chat, asFailed(echo, errorText(failure)));
+        }
+        _fail(echo, failure);
         co_return false;
     }
     const auto asUploaded = [](const KivMessage& message) {
@@ -177,16 +182,9 @@ void MediaSender::_showProgress(const QString& localId, double fraction) {
     }
 }
 
-void MediaSender::_fail(const KivChat& chat, const KivMessage& echo, const std::exception& failure) {
-    const KivMessage failed = asFailed(echo, errorText(failure));
-    if (!_open.isOpen(chat)) {
-        // The user has moved on, and finds it on coming back.
-        _context.messageCache().cacheMessages(chat, {failed}, _context.userId(), BatchKind::receivedOnly);
-    } else if (_open.findLocal(echo.localId())) {
-        _open.updateUnconfirmed(echo.localId(), [&failed](const KivMessage&) { return KivMessage(failed); });
-    } else {
-        _open.append(failed);
-    }
+void MediaSender::_fail(const KivMessage& echo, const std::exception& failure) {
+    _open.updateUnconfirmed(echo.localId(),
+                            [&failure](const KivMessage& shown) { return asFailed(shown, errorText(failure)); });
     _banner.report(failure);
     _open.publish();
 }

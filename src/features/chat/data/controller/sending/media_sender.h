@@ -32,7 +32,7 @@ public:
 private:
     Task<bool> _upload(KivChat chat, KivMessage echo, File file);
     void _showProgress(const QString& localId, double fraction);
-    void _fail(const KivChat& chat, const KivMessage& echo, const std::exception& failure);
+    void _fail(const KivMessage& echo, const std::exception& failure);
 };
 
 } // namespace quorvia

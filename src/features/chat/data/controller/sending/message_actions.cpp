@@ -45,11 +45,14 @@ Task<> MessageActions::deleteMessages(QList<KivMessage> messages) {
         u"message.delete"_s, u"message_batch"_s,
         {.targetId = chatlinkidOf(chat), .details = Json::object({{"count", messages.size()}})});
     QStringList mids;
+    QStringList unsentIds;
     QSet<QString> localIds;
     for (const KivMessage& message : messages) {
         localIds.insert(message.localId());
         if (message.mid()) {
             mids.append(*message.mid());
+        } else {
+            unsentIds.append(message.localId());
         }
     }
     if (!mids.isEmpty()) {
@@ -57,6 +60,8 @@ Task<> MessageActions::deleteMessages(QList<KivMessage> messages) {
                                                                   sourceChatlinkidForMessages(messages, chat));
         co_await _context.messageCache().deleteCachedMessages(chat, mids, _context.userId());
     }
+    // Writing the list again does not remove them when nothing is left of it.
+    _context.messageCache().deleteCachedMessagesByLocalIds(chat, unsentIds, _context.userId());
     if (_open.isOpen(chat)) {
         _open.removeWhere([&localIds](const KivMessage& message) { return localIds.contains(message.localId()); });
         _open.setEmptyViewState(ChatHistoryViewState::loadedEmpty);

@@ -1,6 +1,7 @@
 #include "features/chat/data/controller/sending/message_sender.h"
 
 #include "base/text.h"
+#include "features/chat/data/cache/message_cache.h"
 #include "features/chat/data/controller/rules/chat_identity.h"
 #include "features/chat/data/controller/rules/delivery_state.h"
 #include "features/chat/data/controller/rules/server_texts.h"
@@ -50,6 +51,15 @@ std::optional<KivMessage> MessageSender::_retryable(const KivMessage& message) {
         return std::nullopt;
     }
     return shown;
+}
+
+void MessageSender::_keepFailed(const KivChat& chat, const KivMessage& failed) {
+    if (!_open.isOpen(chat)) {
+        _context.messageCache().cacheMessages(chat, {failed}, _context.userId(), BatchKind::receivedOnly);
+    } else if (!_open.findLocal(failed.localId())) {
+        _open.append(failed);
+        _open.publish();
+    }
 }
 
 Json MessageSender::_senderKeys() const {

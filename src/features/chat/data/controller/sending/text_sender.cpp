@@ -6,10 +6,12 @@
 #include "core/network/api_exception.h"
 #include "features/chat/data/controller/rules/chat_identity.h"
 #include "features/chat/data/controller/rules/delivery_state.h"
+#include "features/chat/data/controller/rules/message_list.h"
 #include "features/chat/data/controller/rules/server_texts.h"
 #include "features/chat/data/im/kiv_im_client.h"
 #include "features/chat/domain/json_readers.h"
 
+#include <algorithm>
 #include <exception>
 #include <optional>
 #include <utility>
@@ -24,12 +26,7 @@ constexpr QStringView kNotSentText = u"消息发送失败，请检查网络后�
 } // namespace
 
 TextSender::TextSender(const ChatState& state, const Uses& uses) : MessageSender(state, uses) {
-    // A text that still waits for the connection would otherwise vanish with the list.
-    connect(&_open, &OpenConversation::leaving, this, [this] {
-        for (const QString& localId : std::exchange(_unsent, {})) {
-            _failIfSending(localId, kNotSentText.toString());
-        }
-    });
+    connect(&_open, &OpenConversation::leaving, this, &TextSender::_leaveConversation);
 }
 
 bool TextSender::sendText(const QString& text, const QStringList& atUids,
@@ -93,6 +90,16 @@ void TextSender::retry(const KivMessage& message) {
     action.finish({.result = u"queued"_s});
 }
 
+void TextSender::confirm(const KivMessage& copy) {
+    MessageList echoes;
+    for (const LeftBehind& text : std::as_const(_leftBehind)) {
+        echoes.append(text.echo);
+    }
+    if (const std::optional<qsizetype> confirmed = echoes.findExisting(copy)) {
+        _leftBehind.removeAt(*confirmed);
+    }
+}
+
 bool TextSender::_passesPolicy(const KivChat& chat) {
     try {
         _uses.policy.throwIfSendBlocked(chat);
@@ -139,11 +146,32 @@ bool TextSender::_isCurrentAttempt(const QString& localId, qint64 attempt) const
 
 void TextSender::_startTimeout(const QString& localId) {
     std::erase_if(_timeouts, [](const auto& entry) { return !entry.second.isActive(); });
-    _timeouts.try_emplace(localId, _context).first->second.start(kSendTimeout, [this, localId] {
-        if (_failIfSending(localId, u"消息发送超时，请检查网络后点击重试"_s)) {
-            _context.notify();
+    _timeouts.try_emplace(localId, _context).first->second.start(kSendTimeout, [this, localId] { _timeOut(localId); });
+}
+
+void TextSender::_timeOut(const QString& localId) {
+    const QString reason = u"消息发送超时，请检查网络后点击重试"_s;
+    const auto left =
+        std::ranges::find(_leftBehind, localId, [](const LeftBehind& text) { return text.echo.localId(); });
+    if (left != _leftBehind.end()) {
+        const auto [chat, echo] = _leftBehind.takeAt(left - _leftBehind.begin());
+        _keepFailed(chat, asFailed(echo, reason));
+    } else if (_failIfSending(localId, reason)) {
+        _context.notify();
+    }
+}
+
+/// The store leaves out what is still being sent, so such a text would vanish with the list.
+void TextSender::_leaveConversation() {
+    for (const QString& localId : std::exchange(_unsent, {})) {
+        _failIfSending(localId, kNotSentText.toString());
+    }
+    _leftBehind.removeIf([this](const LeftBehind& text) { return _open.findLocal(text.echo.localId()).has_value(); });
+    for (const KivMessage& message : _open.messages()) {
+        if (message.sending() && _timeouts.contains(message.localId())) {
+            _leftBehind.append({*_open.chat(), message});
         }
-    });
+    }
 }
 
 bool TextSender::_failIfSending(const QString& localId, const QString& reason) {

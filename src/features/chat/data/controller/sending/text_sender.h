@@ -3,6 +3,7 @@
 #include "base/task.h"
 #include "features/chat/data/controller/sending/message_sender.h"
 
+#include <QList>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -20,8 +21,17 @@ public:
     /// True when an echo was added. Otherwise the banner gives the reason, if there is one.
     bool sendText(const QString& text, const QStringList& atUids, const std::optional<KivMessage>& quoteMessage);
     void retry(const KivMessage& message);
+    /// An own message came from the server, and may be the copy of a text whose conversation the user has left.
+    void confirm(const KivMessage& copy);
 
 private:
+    struct LeftBehind {
+        KivChat chat;
+        KivMessage echo;
+    };
+
+    void _leaveConversation();
+    void _timeOut(const QString& localId);
     [[nodiscard]] bool _passesPolicy(const KivChat& chat);
     Task<> _deliver(KivChat chat, OutgoingText text, qint64 attempt);
     [[nodiscard]] bool _isCurrentAttempt(const QString& localId, qint64 attempt) const;
@@ -31,6 +41,8 @@ private:
 
     /// The texts whose packet has not gone out yet.
     QSet<QString> _unsent;
+    /// The texts that went out, but were still unconfirmed when the user left their conversation.
+    QList<LeftBehind> _leftBehind;
     std::unordered_map<QString, SessionTimer> _timeouts;
     SessionTimer _reconcileTimer{_context};
 };

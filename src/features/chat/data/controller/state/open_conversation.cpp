@@ -125,6 +125,7 @@ void OpenConversation::publish() {
 }
 
 Task<> OpenConversation::clearHistory(const KivChat& chat) {
+    emit clearing(chatlinkidOf(chat));
     if (isOpen(chat)) {
         setMessages({});
         _view.earlyMessages = {};

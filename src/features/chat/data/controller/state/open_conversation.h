@@ -31,7 +31,7 @@ public:
         bool hasOlderMessages = true;
         /// The newest page, from the server or the store, is among the messages.
         bool loaded = false;
-        /// What arrived live before that page.
+        /// What arrived live while a newest page was awaited, which may have been put together before it.
         MessageList earlyMessages;
     };
 
@@ -84,6 +84,8 @@ public:
 signals:
     /// The conversation is being closed or replaced. Changes to its messages are still stored.
     void leaving();
+    /// The history of this conversation, open or not, is about to be removed.
+    void clearing(const QString& chatlinkid);
 
 private:
     void _switchTo(std::optional<KivChat> chat);
