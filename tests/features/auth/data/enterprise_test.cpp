@@ -1,8 +1,8 @@
-#include "auth_fixture.h"
 #include "features/auth/domain/auth_errors.h"
 #include "standin/account/directory.h"
 #include "standin/account/registration.h"
 #include "standin/services/bootstrap.h"
+#include "support/auth/auth_fixture.h"
 
 namespace quorvia::testing {
 namespace {

@@ -1,10 +1,10 @@
-#include "auth_fixture.h"
 #include "base/files.h"
 #include "standin/account/brand_accounts.h"
 #include "standin/account/profiles.h"
 #include "standin/account/registration.h"
 #include "standin/account/sms.h"
 #include "standin/services/media.h"
+#include "support/auth/auth_fixture.h"
 #include "support/environment.h"
 
 namespace quorvia::testing {

@@ -1,6 +1,6 @@
-#include "auth_fixture.h"
 #include "base/files.h"
 #include "core/config/build_settings.h"
+#include "support/auth/auth_fixture.h"
 
 #include <QDir>
 

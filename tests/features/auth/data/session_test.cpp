@@ -1,9 +1,9 @@
-#include "auth_fixture.h"
 #include "features/auth/data/login_admission.h"
 #include "features/auth/domain/auth_errors.h"
 #include "standin/account/devices.h"
 #include "standin/account/sign_in.h"
 #include "standin/account/sms.h"
+#include "support/auth/auth_fixture.h"
 
 namespace quorvia::testing {
 namespace {
