@@ -1,7 +1,7 @@
 #pragma once
 
+#include "app/shell/app_screen_opener.h"
 #include "features/mine/ui/mine_page.h"
-#include "features/navigation/screen_opener.h"
 #include "shared/components/update/app_update_prompter.h"
 #include "standin/services/client_config.h"
 #include "support/auth/auth_fixture.h"
@@ -12,23 +12,6 @@
 #include <gmock/gmock.h>
 
 namespace quorvia::testing {
-
-/// Notes which screens of other features were asked for.
-class RecordingOpener final : public ScreenOpener {
-public:
-    Task<> openUserAgreement() override { return _note("agreement"); }
-    Task<> openPrivacyPolicy() override { return _note("privacy"); }
-    Task<> openSdkDisclosure() override { return _note("sdk"); }
-    Task<> openBrandAccountBindings() override { return _note("brand"); }
-
-    QStringList opened;
-
-private:
-    Task<> _note(const QString& screen) {
-        opened.append(screen);
-        return Task<>::ready();
-    }
-};
 
 /// A signed-in window, in which a test shows the profile tab once the server is prepared.
 class MineTest : public AuthTest {
@@ -64,12 +47,12 @@ protected:
     }
 
     FakeShell shell;
-    RecordingOpener opener;
     ChatDevice chat{server, clock, me.id};
     AppUpdatePrompter updates{window.client.api};
     std::optional<bool> permissionMissing;
     int crashCount = 0;
     UiDriver ui;
+    AppScreenOpener opener{ui.navigator(), state()};
 };
 
 } // namespace quorvia::testing

@@ -91,12 +91,16 @@ TEST_F(MineScreens, LeadsToNotesAgreementsAndBrandAccounts) {
     ui.shoot("mine/notes");
     ui.back();
     ui.click("品牌账号授权");
+    waitUntil([this] { return server.count("/user/brandAccount/bindings.tio_x") == 1; });
+    ui.back();
     ui.click("用户协议与隐私");
     ui.shoot("mine/agreements");
     for (const QString document : {"用户服务协议", "隐私政策", "接入第三方 SDK 情况说明"}) {
         ui.click(document);
+        EXPECT_TRUE(ui.seesNo("用户协议与隐私"));
+        EXPECT_TRUE(ui.sees(document));
+        ui.back();
     }
-    EXPECT_THAT(opener.opened, ElementsAre("brand", "agreement", "privacy", "sdk"));
 }
 
 TEST_F(MineScreens, HidesBrandAccountsThatAreNotOfferedOrCannotBeAskedFor) {

@@ -83,7 +83,6 @@ MyQrCodePage::MyQrCodePage(const ChatController& controller) {
          ui::label(u"让对方打开扫一扫，即可添加你为好友"_s, ui::type::kSecondary, {.alignment = Qt::AlignHCenter})},
         {.gap = 20});
     setTitle(u"我的二维码"_s);
-    setBackground(ui::color::kCanvas);
     setBody(ui::form({ui::card(content, {.padding = 24})}));
 }
 
