@@ -27,7 +27,7 @@ QWidget* directoryEntry(ui::Icon icon, ui::TileOptions options) {
 
 QWidget* sectionTitle(ui::Text title, QWidget* trailing = nullptr) {
     return ui::row({ui::expanded(ui::label(std::move(title), ui::type::kCaption.bold())), trailing},
-                   {.padding = {16, 12, 8, 4}});
+                   {.padding = {12, 12, 4, 4}});
 }
 
 } // namespace
@@ -48,14 +48,14 @@ FriendListPage::FriendListPage(ChatController& controller, Options options)
         .header =
             ui::column({_buildEntries(), ui::firstOf({{_showGroups, _buildGroupsTitle()}, {true, _buildLabels()}}),
                         _buildEmptyBlock()},
-                       {.gap = 0}),
+                       {.gap = 0, .padding = {4, 0}}),
         .onRefresh = [this] { return _refreshAll(); },
         .onSelect = [this](const QString& id) { _selectedId() = id; },
         .onOpen = [this](const QString& id) { _openItem(id); },
     });
     QWidget* addFriend = ui::tonalButton(u"添加好友"_s, [this] { _openAddFriend(); },
                                          {.icon = "person-plus"_icon, .enabled = canAddFriend, .wide = true});
-    _leftColumn = ui::column({ui::padded({16, 12}, addFriend), _list}, {.gap = 0});
+    _leftColumn = ui::sized({.width = kWideColumn}, ui::column({ui::padded({16, 12}, addFriend), _list}, {.gap = 0}));
     QWidget* profile =
         ui::rebuiltOn([this] { return std::pair(_showGroups(), _shown); }, [this] { return _buildProfile(); });
     setBody(ui::row(

@@ -1,0 +1,83 @@
+#include "base/files.h"
+#include "features/discovery/ui/enterprise/edit_enterprise_info_page.h"
+#include "features/discovery/ui/enterprise/enterprise_info_page.h"
+#include "shared/components/image/kiv_cached_image.h"
+#include "standin/chat/media/samples.h"
+#include "support/auth/auth_fixture.h"
+#include "support/environment.h"
+#include "support/printers.h"
+#include "support/ui/ui_driver.h"
+
+#include <algorithm>
+
+namespace quorvia::testing {
+namespace {
+
+namespace samples = standin::chat::samples;
+
+const QString kUpload = "/sys/upload.tio_x";
+
+class EnterpriseScreens : public AuthTest {
+protected:
+    EnterpriseScreens() { window.signIn(me); }
+
+    static QString newFile(const QString& name, const QByteArray& bytes) {
+        writeFileAtomically(testPath(name), bytes);
+        return testPath(name);
+    }
+
+    UiDriver ui;
+};
+
+TEST_F(EnterpriseScreens, AManagerSavesTheProfileAndViewsIt) {
+    ui.push(new EditEnterpriseInfoPage(state()));
+    ui.fill("企业名称", " 远山数据 ");
+    ui.fill("企业介绍", " ");
+    ui.files().willChoose({newFile("logo.png", samples::emblem(1))});
+    ui.click("更换企业标志");
+    ui.files().willChoose({newFile("a.png", samples::landscape(1)), newFile("b.png", samples::chart(1))});
+    ui.click("上传图片");
+    waitUntil([&] { return ui.count("移除图片") == 2; });
+    ui.shoot("enterprise/editor");
+    ui.click(Target("移除图片").nth(1));
+
+    server.script(kUpload).reply(Reply::fail("空间不足"));
+    ui.click("保存");
+    EXPECT_TRUE(ui.seesMessage("空间不足"));
+    EXPECT_NE(state().enterprise()->name, "远山数据");
+
+    ui.click("保存");
+    EXPECT_TRUE(ui.seesMessage("企业信息已保存"));
+    EXPECT_TRUE(ui.seesNo("编辑企业信息"));
+    EXPECT_EQ(server.count(kUpload), 3);
+    EXPECT_EQ(server.world().enterprise().name, "远山数据");
+    EXPECT_EQ(state().enterprise()->imageUrls.size(), 1);
+
+    auto* page = new EnterpriseInfoPage(state());
+    ui.push(page);
+    EXPECT_TRUE(ui.sees("远山数据"));
+    EXPECT_TRUE(ui.sees("该企业已提交企业信息，成为Quorvia企业用户。"));
+    waitUntil([page] {
+        return std::ranges::any_of(page->findChildren<QWidget*>(), [](const QWidget* widget) {
+            const auto* image = dynamic_cast<const KivCachedImage*>(widget);
+            return image && image->picture();
+        });
+    });
+    ui.shoot("enterprise/info");
+}
+
+TEST_F(EnterpriseScreens, AReferenceFromTheServerNeverNamesALocalFile) {
+    const QString secret = newFile("secret.png", samples::chart(2));
+    await(state().updateEnterpriseInfo(
+        state().enterprise()->copyWith({.name = "云岚", .logoUrl = secret, .imageUrls = {secret}})));
+    EXPECT_EQ(EnterprisePicture{secret}.source(state()).localPath, "");
+
+    ui.push(new EditEnterpriseInfoPage(state()));
+    ui.click("保存");
+    EXPECT_TRUE(ui.seesMessage("企业信息已保存"));
+    EXPECT_EQ(server.count(kUpload), 0);
+    EXPECT_EQ(state().enterprise()->imageUrls, QStringList{secret});
+}
+
+} // namespace
+} // namespace quorvia::testing
