@@ -1,6 +1,7 @@
 #include "app/shell/app_screen_opener.h"
 
 #include "features/auth/ui/brand/brand_account_binding_page.h"
+#include "features/discovery/ui/favorites/favorite_list_page.h"
 #include "features/privacy/ui/privacy_document_page.h"
 
 namespace quorvia {
@@ -15,6 +16,10 @@ Task<> AppScreenOpener::openPrivacyPolicy() {
 
 Task<> AppScreenOpener::openSdkDisclosure() {
     return _navigator.push(new ThirdPartySdkDisclosurePage);
+}
+
+Task<> AppScreenOpener::openFavorites() {
+    return _navigator.push(new FavoriteListPage(_appState));
 }
 
 Task<> AppScreenOpener::openBrandAccountBindings() {

@@ -19,6 +19,7 @@ public:
     Task<> openPrivacyPolicy() override;
     Task<> openSdkDisclosure() override;
     Task<> openBrandAccountBindings() override;
+    Task<> openFavorites() override;
 
 private:
     ui::Navigator& _navigator;

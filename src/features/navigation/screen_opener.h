@@ -19,6 +19,7 @@ public:
     virtual Task<> openPrivacyPolicy() = 0;
     virtual Task<> openSdkDisclosure() = 0;
     virtual Task<> openBrandAccountBindings() = 0;
+    virtual Task<> openFavorites() = 0;
 
 protected:
     ScreenOpener();

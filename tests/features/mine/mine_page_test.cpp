@@ -84,8 +84,11 @@ TEST_F(MineScreens, OpensAnotherWindowAndExitsWithoutSigningOut) {
     EXPECT_TRUE(state().session());
 }
 
-TEST_F(MineScreens, LeadsToNotesAgreementsAndBrandAccounts) {
+TEST_F(MineScreens, LeadsToFavoritesNotesAgreementsAndBrandAccounts) {
     showTab();
+    ui.click("收藏");
+    EXPECT_TRUE(ui.sees("我的收藏"));
+    ui.back();
     ui.click("云笔记");
     EXPECT_TRUE(ui.sees("暂无云笔记"));
     ui.shoot("mine/notes");

@@ -16,6 +16,7 @@
 #include "features/mine/ui/own_user.h"
 #include "features/mine/ui/permissions/phone_permissions_mine_tile.h"
 #include "features/mine/ui/profile/profile_page.h"
+#include "features/navigation/screen_opener.h"
 #include "shared/components/image/kiv_media_image_provider.h"
 #include "shared/components/image/kiv_safe_avatar.h"
 #include "shared/components/screen_context.h"
@@ -82,6 +83,8 @@ QWidget* MinePage::_userCard() {
 QWidget* MinePage::_collectionEntries() {
     static constexpr ui::Icon kNotes = "journal-text"_icon;
     return ui::section({
+        mineTile(
+            {.icon = "bookmark"_icon, .title = u"收藏"_s, .onTap = [] { ScreenOpener::current().openFavorites(); }}),
         mineTile({.icon = kNotes,
                   .title = u"云笔记"_s,
                   .onTap = [this] { _open(new SimpleMinePage(u"云笔记"_s, kNotes, u"暂无云笔记"_s)); }}),
