@@ -5,6 +5,7 @@
 #include "standin/account/registration.h"
 #include "standin/account/sign_in.h"
 #include "standin/chat/chat.h"
+#include "standin/collaboration/collaboration.h"
 #include "standin/server.h"
 #include "standin/services/bootstrap.h"
 #include "standin/services/client_config.h"
@@ -24,6 +25,7 @@ void addFamilies(Server& server) {
     server.family<Registration>();
     server.family<BrandAccounts>();
     server.family<Chat>();
+    server.family<Collaboration>();
     server.family<RtcChannels>();
 }
 

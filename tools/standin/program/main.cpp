@@ -2,6 +2,7 @@
 #include "standin/account/sms.h"
 #include "standin/chat/chat.h"
 #include "standin/chat/seed/seeded_enterprise.h"
+#include "standin/collaboration/seed.h"
 #include "standin/server.h"
 #include "standin/settings.h"
 
@@ -65,7 +66,7 @@ int main(int argc, char** argv) {
     try {
         standin::Server server;
         server.stopRecording();
-        standin::seedEnterprise(server.family<standin::Chat>());
+        standin::seedCollaboration(server, standin::seedEnterprise(server.family<standin::Chat>()));
         standin::seedAccountDetails(server);
         const standin::Enterprise& second = standin::seedSecondEnterprise(server);
         server.family<standin::Sms>().onSent = printSmsCode;
