@@ -2,6 +2,7 @@
 
 #include "features/auth/ui/brand/brand_account_binding_page.h"
 #include "features/discovery/ui/favorites/favorite_list_page.h"
+#include "features/friends/ui/requests/add_friend_page.h"
 #include "features/privacy/ui/privacy_document_page.h"
 
 namespace quorvia {
@@ -24,6 +25,10 @@ Task<> AppScreenOpener::openFavorites() {
 
 Task<> AppScreenOpener::openBrandAccountBindings() {
     return _navigator.push(new BrandAccountBindingPage(_appState));
+}
+
+Task<> AppScreenOpener::openAddFriend(ChatController& controller) {
+    return _navigator.push(new AddFriendPage(controller, {}), u"add_friend"_s);
 }
 
 } // namespace quorvia

@@ -20,6 +20,7 @@ public:
     Task<> openSdkDisclosure() override;
     Task<> openBrandAccountBindings() override;
     Task<> openFavorites() override;
+    Task<> openAddFriend(ChatController& controller) override;
 
 private:
     ui::Navigator& _navigator;

@@ -5,6 +5,7 @@
 #include "base/task.h"
 #include "base/worker.h"
 #include "core/diagnostics/kiv_diagnostics.h"
+#include "core/platform/app_lifecycle.h"
 #include "core/storage/session_store.h"
 #include "features/privacy/ui/privacy_consent_gate.h"
 
@@ -39,6 +40,7 @@ QuorviaApplication::~QuorviaApplication() {
 
 void QuorviaApplication::setLifecycleState(host_api::LifecycleState state) {
     recordLifecycleState(state);
+    emit AppLifecycle::instance().changed(state);
 }
 
 void QuorviaApplication::reportError(std::exception_ptr failure) noexcept {

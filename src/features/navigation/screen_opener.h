@@ -4,6 +4,8 @@
 
 namespace quorvia {
 
+class ChatController;
+
 /// How a screen opens one of another feature, which it may not include. The application implements it.
 /// Each task ends when the screen has closed.
 class ScreenOpener {
@@ -20,6 +22,7 @@ public:
     virtual Task<> openSdkDisclosure() = 0;
     virtual Task<> openBrandAccountBindings() = 0;
     virtual Task<> openFavorites() = 0;
+    virtual Task<> openAddFriend(ChatController& controller) = 0;
 
 protected:
     ScreenOpener();

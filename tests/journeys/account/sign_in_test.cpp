@@ -57,6 +57,9 @@ TEST_F(SignInScreens, AFirstStartLeadsThroughTheDocumentsToTheHome) {
     waitForHome(lin);
     ui().shoot("account/home");
     EXPECT_EQ(application().root().findChildren<MainTabPage*>().size(), 1);
+    clock.advanceUntil(
+        [this] { return find<MainTabPage>()->controller().connectionStatus() == ConnectionStatus::connected; });
+    EXPECT_EQ(server.sockets().size(), 1);
     // The record is finished although its page is gone.
     waitUntil([] { return events("auth.login").size() == 2; });
     EXPECT_EQ(events("auth.login").last()["result"], "success");

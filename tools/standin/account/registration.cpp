@@ -4,6 +4,7 @@
 #include "standin/account/profiles.h"
 #include "standin/account/sms.h"
 #include "standin/server.h"
+#include "standin/services/client_config.h"
 #include "standin/services/media.h"
 
 #include <algorithm>
@@ -31,7 +32,8 @@ Registration::Registration(Server& server)
       _passwords(server.family<Passwords>()),
       _profiles(server.family<Profiles>()) {
     const Router::Scope api = server.router().openApi();
-    api.get("/register/properties.tio_x", this, &Registration::_properties);
+    api.get("/register/properties.tio_x", [this](const Call& call) { return Reply::ok(_properties(call)); });
+    server.family<ClientConfig>().enterpriseSwitches = std::bind_front(&Registration::_properties, this);
     api.post("/register/upload.tio_x",
              [&media = server.family<Media>()](const Call& call) { return Reply::ok(media.store(call.file("file"))); });
     for (const Type type : {Type::Email, Type::Phone, Type::AccountName}) {
@@ -40,7 +42,7 @@ Registration::Registration(Server& server)
     }
 }
 
-Reply Registration::_properties(const Call& call) {
+QJsonObject Registration::_properties(const Call& call) {
     const RegistrationRules& current = rules(call.enterprise().id);
     QJsonObject properties{
         {"isOpenRegister", flag(current.open)},
@@ -54,7 +56,7 @@ Reply Registration::_properties(const Call& call) {
         properties["identityPolicy"] =
             QJsonObject{{"enabled", true}, {"verificationMode", "tencent_phone_three_factor"}};
     }
-    return Reply::ok(properties);
+    return properties;
 }
 
 Reply Registration::_register(Type type, const Call& call) {

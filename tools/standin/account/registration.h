@@ -38,7 +38,7 @@ public:
     [[nodiscard]] RegistrationRules& rules() { return rules(_world.enterprise().id); }
 
 private:
-    Reply _properties(const Call& call);
+    QJsonObject _properties(const Call& call);
     Reply _register(RegistrationRules::Type type, const Call& call);
     void _checkInvitation(const Call& call);
 

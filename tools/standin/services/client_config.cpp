@@ -42,7 +42,13 @@ ClientConfig::ClientConfig(Server& server) : switches{{"chatMsgWithdrawLimit", 2
         turn(feature, true);
     }
     const Router::Scope api = server.router().openApi();
-    const Endpoint serveSwitches = [this](const Call&) { return Reply::ok(switches); };
+    const Endpoint serveSwitches = [this](const Call& call) {
+        QJsonObject all = enterpriseSwitches ? enterpriseSwitches(call) : QJsonObject();
+        for (const QString& name : switches.keys()) {
+            all[name] = switches.value(name);
+        }
+        return Reply::ok(all);
+    };
     api.get("/app/getClientConfNew", serveSwitches);
     api.get("/app/getClientConf", serveSwitches);
     api.get("/config/base", [this](const Call&) { return Reply::ok(QJsonObject{{"rtcAppId", rtcAppId}}); });

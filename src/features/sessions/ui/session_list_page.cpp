@@ -4,6 +4,7 @@
 #include "core/network/api_errors.h"
 #include "features/chat/data/controller/chat_controller.h"
 #include "features/chat/data/controller/rules/chat_identity.h"
+#include "features/navigation/screen_opener.h"
 #include "features/sessions/ui/session_filter_bar.h"
 #include "features/sessions/ui/session_row.h"
 #include "features/sessions/ui/system_notice_carousel.h"
@@ -113,7 +114,11 @@ ui::MenuItems SessionListPage::_addMenu() {
             effect();
         };
     };
-    return {{u"刷新"_s, "arrow-clockwise"_icon, logged(u"refresh"_s, [this] { _controller.refresh(); })}};
+    return {
+        {u"添加好友"_s, "person-plus"_icon,
+         logged(u"addFriend"_s, [this] { ScreenOpener::current().openAddFriend(_controller); })},
+        {u"刷新"_s, "arrow-clockwise"_icon, logged(u"refresh"_s, [this] { _controller.refresh(); })},
+    };
 }
 
 ui::ListRows SessionListPage::_rows() {

@@ -20,7 +20,14 @@ FlexLayout::FlexLayout(QWidget* owner, Qt::Orientation direction, const BoxOptio
       _gap(options.gap.value_or(defaultGap)) {}
 
 int FlexLayout::flexOf(const Entry& entry) const {
-    return entry.flex > 0 ? entry.flex : int(entry.item->expandingDirections().testFlag(_direction));
+    if (entry.flex > 0) {
+        return entry.flex;
+    }
+    // A widget of a fixed length has no use for more room, whatever grows inside it.
+    const QWidget* widget = entry.widget();
+    const bool fixed = widget && (_direction == Qt::Horizontal ? widget->minimumWidth() == widget->maximumWidth()
+                                                               : widget->minimumHeight() == widget->maximumHeight());
+    return int(!fixed && entry.item->expandingDirections().testFlag(_direction));
 }
 
 int FlexLayout::gapBefore(const Entries& entries, std::size_t index) const {

@@ -1,0 +1,112 @@
+#include "features/home/ui/main_tab_page.h"
+#include "standin/chat/chat.h"
+#include "standin/chat/seed/seeded_enterprise.h"
+#include "support/app/app_test.h"
+
+#include <gmock/gmock.h>
+
+namespace quorvia::testing {
+namespace {
+
+using host_api::LifecycleState;
+using standin::Id;
+using standin::toUser;
+
+class HomeScreens : public AppTest {
+protected:
+    /// Signs in, waits for the socket and loads the list.
+    void enter(Id uid) {
+        startSignedIn(server.world().account(uid));
+        clock.advanceUntil([this] { return controller().connectionStatus() == ConnectionStatus::connected; });
+        ui().click("刷新");
+        waitUntil([this] { return controller().conversationsLoadedFromServer() && !controller().refreshing(); });
+    }
+    ChatController& controller() const { return find<MainTabPage>()->controller(); }
+    qsizetype hostCalls(const QString& method) const {
+        return std::ranges::count(host.calls(), method,
+                                  [](const FakeHost::RecordedCall& made) { return made.call.method; });
+    }
+    void receive(Id sender, Id receiver, const QString& text) {
+        const qint64 before = controller().totalUnread();
+        chat.say(sender, toUser(receiver), text);
+        clock.advanceUntil([&] { return controller().totalUnread() > before; }, 20ms);
+        ui().settle();
+    }
+
+    standin::Chat& chat = server.family<standin::Chat>();
+};
+
+TEST_F(HomeScreens, ShowsASeededEnterprise) {
+    standin::seedEnterprise(chat);
+    enter(standin::kFirstDemoUid);
+    EXPECT_TRUE(ui().sees("选择一个会话开始沟通"));
+    EXPECT_EQ(ui().rectOf("会话列表").width(), 380);
+    EXPECT_EQ(ui().rectOf("选择一个会话开始沟通").center().x() / 10, (88 + 380 + 1280) / 2 / 10);
+    ui().shoot("home/sessions");
+    ui().resize({900, 600});
+    EXPECT_EQ(ui().rectOf("会话列表").width(), 330);
+    ui().shoot("home/sessions_small");
+    ui().resize({1280, 720});
+
+    ui().click("联系人");
+    EXPECT_FALSE(ui().has("会话列表"));
+    ui().shoot("home/contacts");
+    ui().click("我的");
+    ui().shoot("home/mine");
+    ui().click("点击查看我的二维码和 UID");
+    ui().shoot("home/identity");
+    EXPECT_EQ(events("home.switch_tab").size(), 2);
+}
+
+TEST_F(HomeScreens, CountsMessagesAndAnnouncesThemOnlyWhileTheWindowIsAway) {
+    const Id me = chat.addUser("林晓");
+    const Id peer = chat.addFriend(me, "陈远");
+    chat.connections.onlineWithoutClient.insert(peer);
+    enter(me);
+    const qsizetype updates = hostCalls("setUnread");
+    receive(peer, me, "在吗");
+    EXPECT_TRUE(ui().sees("沟通 (1)"));
+    EXPECT_EQ(ui().widget("沟通")->accessibleDescription(), "1");
+    EXPECT_EQ(hostCalls("setUnread"), updates + 1);
+    EXPECT_EQ(hostCalls("showNotification"), 0);
+
+    application().setLifecycleState(LifecycleState::hidden);
+    waitUntil([&] { return !chat.isOnline(me); });
+    application().setLifecycleState(LifecycleState::resumed);
+    clock.advanceUntil([this] { return controller().connectionStatus() == ConnectionStatus::connected; });
+
+    // A call keeps the socket open in the background.
+    chat.calls.invite({.uid = peer}, me, standin::chat::CallType::Audio);
+    waitUntil([this] { return controller().callState().active(); });
+    application().setLifecycleState(LifecycleState::hidden);
+    receive(peer, me, "请接电话");
+    EXPECT_EQ(hostCalls("showNotification"), 1);
+}
+
+TEST_F(HomeScreens, AnExpiredSessionLeavesOnlyTheSignInPage) {
+    const Id me = chat.addUser("林晓");
+    enter(me);
+    ui().select("更多", "添加好友");
+    ui().waitFor("返回");
+    server.world().endSessionsOf(me);
+    EXPECT_TRUE(await(appState().confirmAndHandleSessionExpired()));
+    EXPECT_TRUE(ui().sees("验证码登录"));
+    EXPECT_EQ(ui().navigator().routes().size(), 1);
+    EXPECT_EQ(find<MainTabPage>(), nullptr);
+}
+
+TEST_F(HomeScreens, TheRailsButtonsTellHowTheyEnded) {
+    enter(chat.addUser("林晓"));
+    ui().click("报错包");
+    EXPECT_TRUE(ui().seesMessage("当前窗口没有待下载报错包"));
+    ui().click("新开 PC");
+    EXPECT_TRUE(ui().seesMessage("已打开新的独立 PC 窗口"));
+    host.script("launchNewAccount", [](const host_api::MethodCall&) {
+        return host_api::Error{"launch_failed", "Windows could not start the program"};
+    });
+    ui().click("新开 PC");
+    EXPECT_TRUE(ui().seesMessage(containing("打开新的 PC 窗口失败：")));
+}
+
+} // namespace
+} // namespace quorvia::testing
