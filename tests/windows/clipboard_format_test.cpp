@@ -1,5 +1,4 @@
 #include "host/os/clipboard_format.h"
-
 #include "windows/fixtures.h"
 
 #include <gtest/gtest.h>

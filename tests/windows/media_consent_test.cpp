@@ -36,7 +36,8 @@ public:
 
 private:
     static constexpr auto kScratch = LR"(Software\QuorviaTests)";
-    static constexpr auto kStore = LR"(SOFTWARE\Microsoft\Windows\CurrentVersion\CapabilityAccessManager\ConsentStore\)";
+    static constexpr auto kStore =
+        LR"(SOFTWARE\Microsoft\Windows\CurrentVersion\CapabilityAccessManager\ConsentStore\)";
 
     HKEY _root = nullptr;
 };

@@ -98,8 +98,8 @@ TEST_F(CrashHandlerTest, AFaultLeavesItsRecordLineAndADump) {
 
     const std::string line = contentOf(record);
     EXPECT_EQ(line.find('\n'), line.size() - 1);
-    EXPECT_THAT(line, AllOf(HasSubstr(R"("exceptionCode":"0xc0000005")"), HasSubstr(R"("exceptionModule":"os_probe.exe")"),
-                            Not(HasSubstr(R"("exceptionRva":"0x0")")),
+    EXPECT_THAT(line, AllOf(HasSubstr(R"("exceptionCode":"0xc0000005")"),
+                            HasSubstr(R"("exceptionModule":"os_probe.exe")"), Not(HasSubstr(R"("exceptionRva":"0x0")")),
                             HasSubstr(R"("exceptionParameters":["0x1","0x10"],"profile":"2")"),
                             HasSubstr(dump.filename().string() + R"(","dumpWritten":true)"),
                             HasSubstr(R"("module":"os_probe.exe")"), HasSubstr(R"("pid":)" + pid + "}")));

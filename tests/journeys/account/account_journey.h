@@ -29,7 +29,8 @@ protected:
 
     standin::Account& lin = server.world().addAccount(
         {.nick = "林晓", .loginName = "linxiao", .password = "spring-2026", .phone = "13800000001"});
-    standin::Account& zhou = server.world().addAccount({.nick = "周明", .loginName = "zhouming", .password = "autumn-2026"});
+    standin::Account& zhou =
+        server.world().addAccount({.nick = "周明", .loginName = "zhouming", .password = "autumn-2026"});
 };
 
 } // namespace quorvia::testing

@@ -1,5 +1,4 @@
 #include "account_journey.h"
-
 #include "standin/account/devices.h"
 
 namespace quorvia::testing {

@@ -101,9 +101,9 @@ QWidget* MainTabPage::_brand() {
     QWidget* content = ui::column({new KivSafeAvatar({.url = avatar, .radius = 22}),
                                    ui::label(name, ui::type::kCaption.in(ui::color::kText).bold(), {.lines = 1})},
                                   {.gap = 4, .padding = {0, 4}, .align = ui::Align::Center});
-    return ui::padded(
-        {5, 10, 5, 14},
-        ui::withToolTip(hint, ui::tappable(hint, content, {.onTap = [this] { showMyQrCode(this, _session.controller()); }})));
+    return ui::padded({5, 10, 5, 14}, ui::withToolTip(hint, ui::tappable(hint, content, {.onTap = [this] {
+                                                                             showMyQrCode(this, _session.controller());
+                                                                         }})));
 }
 
 QWidget* MainTabPage::_conversations() {

@@ -43,7 +43,9 @@ Task<QList<KivMessage>> MessageCache::cachedMessages(KivChat chat, QString userI
 }
 
 Task<QList<KivMessage>> MessageCache::cachedOlderMessages(KivChat chat, KivMessage anchor, QString userId) {
-    const auto read = [&] { return _store ? _readOlder(_placeOf(chat, userId), anchor) : Task<QList<KivMessage>>::ready(); };
+    const auto read = [&] {
+        return _store ? _readOlder(_placeOf(chat, userId), anchor) : Task<QList<KivMessage>>::ready();
+    };
     co_return co_await measureCacheRead(&_caches.clock, u"older_message_history"_s, read, countMessages);
 }
 
