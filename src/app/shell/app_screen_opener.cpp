@@ -28,7 +28,8 @@ Task<> AppScreenOpener::openBrandAccountBindings() {
 }
 
 Task<> AppScreenOpener::openAddFriend(ChatController& controller) {
-    return _navigator.push(new AddFriendPage(controller, {}), u"add_friend"_s);
+    // The page closes over the conversation tab, whose pane already shows what the controller has open.
+    return _navigator.push(new AddFriendPage(controller, {.onOpenChat = [] {}}), u"add_friend"_s);
 }
 
 } // namespace quorvia
