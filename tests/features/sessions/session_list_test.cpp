@@ -5,6 +5,8 @@
 #include "support/ui/ui_driver.h"
 #include "support/waiting.h"
 
+#include <QPaintEvent>
+
 #include <gmock/gmock.h>
 
 namespace quorvia::testing {
@@ -36,6 +38,22 @@ TEST(SessionRules, SeesAMentionOnlyInAGroup) {
     EXPECT_FALSE(mentions("@林晓", false));
 }
 
+/// Collects the area of a widget that is painted.
+class PaintedArea : public QObject {
+public:
+    explicit PaintedArea(QWidget* widget) { widget->installEventFilter(this); }
+
+    QRegion region;
+
+private:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) {
+            region += static_cast<QPaintEvent*>(event)->region();
+        }
+        return false;
+    }
+};
+
 class SessionListScreens : public ::testing::Test {
 protected:
     void show() {
@@ -63,6 +81,31 @@ TEST_F(SessionListScreens, PagesThroughALongList) {
     ui.scrollTo("同事0300");
     ui.click("同事0300");
     EXPECT_EQ(app->activeChat()->name(), "同事0300");
+}
+
+TEST_F(SessionListScreens, AMessageRepaintsOnlyTheRowsThatChangedOrMoved) {
+    chat.addConversations(me, 20);
+    chat.say(peer, toUser(me), "你好");
+    clock.advance(1s);
+    chat.say(chat.addFriend(me, "王思琪"), toUser(me), "早");
+    show();
+    ui.waitFor("早");
+    auto* list = ui.window().findChild<ui::PaintedList*>();
+    const QStringList before = list->visibleKeys();
+    ASSERT_EQ(app->chats()[1].name(), "陈远");
+    const auto repaintedBy = [&](const QString& text) {
+        ui.settle();
+        const PaintedArea painted(list);
+        clock.advance(1s);
+        chat.say(peer, toUser(me), text);
+        clock.advanceUntil([&] { return app->chats().first().lastMessage() == text; }, 20ms);
+        ui.waitFor(text);
+        return painted.region.boundingRect();
+    };
+
+    const QRect bothRows = list->rowRect(before[0]) | list->rowRect(before[1]);
+    EXPECT_EQ(repaintedBy("在吗"), bothRows);
+    EXPECT_EQ(repaintedBy("请回电"), list->rowRect(before[1]));
 }
 
 TEST_F(SessionListScreens, FiltersByKindAndByANewLabel) {

@@ -1,7 +1,9 @@
 #include "features/home/ui/main_tab_page.h"
+#include "standin/account/sign_in.h"
 #include "standin/chat/chat.h"
 #include "standin/chat/seed/seeded_enterprise.h"
 #include "support/app/app_test.h"
+#include "support/environment.h"
 
 #include <gmock/gmock.h>
 
@@ -20,6 +22,11 @@ protected:
         clock.advanceUntil([this] { return controller().connectionStatus() == ConnectionStatus::connected; });
         ui().click("刷新");
         waitUntil([this] { return controller().conversationsLoadedFromServer() && !controller().refreshing(); });
+    }
+    void openProfileTab() {
+        ui().click("我的");
+        // The entry comes late and moves those below it.
+        ui().waitFor("品牌账号授权");
     }
     ChatController& controller() const { return find<MainTabPage>()->controller(); }
     qsizetype hostCalls(const QString& method) const {
@@ -93,6 +100,75 @@ TEST_F(HomeScreens, AnExpiredSessionLeavesOnlyTheSignInPage) {
     EXPECT_TRUE(ui().sees("验证码登录"));
     EXPECT_EQ(ui().navigator().routes().size(), 1);
     EXPECT_EQ(find<MainTabPage>(), nullptr);
+}
+
+TEST_F(HomeScreens, AnExpiredSessionAlsoClosesTheDialogOfAList) {
+    const Id me = chat.addUser("林晓");
+    chat.say(chat.addFriend(me, "陈远"), toUser(me), "你好");
+    enter(me);
+    ui().rightClick("陈远");
+    ui().click("删除聊天");
+    ui().waitFor("同时删除聊天记录");
+    server.world().endSessionsOf(me);
+    EXPECT_TRUE(await(appState().confirmAndHandleSessionExpired()));
+    EXPECT_TRUE(ui().sees("验证码登录"));
+    EXPECT_EQ(ui().navigator().routes().size(), 1);
+}
+
+TEST_F(HomeScreens, SigningOutLeadsToTheSignInPageAndIsLogged) {
+    enter(chat.addUser("林晓"));
+    openProfileTab();
+    ui().click("退出登录");
+    ui().click("确认退出");
+    EXPECT_TRUE(ui().sees("验证码登录"));
+    EXPECT_EQ(find<MainTabPage>(), nullptr);
+    waitUntil([] { return events("account.logout").size() == 2; });
+}
+
+TEST_F(HomeScreens, CancellingTheAccountLeadsToTheSignInPage) {
+    server.family<standin::SignIn>().cancellationNeedsSms = false;
+    enter(chat.addUser("林晓"));
+    openProfileTab();
+    ui().click("注销账号");
+    ui().click("确认注销账号");
+    ui().click("继续注销");
+    EXPECT_TRUE(ui().sees("验证码登录"));
+    EXPECT_EQ(ui().navigator().routes().size(), 1);
+}
+
+TEST_F(HomeScreens, AFriendIsOpenedFromTheContactsAndFromASearch) {
+    const Id me = chat.addUser("林晓");
+    chat.addFriend(me, "陈远");
+    chat.addFriend(me, "王思琪");
+    enter(me);
+    ui().click("联系人");
+    ui().waitFor("发消息");
+    const QString second = controller().contacts().last().name;
+    ui().doubleClick(second);
+    EXPECT_TRUE(ui().seesNo("通讯录"));
+    EXPECT_TRUE(ui().isChecked("沟通"));
+    EXPECT_EQ(controller().activeChat().value().name(), second);
+
+    ui().select("更多", "添加好友");
+    ui().fill("输入用户账号或昵称", "陈远");
+    ui().click("搜索");
+    const ExpectedErrors failures;
+    ui().click("聊天");
+    EXPECT_TRUE(ui().seesNo("查找Quorvia联系人"));
+    EXPECT_EQ(controller().activeChat().value().name(), "陈远");
+    EXPECT_THAT(failures.texts(), ::testing::IsEmpty());
+}
+
+TEST_F(HomeScreens, TheProfileTabChecksForUpdatesAndTellsOfAWindowThatDidNotOpen) {
+    enter(chat.addUser("林晓"));
+    openProfileTab();
+    ui().click("检查更新");
+    EXPECT_TRUE(ui().seesMessage(containing("当前已是最新版本")));
+    host.script("launchNewAccount", [](const host_api::MethodCall&) {
+        return host_api::Error{"launch_failed", "Windows could not start the program"};
+    });
+    ui().click("新增账号窗口");
+    EXPECT_TRUE(ui().seesMessage(containing("打开新账号窗口失败：")));
 }
 
 TEST_F(HomeScreens, TheRailsButtonsTellHowTheyEnded) {

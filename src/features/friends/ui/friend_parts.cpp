@@ -35,7 +35,9 @@ QWidget* retryTile(ui::Text title, ui::Text error, ui::Action onRetry) {
 Task<> leaveForChat(ui::Page* page, ChatController* controller, KivContact contact, ui::Action onOpenChat) {
     co_await controller->openContact(contact);
     page->pop();
-    onOpenChat();
+    if (onOpenChat) {
+        onOpenChat();
+    }
 }
 
 } // namespace quorvia

@@ -1,19 +1,12 @@
 #include "features/home/ui/attention_marks.h"
 
-#include "base/async.h"
 #include "core/diagnostics/kiv_operation_log.h"
-#include "core/permissions/kiv_permission_service.h"
-#include "core/platform/app_lifecycle.h"
-#include "core/push/kiv_notification_settings.h"
+#include "features/mine/ui/permissions/permission_statuses.h"
 
 namespace quorvia {
 
 AttentionMarks::AttentionMarks() {
-    connect(&AppLifecycle::instance(), &AppLifecycle::changed, this, [this](host_api::LifecycleState state) {
-        if (state == host_api::LifecycleState::resumed) {
-            _refresh();
-        }
-    });
+    onEveryResume(this, [this] { _refresh(); });
     _refresh();
 }
 
@@ -30,10 +23,7 @@ void AttentionMarks::setCrashReportCount(int count) {
 }
 
 Task<> AttentionMarks::refreshPermissionAttention() {
-    const auto [notifications, media, photos] = co_await whenAll(
-        KivNotificationSettings::isEnabled(), KivPermissionService::isGranted({.microphone = true, .camera = true}),
-        KivPermissionService::isGranted({.photos = true}));
-    setPermissionAttention(KivPermissionService::hasMissingRequiredPermissions({notifications, media, photos}));
+    setPermissionAttention((co_await PermissionStatuses::read()).anyMissing());
 }
 
 Task<> AttentionMarks::refreshCrashReportCount() {

@@ -1,5 +1,6 @@
 #include "features/home/ui/home_session.h"
 
+#include "core/diagnostics/kiv_operation_log.h"
 #include "core/platform/app_lifecycle.h"
 #include "core/privacy/privacy_consent_store.h"
 #include "core/push/kiv_push_service.h"
@@ -34,6 +35,8 @@ HomeSession::HomeSession(KivAppState& appState, ScreenContext screen)
     connect(&appState, &KivAppState::changed, this, &HomeSession::_followAppState);
     connect(&AppLifecycle::instance(), &AppLifecycle::changed, this, &HomeSession::_followLifecycle);
 
+    // Before the start, whose first records would otherwise name the page that was left.
+    KivOperationLog::setPage(u"sessions"_s);
     _checkForUpdate(_controller->start(), screen);
     _initializePush();
 }

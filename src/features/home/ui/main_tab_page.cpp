@@ -27,7 +27,6 @@ QWidget* emptyConversation() {
 } // namespace
 
 MainTabPage::MainTabPage(KivAppState& appState) : _appState(appState), _session(appState, this) {
-    KivOperationLog::setPage(u"sessions"_s);
     watch(&_session.controller(), &ChatController::changed);
     watch(&_session.updateService(), &AppUpdateService::changed);
     watch(&appState, &KivAppState::changed);
