@@ -65,6 +65,35 @@ TEST_F(HomeScreens, ShowsASeededEnterprise) {
     EXPECT_EQ(events("home.switch_tab").size(), 2);
 }
 
+TEST_F(HomeScreens, OpensConversationsBesideTheList) {
+    const Id me = chat.addUser("林晓");
+    const Id first = chat.addFriend(me, "陈远");
+    const Id second = chat.addFriend(me, "苏晴");
+    chat.sayMany(first, toUser(me), 2);
+    chat.say(second, toUser(me), "排期发你了，请查收");
+    enter(me);
+    ui().click("陈远");
+    EXPECT_TRUE(ui().sees("消息 1"));
+    ui().commit("只给陈远的草稿");
+
+    ui().click("苏晴");
+    EXPECT_TRUE(ui().seesNo("消息 1"));
+    ui().commit("收到，下午回复你");
+    ui().press(Qt::Key_Return);
+    EXPECT_TRUE(ui().sees("未读"));
+    EXPECT_EQ(chat.messages(me, toUser(second)).last().content, "收到，下午回复你");
+    ui().shoot("home/chat");
+    ui().resize({900, 600});
+    ui().shoot("home/chat_small");
+    ui().press(Qt::Key_Escape);
+    EXPECT_TRUE(ui().sees("选择一个会话开始沟通"));
+
+    ui().click("联系人");
+    ui().click("陈远");
+    ui().click("发消息");
+    EXPECT_TRUE(ui().sees("消息 1"));
+}
+
 TEST_F(HomeScreens, CountsMessagesAndAnnouncesThemOnlyWhileTheWindowIsAway) {
     const Id me = chat.addUser("林晓");
     const Id peer = chat.addFriend(me, "陈远");

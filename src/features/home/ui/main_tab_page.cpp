@@ -2,6 +2,7 @@
 
 #include "core/diagnostics/kiv_operation_log.h"
 #include "core/platform/kiv_windows_desktop.h"
+#include "features/chat/ui/conversation/chat_page.h"
 #include "features/friends/ui/directory/friend_list_page.h"
 #include "features/home/ui/rail_button.h"
 #include "features/mine/ui/mine_page.h"
@@ -109,8 +110,14 @@ QWidget* MainTabPage::_conversations() {
     auto* list = new SessionListPage(_session.controller());
     ui::bindValue(list, ui::Value<int>([this] { return window()->width() >= kWideWindow ? kWideList : kNarrowList; }),
                   &QWidget::setFixedWidth);
-    return ui::row({list, ui::verticalDivider(), ui::expanded(emptyConversation())},
-                   {.gap = 0, .align = ui::Align::Fill});
+    ChatController& controller = _session.controller();
+    const auto openGeneration = [&controller] {
+        return controller.activeChat() ? std::optional(controller.activeChatGeneration()) : std::nullopt;
+    };
+    QWidget* pane = ui::rebuiltOn(openGeneration, [&controller]() -> QWidget* {
+        return controller.activeChat() ? new ChatPage(controller) : emptyConversation();
+    });
+    return ui::row({list, ui::verticalDivider(), ui::expanded(pane)}, {.gap = 0, .align = ui::Align::Fill});
 }
 
 QWidget* MainTabPage::_otherTabs() {

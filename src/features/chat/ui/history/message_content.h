@@ -1,0 +1,42 @@
+#pragma once
+
+#include "features/chat/domain/message/message.h"
+#include "shared/components/kit/list/row_layout.h"
+
+#include <functional>
+#include <memory>
+
+namespace quorvia {
+
+class ChatController;
+class MessageText;
+
+/// What a row is laid out from. An action that is missing leaves its place without a gesture.
+struct RowContext {
+    const ChatController& controller;
+    KivMessage message;
+    bool isGroup = false;
+    int windowWidth = 0;
+    ui::Action onRetry;
+    ui::Action onQuoteTap;
+    ui::Action onPlayVoice;
+    ui::Action onOpenFile;
+};
+
+/// The inside of a bubble: measured first, so that the bubble can be drawn under it, and then placed.
+struct MessageContent {
+    QSize size;
+    std::function<void(ui::RowLayout&, const QRect&)> place;
+    /// Set for content that can be selected.
+    std::shared_ptr<MessageText> text;
+    bool isSticker = false;
+    /// Pictures and tiles sit closer to the bubble's edge than text does.
+    bool fillsBubble = false;
+};
+
+[[nodiscard]] MessageContent contentOf(const RowContext& context, int maxWidth);
+
+/// "1023 B", "1.0 KB", and so on up to gigabytes.
+[[nodiscard]] QString fileSizeText(qint64 bytes);
+
+} // namespace quorvia

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QString>
+
+namespace quorvia {
+
+/// Decides whether the history follows its newest message, and counts what arrives below while it does not.
+class ScrollPolicy {
+public:
+    /// Within this many pixels of the end, the user counts as following.
+    static constexpr int kNearEnd = 72;
+
+    /// Takes note of the list as it is now. Answers whether the view is to go to the end.
+    [[nodiscard]] bool listChanged(qsizetype count, const QString& lastKey);
+    void scrolled(int distanceToEnd) { setFollowing(distanceToEnd <= kNearEnd); }
+    void setFollowing(bool following);
+
+    [[nodiscard]] qsizetype newMessagesBelow() const { return _newMessagesBelow; }
+
+private:
+    QString _lastKey;
+    qsizetype _count = 0;
+    qsizetype _newMessagesBelow = 0;
+    bool _following = true;
+};
+
+} // namespace quorvia

@@ -1,0 +1,290 @@
+#include "base/files.h"
+#include "core/platform/app_lifecycle.h"
+#include "features/chat/ui/conversation/chat_page.h"
+#include "features/chat/ui/history/default_emoji.h"
+#include "features/chat/ui/history/history_view.h"
+#include "features/chat/ui/history/message_content.h"
+#include "shared/components/kit/controls/text_editor.h"
+#include "support/chat_session/chat_device.h"
+#include "support/environment.h"
+#include "support/printers.h"
+#include "support/services/fake_shell.h"
+#include "support/standin/test_server.h"
+#include "support/ui/ui_driver.h"
+#include "support/waiting.h"
+
+#include <QBuffer>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QImage>
+
+#include <gmock/gmock.h>
+
+namespace quorvia::testing {
+namespace {
+
+using standin::Command;
+using standin::Id;
+using standin::toGroup;
+using standin::toUser;
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+
+TEST(MessageRows, ReplacesKnownEmojiTagsAndWritesSizes) {
+    EXPECT_EQ(withEmoji("[微笑][未知] [[点赞]]"), "🙂[未知] [👍]");
+    EXPECT_EQ(fileSizeText(1023), "1023 B");
+    EXPECT_EQ(fileSizeText(1024), "1.0 KB");
+    EXPECT_EQ(fileSizeText(3 << 29), "1.5 GB");
+}
+
+class ChatScreens : public ::testing::Test {
+protected:
+    void open(standin::chat::Target target) {
+        app->openChat(app.chatWith(target));
+        ui.show(new ChatPage(*app.controller));
+    }
+
+    void startAndOpen(standin::chat::Target target) {
+        app.start();
+        open(target);
+        app.roundTrip();
+    }
+
+    static QByteArray picture() {
+        QImage image(360, 240, QImage::Format_RGB32);
+        image.fill(QColor(90, 150, 220));
+        QBuffer buffer;
+        image.save(&buffer, "png");
+        return buffer.data();
+    }
+
+    static QString newFile(const QString& name) {
+        writeFileAtomically(testPath(name), "内容");
+        return testPath(name);
+    }
+
+    QString draft() { return ui.window().findChild<ui::TextEditor*>()->text(); }
+    HistoryView& history() { return *static_cast<HistoryView*>(ui.widget("聊天记录")); }
+    qsizetype sessionPackets() { return chat.gateway.received(me, Command::EnterOrLeave).size(); }
+
+    /// Lets the page's waits for older pages pass.
+    void passTimeUntil(const std::function<bool()>& done) {
+        waitUntil([&] {
+            app.roundTrip();
+            clock.advance(100ms);
+            return done();
+        });
+    }
+
+    FakeClock clock;
+    TestServer server;
+    standin::Chat& chat = server.family<standin::Chat>();
+    const Id me = chat.addUser("林晓");
+    const Id peer = chat.addFriend(me, "陈远");
+    ChatDevice app{server, clock, me};
+    UiDriver ui{QSize(830, 720)};
+};
+
+TEST_F(ChatScreens, ShowsEveryKindOfRow) {
+    using enum standin::ContentType;
+    ui.resize({830, 1150});
+    chat.say(
+        peer, toUser(me),
+        "早上好[微笑] 新版的排期已经整理好了，重点是下周三之前完成联调，周五发布。有问题随时找我，我今天都在工位。");
+    chat.recall(peer, toUser(me), chat.say(peer, toUser(me), "发错了"));
+    chat.sendFile(peer, toUser(me), Image, "草图.png", picture());
+    chat.sendFile(peer, toUser(me), File, "第三季度排期.xlsx", QByteArray(2048, 'x'));
+    chat.sendFile(me, toUser(peer), Video, "演示.mp4", QByteArray(4096, 'x'));
+    chat.sendFile(peer, toUser(me), standin::ContentType(ContentType::kVoice), "留言.m4a", "x");
+    chat.addFriend(me, "苏晴");
+    startAndOpen(toUser(peer));
+    ui.click("发送好友名片");
+    ui.fill("搜索好友名称", "无人");
+    EXPECT_TRUE(ui.sees("没有匹配的名片"));
+    ui.fill("搜索好友名称", "苏");
+    ui.shoot("chat/card_picker");
+    ui.click("苏晴");
+    EXPECT_TRUE(ui.seesMessage("名片已发送"));
+    for (const char* shown : {"早上好🙂", "图片", "第三季度排期.xlsx", "2.0 KB", "演示.mp4", "播放语音", "个人名片"}) {
+        EXPECT_TRUE(ui.sees(containing(shown)));
+    }
+    EXPECT_FALSE(ui.has("发错了"));
+    ui.shoot("chat/rows");
+}
+
+TEST_F(ChatScreens, EnterSendsButNotWithAModifierOrWhileComposing) {
+    startAndOpen(toUser(peer));
+    EXPECT_TRUE(ui.sees("暂无消息"));
+    ui.shoot("chat/empty");
+    ui.press(Qt::Key_Return);
+    ui.type("a");
+    ui.press(Qt::Key_Return, Qt::ShiftModifier);
+    ui.commit("b\u00a0c");
+    ui.press(Qt::Key_Enter, Qt::ControlModifier | Qt::KeypadModifier);
+    ui.compose("nihao");
+    ui.press(Qt::Key_Return);
+    chat.say(peer, toUser(me), "在吗");
+    EXPECT_TRUE(ui.sees("在吗"));
+    EXPECT_TRUE(ui.window().findChild<ui::TextEditor*>()->isComposing());
+    ui.commit("你好");
+    ui.press(Qt::Key_Enter, Qt::KeypadModifier);
+    EXPECT_TRUE(ui.sees("未读"));
+    EXPECT_THAT(app.texts(), ElementsAre("在吗", "a\nb\u00a0c\n你好"));
+    EXPECT_EQ(draft(), "");
+
+    ui.press(Qt::Key_Escape);
+    EXPECT_FALSE(app->activeChat());
+}
+
+TEST_F(ChatScreens, FollowsThePeersOnlineState) {
+    startAndOpen(toUser(peer));
+    EXPECT_TRUE(ui.sees("离线"));
+    chat.connections.onlineWithoutClient.insert(peer);
+    clock.advance(15s);
+    EXPECT_TRUE(ui.sees("在线"));
+}
+
+TEST_F(ChatScreens, OpensADocumentButNeverAProgram) {
+    FakeShell shell;
+    const QStringList programs{"setup.EXE", "发票.pdf.lnk", "run.bat.."};
+    for (const QString& name : programs + QStringList{"plan.pdf"}) {
+        chat.sendFile(peer, toUser(me), standin::ContentType::File, name, name.toUtf8());
+    }
+    startAndOpen(toUser(peer));
+    for (const QString& name : programs) {
+        ui.click(name);
+        EXPECT_TRUE(ui.seesMessage("文件打开失败，请确认设备已安装支持此格式的应用"));
+    }
+    ui.click("plan.pdf");
+    waitUntil([&] { return !shell.opened.isEmpty(); });
+    ASSERT_EQ(shell.opened.size(), 1);
+    EXPECT_TRUE(shell.opened.first().endsWith("plan.pdf"));
+}
+
+TEST_F(ChatScreens, RetriesAFailedSend) {
+    startAndOpen(toUser(peer));
+    const QString path = newFile("周报.txt");
+    ui.files().willChoose({path});
+    QFile::rename(path, path + ".away");
+    ui.click("发送文件");
+    ui.waitFor("发送失败，点击重试");
+    ui.shoot("chat/failed");
+    QFile::rename(path + ".away", path);
+    ui.click("发送失败，点击重试");
+    waitUntil([this] { return chat.messages(me, toUser(peer)).size() == 1; });
+    EXPECT_TRUE(ui.seesNo("发送失败，点击重试"));
+}
+
+TEST_F(ChatScreens, RecoversFromAHistoryError) {
+    chat.say(peer, toUser(me), "你好");
+    chat.gateway.ignored = {Command::AskPeerHistory};
+    startAndOpen(toUser(peer));
+    EXPECT_TRUE(ui.sees("正在加载消息"));
+    clock.advance(8s);
+    chat.gateway.ignored = {};
+    ui.click("重新加载");
+    EXPECT_TRUE(ui.sees("你好"));
+}
+
+TEST_F(ChatScreens, LeavesTheSessionWithTheFocusAndOnlyTheTopPageReports) {
+    startAndOpen(toUser(peer));
+    const qsizetype entered = sessionPackets();
+    emit AppLifecycle::instance().changed(host_api::LifecycleState::inactive);
+    app.roundTrip();
+    EXPECT_EQ(sessionPackets(), entered + 1);
+    emit AppLifecycle::instance().changed(host_api::LifecycleState::resumed);
+    ui.push(new ChatPage(*app.controller));
+    app.roundTrip();
+    EXPECT_EQ(sessionPackets(), entered + 2);
+    clock.advance(2s);
+    app.roundTrip();
+    EXPECT_EQ(sessionPackets(), entered + 2);
+}
+
+TEST_F(ChatScreens, ChosenFilesNeverReachAnotherConversation) {
+    const Id other = chat.addFriend(me, "苏晴");
+    startAndOpen(toUser(peer));
+    const auto choice = ui.files().willWait();
+    ui.click("发送文件");
+    choice.complete(QStringList{newFile("一.txt"), newFile("二.txt")});
+    waitUntil([this] { return !app->messages().isEmpty(); });
+    open(toUser(other));
+    waitUntil([this] { return !chat.messages(me, toUser(peer)).isEmpty(); });
+    app.roundTrip();
+    EXPECT_THAT(app->messages(), IsEmpty());
+    EXPECT_EQ(chat.messages(me, toUser(peer)).size(), 1);
+}
+
+TEST_F(ChatScreens, HoldsThePlaceWhileOlderAndNewerMessagesArrive) {
+    const QString oldestShown = QString::number(chat.sayMany(peer, toUser(me), 60)[40]);
+    startAndOpen(toUser(peer));
+    ui.waitFor("消息 60");
+    chat.socketOf(me).hold();
+    ui.wheel("聊天记录", -100);
+    const QRect place = history().rowRect(oldestShown);
+    chat.socketOf(me).release();
+    waitUntil([this] { return history().rowCount() > 20; });
+    chat.say(peer, toUser(me), "新的");
+    chat.say(peer, toUser(me), "更新的");
+    ui.waitFor("最新消息 · 2");
+    EXPECT_EQ(history().rowRect(oldestShown), place);
+    ui.shoot("chat/new_messages");
+
+    ui.click("最新消息 · 2");
+    EXPECT_TRUE(ui.sees("更新的"));
+    EXPECT_FALSE(ui.has(containing("最新消息")));
+}
+
+TEST_F(ChatScreens, AQuoteLeadsToItsUnloadedOriginal) {
+    const QString original = QString::number(chat.sayMany(peer, toUser(me), 70)[14]);
+    startAndOpen(toUser(peer));
+    app->sendText("同意", {}, KivMessage({.text = "消息 15", .mid = original}));
+    app.roundTrip();
+    ui.click("查看原消息");
+    passTimeUntil([&] { return history().visibleKeys().contains(original); });
+    EXPECT_EQ(history().rowRect(original).y(), history().height() * 32 / 100);
+
+    const Task<> jump = history().jumpToMessage("1");
+    passTimeUntil([&] { return jump.isDone(); });
+    EXPECT_TRUE(ui.seesMessage("原消息不在当前可加载的聊天记录中"));
+}
+
+TEST_F(ChatScreens, SelectsCopiesAndQuotesInAGroup) {
+    const Id group = chat.addGroup(peer, {me}).id;
+    chat.say(peer, toGroup(group), "周五发布[点赞]");
+    startAndOpen(toGroup(group));
+    ui.drag("周五发布👍", {200, 0});
+    ui.press(Qt::Key_C, Qt::ControlModifier);
+    const QString tail = QGuiApplication::clipboard()->text();
+    EXPECT_TRUE(tail.endsWith("布👍") && !tail.startsWith("周"));
+
+    ui.click("周五发布👍");
+    ui.rightClick("周五发布👍");
+    ui.click("复制");
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "周五发布[点赞]");
+    waitUntil([this] { return ui.isEnabled("发送图片"); });
+    ui.rightClick("周五发布👍");
+    ui.click("引用");
+    ui.commit("收到，我来准备发布说明");
+    ui.shoot("chat/quoting");
+    ui.click("发送");
+    EXPECT_TRUE(ui.sees("查看原消息"));
+    EXPECT_FALSE(ui.has("取消引用"));
+    app.roundTrip();
+    ui.shoot("chat/group");
+}
+
+TEST_F(ChatScreens, AMutedMemberCannotWriteAndALeftGroupIsRetired) {
+    standin::chat::Group& group = chat.addGroup(peer, {me});
+    group.allMuted = true;
+    startAndOpen(toGroup(group.id));
+    EXPECT_TRUE(ui.sees("群禁言开启"));
+    EXPECT_FALSE(ui.isEnabled("发送文件"));
+    EXPECT_EQ(ui.window().findChild<ui::TextEditor*>()->placeholderText(), "群禁言中");
+    ui.shoot("chat/muted");
+    await(app->leaveGroup(QString::number(group.id)));
+    EXPECT_TRUE(ui.sees("该群聊已不可用，请返回会话列表"));
+}
+
+} // namespace
+} // namespace quorvia::testing
