@@ -161,6 +161,19 @@ TEST_F(ChatScreens, OpensADocumentButNeverAProgram) {
     EXPECT_TRUE(shell.opened.first().endsWith("plan.pdf"));
 }
 
+TEST_F(ChatScreens, AsksAFormerFriendAgainFromTheNotice) {
+    startAndOpen(toUser(peer));
+    chat.friends.remove({.uid = peer}, me);
+    app.roundTrip();
+    app->sendText("在吗");
+    ui.waitFor("发送好友验证");
+    ui.shoot("chat/not_friends");
+    ui.click("发送好友验证");
+    ui.click("发送好友申请");
+    EXPECT_TRUE(ui.seesMessage("好友申请已发送"));
+    EXPECT_TRUE(ui.seesNo("发送好友验证"));
+}
+
 TEST_F(ChatScreens, RetriesAFailedSend) {
     startAndOpen(toUser(peer));
     const QString path = newFile("周报.txt");

@@ -2,6 +2,7 @@
 
 #include "core/network/api_errors.h"
 #include "features/chat/data/controller/chat_controller.h"
+#include "features/chat/ui/actions/friend_reapplication.h"
 #include "features/chat/ui/actions/message_opener.h"
 #include "features/chat/ui/history/message_row.h"
 #include "features/chat/ui/history/message_text.h"
@@ -66,17 +67,18 @@ void HistoryView::_sync() {
 }
 
 void HistoryView::_layOutRow(ui::RowLayout& row, const KivMessage& message) {
-    const auto text =
-        layOutMessageRow(row, {
-                                  .controller = _controller,
-                                  .message = message,
-                                  .isGroup = _controller.activeChat() && _controller.activeChat()->isGroup(),
-                                  .windowWidth = window()->width(),
-                                  .onRetry = [this, message] { _controller.retryMessage(message); },
-                                  .onQuoteTap = [this, message] { jumpToMessage(trim(message.quote()->quotemid)); },
-                                  .onPlayVoice = [this, message] { _playVoice(message); },
-                                  .onOpenFile = [this, message] { openFileMessage(this, &_controller, message); },
-                              });
+    const auto text = layOutMessageRow(
+        row, {
+                 .controller = _controller,
+                 .message = message,
+                 .isGroup = _controller.activeChat() && _controller.activeChat()->isGroup(),
+                 .windowWidth = window()->width(),
+                 .onRetry = [this, message] { _controller.retryMessage(message); },
+                 .onQuoteTap = [this, message] { jumpToMessage(trim(message.quote()->quotemid)); },
+                 .onPlayVoice = [this, message] { _playVoice(message); },
+                 .onOpenFile = [this, message] { openFileMessage(this, &_controller, message); },
+                 .onReapply = _reapplyingFriend ? ui::Action() : [this, message] { _reapply(message); },
+             });
     row.setGestures({.onSecondaryClick = [this, message](QPoint position) { _showMenu(message, position); }}, false);
 
     const QString key = messageKey(message);
@@ -147,6 +149,13 @@ Task<> HistoryView::_playVoice(KivMessage message) {
         ui::showMessage(this, u"播放语音失败："_s + userFacingNetworkError(failure));
     }
     invalidateRow(messageKey(message));
+}
+
+void HistoryView::_reapply(const KivMessage& notice) {
+    reapplyToActivePeer(this, &_controller, [this, key = messageKey(notice)](bool busy) {
+        _reapplyingFriend = busy;
+        invalidateRow(key);
+    });
 }
 
 QString HistoryView::_textKeyAt(QPoint point) const {

@@ -35,6 +35,7 @@ private:
     void _loadOlder();
     bool _reveal(const QString& mid);
     Task<> _playVoice(KivMessage message);
+    void _reapply(const KivMessage& notice);
 
     /// The key of the row whose text is at the point, else empty.
     [[nodiscard]] QString _textKeyAt(QPoint point) const;
@@ -50,6 +51,7 @@ private:
     ui::Stamp _shown;
     /// The program is scrolling, not the user.
     bool _steering = false;
+    bool _reapplyingFriend = false;
     /// By row key. The rows' cached layouts own them.
     QHash<QString, std::weak_ptr<MessageText>> _texts;
     std::shared_ptr<MessageText> _selected;

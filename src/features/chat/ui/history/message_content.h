@@ -21,6 +21,8 @@ struct RowContext {
     ui::Action onQuoteTap;
     ui::Action onPlayVoice;
     ui::Action onOpenFile;
+    /// Missing while a friend request is under way.
+    ui::Action onReapply;
 };
 
 /// The inside of a bubble: measured first, so that the bubble can be drawn under it, and then placed.

@@ -23,6 +23,7 @@ constexpr int kLine = 18;
 constexpr int kWidthPercent = 72;
 constexpr QMargins kTextPadding(12, 8, 12, 8);
 constexpr QMargins kTilePadding(4, 4, 4, 4);
+constexpr QMargins kNoticePadding(10, 4, 10, 4);
 constexpr QMargins kQuotePadding(8, 5, 8, 5);
 constexpr QColor kOwnBubble = ui::rgb(0xBFEBDD);
 constexpr QColor kOtherBubble = ui::rgb(0xF1F2F4);
@@ -30,7 +31,6 @@ constexpr ui::TextStyle kFaint = ui::type::kCaption.in(ui::color::kHintText);
 constexpr ui::TextStyle kStatus{11, 400, ui::rgb(0x111111, 72)};
 
 void layOutNotice(ui::RowLayout& row, const QString& text, const QString& time) {
-    constexpr QMargins kPadding(10, 4, 10, 4);
     int top = kRowPadding;
     if (!time.isEmpty()) {
         row.text({0, top, row.width(), kLine}, time, kFaint, Qt::AlignHCenter);
@@ -38,10 +38,24 @@ void layOutNotice(ui::RowLayout& row, const QString& text, const QString& time) 
     }
     const int room = row.width() - 2 * kGutter;
     const ui::TextBlock block(text, ui::type::kCaption, room, 0, Qt::AlignHCenter);
-    const QRect inner(QPoint((row.width() - block.size().width()) / 2, top + kPadding.top()), block.size());
-    row.box(inner + kPadding, ui::color::kCanvas, 6);
+    const QRect inner(QPoint((row.width() - block.size().width()) / 2, top + kNoticePadding.top()), block.size());
+    row.box(inner + kNoticePadding, ui::color::kCanvas, 6);
     row.paint(inner, [block](QPainter& painter, const QRect& box) { block.draw(painter, {kGutter, box.y()}); }, text);
-    row.setHeight(inner.bottom() + 1 + kPadding.bottom() + kRowPadding);
+    row.setHeight(inner.bottom() + 1 + kNoticePadding.bottom() + kRowPadding);
+}
+
+void layOutReapplyNotice(ui::RowLayout& row, const ui::Action& onReapply) {
+    const QString text = u"你还不是他(她)好友 "_s;
+    const QString action = onReapply ? u"发送好友验证"_s : u"正在发送"_s;
+    const ui::TextStyle linkStyle =
+        ui::type::kCaption.in(onReapply ? ui::color::kAccentText : ui::color::kDisabledText);
+    const int width = ui::type::kCaption.widthOf(text) + linkStyle.widthOf(action) + 4;
+    const QRect inner((row.width() - width) / 2, kRowPadding + kNoticePadding.top(), width, kLine);
+    row.box(inner + kNoticePadding, ui::color::kCanvas, 6);
+    row.text(inner, text, ui::type::kCaption);
+    const QRect link = row.text(inner, action, linkStyle, Qt::AlignRight);
+    row.region({}, {.rect = link.adjusted(-3, -2, 3, 2), .gestures = {.onTap = onReapply}, .radius = 4});
+    row.setHeight(inner.bottom() + 1 + kNoticePadding.bottom() + kRowPadding);
 }
 
 bool messageHasBeenRead(const KivMessage& message) {
@@ -207,7 +221,7 @@ std::shared_ptr<MessageText> layOutMessageRow(ui::RowLayout& row, const RowConte
     const KivMessage& message = context.message;
     try {
         if (!context.isGroup && isFriendReapplySystemMessage(message)) {
-            layOutNotice(row, u"你还不是他(她)好友"_s, {});
+            layOutReapplyNotice(row, context.onReapply);
         } else if (isSystemMessage(message)) {
             const QString text = systemMessageText(message, context.controller.currentUserName());
             layOutNotice(row, isBlank(text) ? u"系统通知"_s : text, messageTimestampLabel(message));
