@@ -51,7 +51,9 @@ public:
         }));
         setActions({
             several ? ui::textButton(u"上一条"_s, [this] { _turn(-1); }, {.icon = "chevron-left"_icon}) : nullptr,
-            several ? ui::textButton(u"下一条"_s, [this] { _turn(1); }, {.icon = "chevron-right"_icon}) : nullptr,
+            several ? ui::textButton(u"下一条"_s, [this] { _turn(1); },
+                                     {.icon = "chevron-right"_icon, .iconAfterLabel = true})
+                    : nullptr,
             cancelButton(u"关闭"_s),
         });
     }

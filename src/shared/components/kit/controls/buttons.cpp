@@ -20,6 +20,7 @@ public:
     struct Content {
         QString label;
         Icon icon;
+        bool iconAfterLabel = false;
         bool busy = false;
         bool enabled = true;
 
@@ -64,7 +65,9 @@ private:
         const int size = _look.iconSize;
         const int width = std::min(_contentWidth(), box.width() - std::min(2 * _look.padding, 8));
         const int left = box.x() + (box.width() - width) / 2;
-        const QRect iconBox(left, box.y() + (box.height() - size) / 2, size, size);
+        const int iconLeft = _content.iconAfterLabel ? left + width - size : left;
+        const int labelLeft = _content.iconAfterLabel ? left : left + _iconWidth();
+        const QRect iconBox(iconLeft, box.y() + (box.height() - size) / 2, size, size);
         if (_content.busy && !_content.icon) {
             drawSpinner(painter, iconBox.translated((width - size) / 2, 0), ink);
             return;
@@ -74,7 +77,7 @@ private:
         } else {
             drawIcon(painter, iconBox, _content.icon, ink);
         }
-        drawLine(painter, {left + _iconWidth(), box.y(), width - _iconWidth(), box.height()}, _content.label,
+        drawLine(painter, {labelLeft, box.y(), width - _iconWidth(), box.height()}, _content.label,
                  _look.label.in(ink));
     }
 
@@ -189,7 +192,8 @@ QWidget* makeButton(const ButtonLook& look, Text label, Action onPress, const Bu
     auto* button = new Button(look, std::move(onPress), shadow);
     button->setSizePolicy(options.wide ? QSizePolicy::Expanding : QSizePolicy::Fixed, QSizePolicy::Fixed);
     bindContent(button, anyBound(label, options.icon, options.busy, options.enabled), [label, options, hasAction] {
-        return Button::Content{label(), options.icon(), options.busy(), hasAction && options.enabled()};
+        return Button::Content{label(), options.icon(), options.iconAfterLabel, options.busy(),
+                               hasAction && options.enabled()};
     });
     return button;
 }

@@ -22,6 +22,7 @@ struct ButtonOptions {
     Size size = Size::Medium;
     /// Fills the width it is given.
     bool wide = false;
+    bool iconAfterLabel = false;
 };
 
 QWidget* filledButton(Text label, Action onPress, const ButtonOptions& options = {});
