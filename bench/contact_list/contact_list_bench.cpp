@@ -3,10 +3,9 @@
 #include "support/environment.h"
 #include "support/figures.h"
 #include "support/standin/test_server.h"
+#include "support/ui/scrolling.h"
 #include "support/ui/ui_driver.h"
 #include "support/waiting.h"
-
-#include <QCoreApplication>
 
 namespace quorvia::bench {
 namespace {
@@ -28,18 +27,7 @@ Samples scrolledFrames(int contacts) {
     auto* list = ui.show(new FriendListPage(*app.controller, {}))->findChild<ui::PaintedList*>();
     // The sweep stays below the header, whose widgets would be in view for much of a short list.
     list->scrollToRow(app->contacts().first().uid, ui::Align::Start);
-    const int top = list->offset();
-    Samples frames;
-    for (int frame = 0, step = 40; frame < 1000; ++frame) {
-        if (list->offset() + step < top || list->offset() + step > list->maxOffset()) {
-            step = -step;
-        }
-        frames.time([&] {
-            list->scrollTo(list->offset() + step);
-            QCoreApplication::sendPostedEvents();
-        });
-    }
-    return frames;
+    return timeScrolling(*list);
 }
 
 void scrollContacts(benchmark::State& state) {

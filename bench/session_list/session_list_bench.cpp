@@ -3,20 +3,15 @@
 #include "support/environment.h"
 #include "support/figures.h"
 #include "support/standin/test_server.h"
+#include "support/ui/scrolling.h"
 #include "support/ui/ui_driver.h"
 #include "support/waiting.h"
-
-#include <QCoreApplication>
 
 namespace quorvia::bench {
 namespace {
 
 using namespace quorvia::testing;
 
-constexpr int kFrames = 1000;
-constexpr int kPixelsPerFrame = 40;
-
-/// Scrolls down and up again as far as the list allows, timing each frame until it is painted.
 Samples scrolledFrames(int conversations) {
     const PrivateFolders folders;
     FakeClock clock;
@@ -33,17 +28,7 @@ Samples scrolledFrames(int conversations) {
 
     UiDriver ui(QSize(380, 720));
     auto* list = ui.show(new SessionListPage(*app.controller))->findChild<ui::PaintedList*>();
-    Samples frames;
-    for (int frame = 0, step = kPixelsPerFrame; frame < kFrames; ++frame) {
-        if (list->offset() + step < 0 || list->offset() + step > list->maxOffset()) {
-            step = -step;
-        }
-        frames.time([&] {
-            list->scrollTo(list->offset() + step);
-            QCoreApplication::sendPostedEvents();
-        });
-    }
-    return frames;
+    return timeScrolling(*list);
 }
 
 void scrollConversations(benchmark::State& state) {
