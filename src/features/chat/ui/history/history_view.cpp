@@ -95,7 +95,7 @@ void HistoryView::_layOutRow(ui::RowLayout& row, const KivMessage& message) {
 
 void HistoryView::_followScrolling() {
     const qsizetype before = newMessagesBelow();
-    _policy.scrolled(maxOffset() - offset());
+    _policy.scrolled(maxOffset(), offset());
     if (newMessagesBelow() != before) {
         ui::requestSyncAround(this);
     }
