@@ -12,6 +12,7 @@
 #include "support/ui/ui_driver.h"
 #include "support/waiting.h"
 
+#include <QAccessible>
 #include <QBuffer>
 #include <QClipboard>
 #include <QGuiApplication>
@@ -256,6 +257,47 @@ TEST_F(ChatScreens, AMutedMemberCannotWriteAndALeftGroupIsRetired) {
     ui.shoot("chat/muted");
     await(app->leaveGroup(QString::number(group.id)));
     EXPECT_TRUE(ui.sees("该群聊已不可用，请返回会话列表"));
+}
+
+TEST_F(ChatScreens, ShowsRowsAndTheirControlsToAssistiveTechnology) {
+    FakeShell shell;
+    chat.say(peer, toUser(me), "方案见附件");
+    chat.sendFile(peer, toUser(me), standin::ContentType::File, "方案.pdf", "%PDF");
+    startAndOpen(toUser(peer));
+    ui.waitFor("方案.pdf");
+
+    QAccessibleInterface* list = QAccessible::queryAccessibleInterface(&history());
+    ASSERT_TRUE(list);
+    EXPECT_EQ(list->role(), QAccessible::List);
+    ASSERT_EQ(list->childCount(), 2);
+    QAccessibleInterface* text = list->child(0);
+    QAccessibleInterface* file = list->child(1);
+    EXPECT_EQ(text->role(), QAccessible::ListItem);
+    EXPECT_TRUE(text->text(QAccessible::Name).contains("方案见附件"));
+    EXPECT_EQ(list->indexOfChild(file), 1);
+    EXPECT_EQ(file->parent(), list);
+    EXPECT_TRUE(history().rect().contains(history().mapFromGlobal(file->rect().center())));
+
+    QAccessibleInterface* open = nullptr;
+    for (int index = 0; index < file->childCount(); ++index) {
+        if (file->child(index)->text(QAccessible::Name) == "打开文件") {
+            open = file->child(index);
+        }
+    }
+    ASSERT_TRUE(open);
+    EXPECT_EQ(open->role(), QAccessible::Button);
+    EXPECT_EQ(file->childAt(open->rect().center().x(), open->rect().center().y()), open);
+    ASSERT_TRUE(open->actionInterface());
+    open->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    waitUntil([&] { return !shell.opened.isEmpty(); });
+    EXPECT_TRUE(shell.opened.first().endsWith(".pdf")) << shell.opened.first().toStdString();
+
+    // What scrolls out of view is no longer offered.
+    chat.sayMany(peer, toUser(me), 30);
+    ui.waitFor("消息 30");
+    EXPECT_FALSE(text->isValid());
+    EXPECT_FALSE(open->isValid());
+    EXPECT_EQ(list->childCount(), history().visibleKeys().size());
 }
 
 } // namespace
