@@ -75,33 +75,34 @@ Task<Roles> settleRoles(ChatController* controller, KivChat chat, KivMessage mes
     if (const std::optional<KivGroupSettingsSnapshot> snapshot = controller->groupSettingsSnapshot(chat)) {
         roles.groupId = firstText({positiveId(snapshot->profile.info.groupid), roles.groupId});
         roles.mine = snapshot->ownRole();
-    } else {
-        for (const QString& candidate : candidates) {
-            KivGroupProfile profile;
+        // The message tells the role the member had when writing, never whether the member is muted now.
+        if (manages(roles.mine)) {
             try {
-                profile = co_await controller->repository()->groups().groupProfile(candidate,
-                                                                                   controller->currentUserId(), chat);
+                co_await lookUpMember(controller, roles.groupId, message, &roles);
             } catch (const std::exception&) {
-                continue;
-            }
-            roles.mine = profile.member ? profile.member->role : GroupRole::kUnknown;
-            roles.groupId = candidate;
-            try {
-                controller->rememberGroupProfile(chat, profile);
-                if (manages(roles.mine) && !roles.targetKnown) {
-                    co_await lookUpMember(controller, candidate, message, &roles);
-                }
-                break;
-            } catch (const std::exception&) {
-                // The next candidate may answer better.
+                // The menu then offers only the mention.
             }
         }
+        co_return roles;
     }
-    if (manages(roles.mine) && !roles.targetKnown) {
+    for (const QString& candidate : candidates) {
+        KivGroupProfile profile;
         try {
-            co_await lookUpMember(controller, roles.groupId, message, &roles);
+            profile =
+                co_await controller->repository()->groups().groupProfile(candidate, controller->currentUserId(), chat);
         } catch (const std::exception&) {
-            // The menu then offers only the mention.
+            continue;
+        }
+        roles.mine = profile.member ? profile.member->role : GroupRole::kUnknown;
+        roles.groupId = candidate;
+        try {
+            controller->rememberGroupProfile(chat, profile);
+            if (manages(roles.mine)) {
+                co_await lookUpMember(controller, candidate, message, &roles);
+            }
+            break;
+        } catch (const std::exception&) {
+            // The next candidate may answer better.
         }
     }
     co_return roles;
@@ -209,14 +210,20 @@ Task<> openGroupAvatarActions(QWidget* page, ChatController* controller, KivMess
                                          {"cacheHit", cacheHit},
                                          {"preloadElapsedMs", preload.elapsed()},
                                          {"actionCount", qint64(actions.size())}})});
-    const auto offers = [&actions](KivGroupAvatarAction action) {
-        return std::ranges::find(actions, action) != actions.end();
+    const auto offers = [&actions, &mention](KivGroupAvatarAction action) {
+        // Mentioning needs a composer that takes it.
+        return std::ranges::find(actions, action) != actions.end() &&
+               (action != KivGroupAvatarAction::mention || mention);
     };
+    if (std::ranges::none_of(actions, offers)) {
+        traced.finish({.result = u"cancelled"_s});
+        co_return;
+    }
     const KivGroupMember& target = roles.target;
     const std::optional<int> chosen =
         co_await ui::showMenu(page, position,
                               {
-                                  {.text = u"@TA"_s, .icon = "at"_icon, .shown = bool(mention)},
+                                  {.text = u"@TA"_s, .icon = "at"_icon, .shown = offers(KivGroupAvatarAction::mention)},
                                   {.text = target.muted ? u"解除禁言"_s : u"禁言"_s,
                                    .icon = "mic-mute"_icon,
                                    .shown = offers(KivGroupAvatarAction::toggleMute)},

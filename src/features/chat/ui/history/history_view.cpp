@@ -114,14 +114,14 @@ void HistoryView::_layOutRow(ui::RowLayout& row, const KivMessage& message) {
         context.onOpenFile = [this, message] { _handlers.onTap(message); };
         context.onReapply = _reapplyingFriend ? ui::Action() : [this, message] { _reapply(message); };
     }
+    const ui::Gestures gestures =
+        choosing ? ui::Gestures{.onTap = [this, message] { _handlers.onTap(message); },
+                                .onSecondaryClick = [this, message](QPoint) { _handlers.onTap(message); }}
+                 : ui::Gestures{.onLongPress = longPress, .onSecondaryClick = menu};
+    // Before the parts, which may take the row's tap as their own, and again for a row that had to start over.
+    row.setGestures(gestures, false);
     const auto text = layOutMessageRow(row, context);
-    if (choosing) {
-        row.setGestures({.onTap = [this, message] { _handlers.onTap(message); },
-                         .onSecondaryClick = [this, message](QPoint) { _handlers.onTap(message); }},
-                        false);
-    } else {
-        row.setGestures({.onLongPress = longPress, .onSecondaryClick = menu}, false);
-    }
+    row.setGestures(gestures, false);
 
     const QString key = messageKey(message);
     _texts.insert(key, choosing ? nullptr : text);
