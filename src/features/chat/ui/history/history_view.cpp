@@ -6,6 +6,7 @@
 #include "features/chat/ui/actions/message_opener.h"
 #include "features/chat/ui/history/message_row.h"
 #include "features/chat/ui/history/message_text.h"
+#include "features/chat/ui/media/video_tiles.h"
 #include "shared/components/kit/kit.h"
 
 #include <QClipboard>
@@ -39,7 +40,11 @@ HistoryView::HistoryView(ChatController& controller, MenuAction onMenu)
                    .followsEnd = true,
                    .scroll = {.onNearStart = [this] { _loadOlder(); }, .nearDistance = kNearStart + 1}}),
       _controller(controller),
-      _onMenu(std::move(onMenu)) {
+      _onMenu(std::move(onMenu)),
+      _opener(new MessageOpener(controller, *this,
+                                {.jumpToMessage = [this](QString mid) { return jumpToMessage(std::move(mid)); }})),
+      _videos(new VideoTiles(controller, *this, [this](const QString& key) { invalidateRow(key); })) {
+    _videos->setParent(this);
     ui::onSync(this, [this] { _sync(); });
     connect(this, &Scroller::scrolled, this, &HistoryView::_followScrolling);
 }
@@ -55,6 +60,7 @@ void HistoryView::_sync() {
     _shown = std::move(current);
 
     const QList<KivMessage> messages = _controller.messages();
+    _videos->keepOnly(messages);
     const bool goesToEnd =
         _policy.listChanged(messages.size(), messages.isEmpty() ? QString() : messageKey(messages.last()));
     _texts.removeIf([](const auto& entry) { return entry.value().expired(); });
@@ -76,7 +82,9 @@ void HistoryView::_layOutRow(ui::RowLayout& row, const KivMessage& message) {
                  .onRetry = [this, message] { _controller.retryMessage(message); },
                  .onQuoteTap = [this, message] { jumpToMessage(trim(message.quote()->quotemid)); },
                  .onPlayVoice = [this, message] { _playVoice(message); },
-                 .onOpenFile = [this, message] { openFileMessage(this, &_controller, message); },
+                 .onOpenFile = [this, message] { _opener->open(message); },
+                 .onOpen = [this, message] { _opener->open(message); },
+                 .videos = _videos,
                  .onReapply = _reapplyingFriend ? ui::Action() : [this, message] { _reapply(message); },
              });
     row.setGestures({.onSecondaryClick = [this, message](QPoint position) { _showMenu(message, position); }}, false);

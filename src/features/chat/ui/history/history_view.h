@@ -13,7 +13,9 @@
 namespace quorvia {
 
 class ChatController;
+class MessageOpener;
 class MessageText;
+class VideoTiles;
 
 /// The open conversation's messages, oldest first. It syncs with the view around it.
 class HistoryView final : public ui::PaintedList {
@@ -27,6 +29,8 @@ public:
     void jumpToLatest();
     /// Loads older pages until the message is there, and tells the user when it is out of reach.
     Task<> jumpToMessage(QString mid);
+    /// What a tap on a row opens; the page lends it its actions.
+    [[nodiscard]] MessageOpener& opener() const { return *_opener; }
 
 private:
     void _sync();
@@ -48,6 +52,8 @@ private:
     ChatController& _controller;
     MenuAction _onMenu;
     ScrollPolicy _policy;
+    MessageOpener* _opener;
+    VideoTiles* _videos;
     ui::Stamp _shown;
     /// The program is scrolling, not the user.
     bool _steering = false;
