@@ -134,6 +134,9 @@ TEST_F(MediaScreens, PagesZoomsLoadsOlderImagesAndLocatesOne) {
 
     ui.click("全部图片");
     EXPECT_TRUE(ui.sees("全部图片（2）"));
+    // The chat under the grid keeps reporting; history is asked for only while it counts as seen.
+    clock.advance(1s);
+    app.roundTrip();
     waitUntil([&] {
         ui.wheel("全部图片", -3);
         app.roundTrip();
