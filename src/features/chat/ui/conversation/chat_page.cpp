@@ -53,6 +53,10 @@ ChatPage::ChatPage(ChatController& controller)
         }
     });
 
+    _history->opener().setHooks({
+        .jumpToMessage = [this](QString mid) { return _history->jumpToMessage(std::move(mid)); },
+        .saveImage = [this](KivMessage message) { return _actions.saveImage(std::move(message)); },
+    });
     setTitleContent(_title());
     ui::Items actions = headerButtons(chatHeaderActions());
     const auto choosing = [this] { return _selection.isActive(); };
