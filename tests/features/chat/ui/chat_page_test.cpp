@@ -259,6 +259,56 @@ TEST_F(ChatScreens, AMutedMemberCannotWriteAndALeftGroupIsRetired) {
     EXPECT_TRUE(ui.sees("该群聊已不可用，请返回会话列表"));
 }
 
+TEST(ChatHeader, CountsPendingApplicationsUpTo99) {
+    const std::pair<qint64, QString> cases[] = {{-1, ""},   {0, ""},      {1, "1"},
+                                                {99, "99"}, {100, "99+"}, {1LL << 40, "99+"}};
+    for (const auto& [count, text] : cases) {
+        EXPECT_EQ(kivPendingBadgeText(count), text) << count;
+    }
+}
+
+TEST_F(ChatScreens, TheTitleBarShowsEachActionWhereItAppliesWithItsCount) {
+    standin::chat::Group& group = chat.addGroup(me, {peer});
+    int opened = 0;
+    qint64 pending = 0;
+    const ChatHeaderAction rows[] = {
+        {.icon = "gear"_icon,
+         .toolTip = "群设置",
+         .shown = [](const ChatController&, const KivChat& chat) { return chat.isGroup(); },
+         .open = [&](ChatPage&, const KivChat&) { ++opened; },
+         .badge = [&](const ChatController&, const KivChat&) { return pending; }},
+        {.icon = "telephone"_icon,
+         .toolTip = "语音通话",
+         .shown = [](const ChatController&, const KivChat& chat) { return !chat.isGroup(); },
+         .open = [](ChatPage&, const KivChat&) {}},
+    };
+    startAndOpen(toGroup(group.id));
+    page->setActions(page->headerButtons(rows));
+    ui.settle();
+    EXPECT_FALSE(ui.has("语音通话"));
+    EXPECT_EQ(ui.widget("群设置")->accessibleDescription(), "");
+    pending = 120;
+    page->requestSync();
+    ui.settle();
+    EXPECT_EQ(ui.widget("群设置")->accessibleDescription(), "99+");
+    ui.click("群设置");
+    EXPECT_EQ(opened, 1);
+
+    chat.say(peer, toGroup(group.id), "在吗");
+    ui.rightClick("在吗");
+    ui.click("多选");
+    EXPECT_FALSE(ui.has("群设置")) << "multi-select has its own bar";
+}
+
+TEST_F(ChatScreens, ADoubleClickSelectsAWordAndCopiesIt) {
+    chat.say(peer, toUser(me), "release notes ready");
+    startAndOpen(toUser(peer));
+    ui.doubleClick("release notes ready");
+    ui.press(Qt::Key_C, Qt::ControlModifier);
+    const QString word = QGuiApplication::clipboard()->text();
+    EXPECT_TRUE(word == "release" || word == "notes" || word == "ready") << word.toStdString();
+}
+
 TEST_F(ChatScreens, ShowsRowsAndTheirControlsToAssistiveTechnology) {
     FakeShell shell;
     chat.say(peer, toUser(me), "方案见附件");
