@@ -259,6 +259,32 @@ TEST_F(ChatScreens, AMutedMemberCannotWriteAndALeftGroupIsRetired) {
     EXPECT_TRUE(ui.sees("该群聊已不可用，请返回会话列表"));
 }
 
+TEST_F(ChatScreens, TheWeightiestReasonNotToWriteStandsInTheComposer) {
+    standin::chat::Group& group = chat.addGroup(peer, {me});
+    group.members.at(me).mute = standin::chat::Mute::Permanent;
+    chat.state.curfew.active = true;
+    const QString curfew = chat.state.curfew.notice + "（每日 23:00-06:00）";
+    const auto hint = [this] { return ui.window().findChild<ui::TextEditor*>()->placeholderText(); };
+    startAndOpen(toGroup(group.id));
+    EXPECT_TRUE(ui.sees(curfew)) << "the band";
+    EXPECT_EQ(hint(), curfew) << "the curfew outweighs the mute";
+    EXPECT_FALSE(ui.isEnabled("发送文件"));
+
+    chat.groups.suspend(group, true);
+    app.roundTrip();
+    EXPECT_TRUE(ui.sees("本群已封停，暂时无法发送消息"));
+    EXPECT_EQ(hint(), "本群已封停，暂时无法发送消息") << "suspension outweighs the curfew";
+
+    chat.groups.suspend(group, false);
+    chat.state.curfew.active = false;
+    await(app->loadClientSwitches());
+    app->openChat(app.chatWith(toGroup(group.id)));
+    ui.show(new ChatPage(*app.controller));
+    app.roundTrip();
+    waitUntil([&] { return hint() == "你已被禁言"; });
+    ui.shoot("chat/member_muted");
+}
+
 TEST(ChatHeader, CountsPendingApplicationsUpTo99) {
     const std::pair<qint64, QString> cases[] = {{-1, ""},   {0, ""},      {1, "1"},
                                                 {99, "99"}, {100, "99+"}, {1LL << 40, "99+"}};
