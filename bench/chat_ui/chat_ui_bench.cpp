@@ -8,7 +8,9 @@
 #include "features/chat/data/store/chat_message_store.h"
 #include "features/chat/ui/conversation/chat_page.h"
 #include "features/chat/ui/history/history_view.h"
+#include "features/sessions/ui/session_list_page.h"
 #include "shared/components/kit/controls/text_editor.h"
+#include "shared/components/kit/kit.h"
 #include "support/figures.h"
 #include "support/ui/scrolling.h"
 #include "support/ui/ui_driver.h"
@@ -189,19 +191,39 @@ void typeInComposer(benchmark::State& state) {
 }
 BENCHMARK(typeInComposer)->Iterations(1);
 
+/// The conversation list beside the open conversation, as the home frame places them.
+class ConversationsAndChat : public ui::Page {
+public:
+    explicit ConversationsAndChat(ChatController& controller) {
+        const auto generation = [&controller] {
+            return controller.activeChat() ? std::optional(controller.activeChatGeneration()) : std::nullopt;
+        };
+        QWidget* pane = ui::rebuiltOn(generation, [&controller]() -> QWidget* {
+            return controller.activeChat() ? new ChatPage(controller) : new QWidget;
+        });
+        auto* list = new SessionListPage(controller);
+        list->setFixedWidth(320);
+        setBody(ui::row({list, ui::expanded(pane)}, {.gap = 0, .align = ui::Align::Fill}));
+    }
+};
+
 void openConversation(benchmark::State& state) {
     for (auto _ : state) {
         Scene scene(2, 10'000);
+        UiDriver ui{kWindow};
+        ui.show(new ConversationsAndChat(scene.controller));
         Samples opened;
         for (int round = 0; round < 20; ++round) {
-            scene.open(1 + round % 2);
-            settle();
-            const int link = 1 + (round + 1) % 2;
-            UiDriver ui{kWindow};
+            const int link = 1 + round % 2;
+            const QString name = scene.chat(link).name();
             opened.time([&] {
-                scene.open(link);
-                auto* page = ui.show(new ChatPage(scene.controller));
-                waitUntil([&] { return !page->history().visibleKeys().isEmpty(); });
+                ui.click(name);
+                waitUntil([&] {
+                    const std::optional<KivChat>& open = scene.controller.activeChat();
+                    auto* history = ui.window().findChild<HistoryView*>();
+                    return open && open->chatlinkid() == QString::number(link) && history &&
+                           !history->visibleKeys().isEmpty() && history->isVisible();
+                });
                 QCoreApplication::sendPostedEvents();
             });
         }
