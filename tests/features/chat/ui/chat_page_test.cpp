@@ -230,6 +230,10 @@ TEST_F(ChatScreens, SelectsCopiesAndQuotesInAGroup) {
     ui.press(Qt::Key_C, Qt::ControlModifier);
     const QString tail = QGuiApplication::clipboard()->text();
     EXPECT_TRUE(tail.endsWith("布👍") && !tail.startsWith("周"));
+    ui.rightClick("周五发布👍");
+    ui.click("全选");
+    ui.press(Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "周五发布👍");
 
     ui.click("周五发布👍");
     ui.rightClick("周五发布👍");
