@@ -230,6 +230,26 @@ TEST_F(MessageMenuScreens, MultiSelectTicksOnlyTheChosenAndDeletesThem) {
     EXPECT_TRUE(ui.sees("发送文件"));
 }
 
+TEST_F(MessageMenuScreens, AChosenMessageStaysChosenWhenTheServerConfirmsIt) {
+    startAndOpen(toUser(peer));
+    chat.socketOf(me).hold();
+    ui.type("稍后发你");
+    ui.press(Qt::Key_Return);
+    ui.rightClick("稍后发你");
+    ui.click("多选");
+    ASSERT_TRUE(ui.sees("已选 1 条"));
+    ASSERT_FALSE(app->messages().last().mid());
+
+    chat.socketOf(me).release();
+    waitUntil([&] { return app->messages().last().mid().has_value(); });
+    app.roundTrip();
+    EXPECT_TRUE(ui.sees("已选 1 条"));
+    EXPECT_TRUE(ui.isChecked(Target("选择消息").beside("稍后发你")));
+    ui.click("删除");
+    EXPECT_TRUE(ui.seesMessage("已删除"));
+    EXPECT_TRUE(chat.messages(me, toUser(peer)).isEmpty());
+}
+
 TEST(MessageSelection, FollowsAMessageWhoseKeyBecomesItsServerId) {
     const KivMessage sending({.localId = "local-1", .text = "草稿", .contentType = ContentType::kImage});
     const KivMessage confirmed(

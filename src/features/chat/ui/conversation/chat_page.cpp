@@ -86,17 +86,17 @@ ChatPage::ChatPage(ChatController& controller)
 ui::Items ChatPage::headerButtons(std::span<const ChatHeaderAction> actions) {
     ui::Items buttons;
     for (const ChatHeaderAction& action : actions) {
-        const auto shown = [this, &action] {
+        const auto shown = [this, action] {
             const std::optional<KivChat>& chat = _controller.activeChat();
             return chat && !_selection.isActive() && !_isRetired() &&
                    (!action.shown || action.shown(_controller, *chat));
         };
-        const auto badge = [this, &action] {
+        const auto badge = [this, action] {
             const std::optional<KivChat>& chat = _controller.activeChat();
             return chat && action.badge ? clampToInt(action.badge(_controller, *chat)) : 0;
         };
         buttons.push_back(ui::shownWhile(shown, ui::iconButton(action.icon, action.toolTip,
-                                                               [this, &action] {
+                                                               [this, action] {
                                                                    if (_controller.activeChat()) {
                                                                        action.open(*this, *_controller.activeChat());
                                                                    }
