@@ -2,9 +2,12 @@
 
 #include "core/diagnostics/kiv_operation_log.h"
 #include "features/chat/data/controller/chat_controller.h"
+#include "features/chat/ui/call/call_overlay.h"
 #include "features/chat/ui/composer/composer.h"
 #include "features/chat/ui/conversation/chat_online_indicator.h"
+#include "features/chat/ui/forward/forward_task_banner.h"
 #include "features/chat/ui/history/history_view.h"
+#include "features/chat/ui/settings/peer_settings_opener.h"
 #include "shared/components/kit/kit.h"
 
 #include <QClipboard>
@@ -52,6 +55,17 @@ ChatPage::ChatPage(ChatController& controller)
         return showsPresence() ? new ChatOnlineIndicator(_controller) : nullptr;
     });
     setTitleContent(ui::row({presence, ui::label(title, ui::type::kTitle, {.lines = 1})}, {.padding = {8, 0}}));
+    const auto peerChat = [this] { return _openedChat && !_openedChat->isGroup(); };
+    setActions({
+        ui::shownWhile([this, peerChat] { return peerChat() && _controller.voiceCallEnabled(); },
+                       ui::iconButton("telephone"_icon, u"语音通话"_s,
+                                      [this] { startCallWithPermission(this, _controller, KivCallType::audio); })),
+        ui::shownWhile([this, peerChat] { return peerChat() && _controller.videoCallEnabled(); },
+                       ui::iconButton("camera-video"_icon, u"视频通话"_s,
+                                      [this] { startCallWithPermission(this, _controller, KivCallType::video); })),
+        ui::shownWhile(peerChat, ui::iconButton("gear"_icon, u"聊天设置"_s,
+                                                [this] { openPeerSettings(this, _controller, *_openedChat); })),
+    });
     QWidget* allMuted = ui::surface(ui::label(u"群禁言开启"_s, ui::type::kSecondary.in(ui::color::kOrangeText).bold(),
                                               {.alignment = Qt::AlignHCenter}),
                                     {.fill = ui::color::kOrangeBand, .padding = 6});
@@ -59,9 +73,11 @@ ChatPage::ChatPage(ChatController& controller)
         ui::column({_banners(), ui::expanded(_historyArea()),
                     ui::shownWhile([this] { return _gate.isEveryoneMuted(); }, allMuted), _composer},
                    {.gap = 0});
-    setBody(ui::firstOf({{[this] { return _isRetired(); },
-                          ui::stateView({.icon = "people"_icon, .title = u"该群聊已不可用，请返回会话列表"_s})},
-                         {true, conversation}}));
+    setBody(ui::layers(
+        {{ui::firstOf({{[this] { return _isRetired(); },
+                        ui::stateView({.icon = "people"_icon, .title = u"该群聊已不可用，请返回会话列表"_s})},
+                       {true, conversation}})},
+         {new KivCallOverlay(controller)}}));
 }
 
 void ChatPage::opened() {
@@ -97,7 +113,7 @@ QWidget* ChatPage::_banners() {
     };
     return ui::column(
         {band(ui::Tone::Warning, "exclamation-circle"_icon, [this] { return _controller.error().value_or(QString()); }),
-         band(ui::Tone::Amber, "info-circle"_icon, peerNotice),
+         new ForwardTaskBanner(_controller), band(ui::Tone::Amber, "info-circle"_icon, peerNotice),
          band(ui::Tone::Danger, "moon"_icon, [this] { return _gate.curfewNotice(); }),
          band(ui::Tone::Danger, "slash-circle"_icon, [this] { return _gate.suspensionNotice(); })},
         {.gap = 0});
