@@ -16,9 +16,12 @@ using enum KivCallMode;
 
 constexpr int kChipSize = 64;
 constexpr int kChipMargin = 14;
+constexpr int kShadowRoom = 8;
 constexpr int kControlRadius = 28;
 constexpr int kAvatarRadius = 44;
 constexpr QSize kPreviewSize{112, 160};
+/// Past the button that makes the call small.
+constexpr int kTitleIndent = 64;
 
 constexpr ui::TextStyle kOnDark = ui::type::kBody.in(ui::color::kWhite);
 constexpr ui::TextStyle kOnDarkSecondary = ui::type::kSecondary.in(ui::color::kOnDarkSecondaryText);
@@ -122,7 +125,9 @@ bool KivCallOverlay::_hasOuterOverlay() const {
 void KivCallOverlay::_updateMask() {
     // Made small, the overlay takes only the chip's clicks; the screen beneath gets all others.
     if (_showsChip()) {
-        setMask(QRegion(width() - kChipMargin - kChipSize, kChipMargin, kChipSize, kChipSize, QRegion::Ellipse));
+        // A ring around the chip keeps its shadow.
+        const QRect chip(width() - kChipMargin - kChipSize, kChipMargin, kChipSize, kChipSize);
+        setMask(QRegion(chip.adjusted(-kShadowRoom, -kShadowRoom, kShadowRoom, kShadowRoom), QRegion::Ellipse));
     } else {
         clearMask();
     }
@@ -137,10 +142,12 @@ QWidget* KivCallOverlay::_panel() {
                                        [this] { _controller.setCallMinimized(true); }, {.color = ui::color::kWhite});
     QWidget* stage = ui::firstOf({{isVideo, _videoStage()}, {true, _audioStage()}});
     QWidget* reason = ui::label([this] { return _call().reason; }, kOnDarkSecondary, {.alignment = Qt::AlignHCenter});
-    QWidget* content = ui::column({ui::aligned(ui::Align::Start, ui::shownWhile(canMinimize, minimize)),
-                                   ui::expanded(stage), reason, _controls()},
-                                  {.gap = 16, .padding = {16, 16, 16, 32}});
-    return ui::surface(content, {.fill = [isVideo] { return isVideo() ? ui::color::kBlack : ui::color::kCallGround; }});
+    // The stage fills the panel, a video from edge to edge, and the controls lie over it.
+    QWidget* bottom = ui::column({reason, _controls()}, {.gap = 16});
+    return ui::surface(ui::layers({{stage},
+                                   {ui::shownWhile(canMinimize, minimize), Qt::AlignTop | Qt::AlignLeft, 16},
+                                   {bottom, Qt::AlignBottom, ui::Insets(16, 0, 16, 32)}}),
+                       {.fill = [isVideo] { return isVideo() ? ui::color::kBlack : ui::color::kCallGround; }});
 }
 
 QWidget* KivCallOverlay::_audioStage() {
@@ -175,7 +182,7 @@ QWidget* KivCallOverlay::_videoStage() {
                                 6);
     return ui::layers({{remote},
                        {preview, Qt::AlignTop | Qt::AlignRight, ui::Insets(0, 16, 16, 0)},
-                       {title, Qt::AlignTop, ui::Insets(20, 20, 20, 0)}});
+                       {title, Qt::AlignTop, ui::Insets(kTitleIndent, 24, 20 + kPreviewSize.width() + 16, 0)}});
 }
 
 QWidget* KivCallOverlay::_controls() {
@@ -207,8 +214,11 @@ QWidget* KivCallOverlay::_controls() {
     QWidget* hangUp = callButton(
         "telephone-x-fill"_icon, [this] { return _call().mode == outgoing ? u"取消"_s : u"挂断"_s; }, ui::color::kRed,
         [this] { _controller.endCurrentCall(); });
-    QWidget* talking = ui::row({cell(microphone), cell(speaker), cell(ui::shownWhile(isVideo, camera)),
-                                cell(ui::shownWhile(isVideo, switchCamera)), cell(hangUp)});
+    const auto videoCell = [isVideo](QWidget* button) {
+        return ui::expanded(ui::shownWhile(isVideo, ui::centered(button)));
+    };
+    QWidget* talking =
+        ui::row({cell(microphone), cell(speaker), videoCell(camera), videoCell(switchCamera), cell(hangUp)});
     return ui::firstOf({{ringing, answering}, {true, talking}});
 }
 
