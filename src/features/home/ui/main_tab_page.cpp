@@ -2,6 +2,7 @@
 
 #include "core/diagnostics/kiv_operation_log.h"
 #include "core/platform/kiv_windows_desktop.h"
+#include "features/chat/ui/call/call_overlay.h"
 #include "features/chat/ui/conversation/chat_page.h"
 #include "features/friends/ui/directory/friend_list_page.h"
 #include "features/home/ui/rail_button.h"
@@ -38,7 +39,10 @@ MainTabPage::MainTabPage(KivAppState& appState) : _appState(appState), _session(
     const ui::Condition inConversations = _isSelected(Tab::sessions);
     QWidget* content = ui::rebuiltOn(
         inConversations, [this, inConversations] { return inConversations() ? _conversations() : _otherTabs(); });
-    _frame = ui::row({_rail(), ui::verticalDivider(), ui::expanded(content)}, {.gap = 0, .align = ui::Align::Fill});
+    // The call covers every tab.
+    _frame = ui::layers(
+        {{ui::row({_rail(), ui::verticalDivider(), ui::expanded(content)}, {.gap = 0, .align = ui::Align::Fill})},
+         {new KivCallOverlay(_session.controller())}});
     setBody(_frame);
 }
 

@@ -1,6 +1,10 @@
 #include "features/chat/ui/conversation/chat_header_actions.h"
 
+#include "features/chat/data/controller/chat_controller.h"
 #include "features/chat/domain/json_readers.h"
+#include "features/chat/ui/call/call_overlay.h"
+#include "features/chat/ui/conversation/chat_page.h"
+#include "features/chat/ui/settings/peer_settings_opener.h"
 #include "shared/components/kit/theme/painting.h"
 
 #include <vector>
@@ -9,7 +13,25 @@ namespace quorvia {
 
 std::span<const ChatHeaderAction> chatHeaderActions() {
     // Each row belongs to the screen that it opens.
-    static const std::vector<ChatHeaderAction> actions{};
+    const auto peerChat = [](const ChatController&, const KivChat& chat) { return !chat.isGroup(); };
+    static const std::vector<ChatHeaderAction> actions{
+        {.icon = "telephone"_icon,
+         .toolTip = u"语音通话"_s,
+         .shown = [](const ChatController& controller,
+                     const KivChat& chat) { return !chat.isGroup() && controller.voiceCallEnabled(); },
+         .open = [](ChatPage& page,
+                    const KivChat&) { startCallWithPermission(&page, page.controller(), KivCallType::audio); }},
+        {.icon = "camera-video"_icon,
+         .toolTip = u"视频通话"_s,
+         .shown = [](const ChatController& controller,
+                     const KivChat& chat) { return !chat.isGroup() && controller.videoCallEnabled(); },
+         .open = [](ChatPage& page,
+                    const KivChat&) { startCallWithPermission(&page, page.controller(), KivCallType::video); }},
+        {.icon = "gear"_icon,
+         .toolTip = u"聊天设置"_s,
+         .shown = peerChat,
+         .open = [](ChatPage& page, const KivChat& chat) { openPeerSettings(&page, page.controller(), chat); }},
+    };
     return actions;
 }
 
