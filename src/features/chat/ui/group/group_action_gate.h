@@ -3,6 +3,7 @@
 #include "base/task.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
 #include <optional>
@@ -27,7 +28,8 @@ public:
     private:
         friend class GroupActionGate;
         explicit Hold(GroupActionGate* gate) : _gate(gate) {}
-        GroupActionGate* _gate;
+        /// An action's frame can outlive the gate when the whole screen is torn down at once.
+        QPointer<GroupActionGate> _gate;
     };
 
     explicit GroupActionGate(QObject* parent) : QObject(parent) {}

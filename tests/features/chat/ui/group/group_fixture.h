@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/platform/host_channel.h"
+#include "features/chat/ui/group/group_settings_model.h"
 #include "features/chat/ui/group/group_settings_page.h"
 #include "features/navigation/screen_opener.h"
 #include "standin/chat/chat.h"
@@ -7,6 +9,7 @@
 #include "standin/services/client_config.h"
 #include "support/chat_session/chat_device.h"
 #include "support/environment.h"
+#include "support/host/fake_host.h"
 #include "support/printers.h"
 #include "support/standin/test_server.h"
 #include "support/ui/ui_driver.h"
@@ -44,8 +47,8 @@ protected:
 
     /// The group's settings as the user opens them from its chat.
     Task<ui::RouteResult<bool>> openSettings(const Group& group, GroupSettingsView view = GroupSettingsView::info) {
-        return ui.push<bool>(new GroupSettingsPage(*app.controller, app.chatWith(standin::toGroup(group.id)), view),
-                             u"group_settings"_s);
+        page = new GroupSettingsPage(*app.controller, app.chatWith(standin::toGroup(group.id)), view);
+        return ui.push<bool>(page, u"group_settings"_s);
     }
 
     void startAndOpen(const Group& group, GroupSettingsView view = GroupSettingsView::info) {
@@ -54,8 +57,15 @@ protected:
         ui.waitFor(group.name);
     }
 
-    /// Lets the page reload as a pull from the top does.
-    void refresh() { ui.press(Qt::Key_F5); }
+    /// Reloads the page as a pull from the top does, and waits for the answer.
+    void refresh() {
+        const qsizetype loads = server.count("/chat/group.tio_x");
+        const auto* top = dynamic_cast<GroupSettingsPage*>(ui.navigator().topPage());
+        ASSERT_NE(top, nullptr);
+        ui.press(Qt::Key_F5);
+        waitUntil([&] { return server.count("/chat/group.tio_x") > loads && !top->model().loading(); });
+        ui.settle();
+    }
 
     static QString writePicture(const QString& name, int variant = 0) {
         QFile file(testPath(name));
@@ -74,10 +84,14 @@ protected:
     const standin::Id zhao = chat.addUser("赵一鸣");
     Group& team = chat.addGroup(me, {chen, wang, zhao}, "产品组");
     Group& club = chat.addGroup(chen, {me, wang}, "读书会");
+    FakeHost host;
+    HostConnection connection{host};
     RecordingOpener opener;
     ChatDevice app{server, clock, me};
     UiDriver ui{{900, 900}};
     std::optional<Task<ui::RouteResult<bool>>> settings;
+    /// The newest that `openSettings` opened.
+    GroupSettingsPage* page = nullptr;
 };
 
 } // namespace quorvia::testing
