@@ -40,8 +40,7 @@ GroupProfileActions::GroupProfileActions(GroupSettingsModel& model, GroupActionG
 
 ui::TextField* GroupProfileActions::noticeEditor() {
     if (!_noticeEditor) {
-        _noticeEditor = ui::textField({.label = u"群公告"_s,
-                                       .hint = u"请输入群公告"_s,
+        _noticeEditor = ui::textField({.hint = u"请输入群公告"_s,
                                        .text = _filledNotice,
                                        .minLines = 3,
                                        .maxLines = 5,

@@ -41,7 +41,9 @@ GroupSettingsPage::GroupSettingsPage(ChatController& controller, const KivChat& 
         setBody(_managementView());
         break;
     }
-    setBackground(ui::color::kCanvas);
+    if (view != GroupSettingsView::members) {
+        setBackground(ui::color::kCanvas);
+    }
     _model->load();
 }
 

@@ -8,7 +8,7 @@ namespace {
 
 using standin::Reply;
 
-class BatchImport : public GroupScreens {
+class BatchImportScreens : public GroupScreens {
 protected:
     QList<standin::Id> newAccounts(int count, const QString& prefix) {
         QList<standin::Id> uids;
@@ -24,7 +24,7 @@ protected:
     }
 };
 
-TEST_F(BatchImport, PreviewsRunsAndContinuesUntilNothingIsLeft) {
+TEST_F(BatchImportScreens, PreviewsRunsAndContinuesUntilNothingIsLeft) {
     // 102 new accounts, one member already, one closed account.
     QList<standin::Id> accounts = newAccounts(102, u"新员工"_s);
     accounts.append({chen, 404});
@@ -64,7 +64,7 @@ TEST_F(BatchImport, PreviewsRunsAndContinuesUntilNothingIsLeft) {
     EXPECT_FALSE(ui.has("确认强拉后台账号入群"));
 }
 
-TEST_F(BatchImport, ShowsOnlyThePreviewOfTheChosenBatch) {
+TEST_F(BatchImportScreens, ShowsOnlyThePreviewOfTheChosenBatch) {
     chat.addImportBatch("甲批", newAccounts(3, u"甲"_s));
     chat.addImportBatch("乙批", newAccounts(5, u"乙"_s));
     app.start();
@@ -104,14 +104,14 @@ TEST_F(BatchImport, ShowsOnlyThePreviewOfTheChosenBatch) {
     EXPECT_TRUE(ui.sees("当前没有可立即导入的账号，请检查群名额或账号状态"));
 }
 
-TEST_F(BatchImport, WithoutBatchesOffersNothing) {
+TEST_F(BatchImportScreens, WithoutBatchesOffersNothing) {
     app.start();
     openImport();
     EXPECT_TRUE(ui.sees("暂无可导入的后台账号批次"));
     EXPECT_FALSE(ui.has("确认强拉入群"));
 }
 
-TEST_F(BatchImport, ReadsUnknownOutcomesAsFailures) {
+TEST_F(BatchImportScreens, ReadsUnknownOutcomesAsFailures) {
     chat.addImportBatch("丙批", newAccounts(1, u"丙"_s));
     server.script("/chat/batchGroupImportExecute.tio_x")
         .reply(Reply::ok(

@@ -9,7 +9,7 @@ using standin::chat::Decision;
 using standin::chat::JoinApplication;
 using standin::chat::JoinSource;
 
-class GroupApplications : public GroupScreens {
+class GroupApplicationScreens : public GroupScreens {
 protected:
     const standin::Id li = chat.addFriend(me, "李雷");
     const standin::Id han = chat.addFriend(me, "韩梅梅");
@@ -21,7 +21,7 @@ protected:
     }
 };
 
-TEST_F(GroupApplications, AMemberOfAReviewedGroupInvitesWithAReason) {
+TEST_F(GroupApplicationScreens, AMemberOfAReviewedGroupInvitesWithAReason) {
     club.joinNeedsReview = true;
     startAndOpen(club);
     ui.click("邀请好友进群");
@@ -62,7 +62,7 @@ TEST_F(GroupApplications, AMemberOfAReviewedGroupInvitesWithAReason) {
     EXPECT_FALSE(club.has(han));
 }
 
-TEST_F(GroupApplications, AnOwnerAddsAtOnceAndKeepsTheTicksAfterAFailure) {
+TEST_F(GroupApplicationScreens, AnOwnerAddsAtOnceAndKeepsTheTicksAfterAFailure) {
     team.joinNeedsReview = true;
     startAndOpen(team);
     ui.click("邀请好友进群");
@@ -77,7 +77,7 @@ TEST_F(GroupApplications, AnOwnerAddsAtOnceAndKeepsTheTicksAfterAFailure) {
     EXPECT_EQ(server.count("/chat/joinGroupApply.tio_x"), 0);
 }
 
-TEST_F(GroupApplications, AManagerSeesTheBadgeRiseAndDecides) {
+TEST_F(GroupApplicationScreens, AManagerSeesTheBadgeRiseAndDecides) {
     startAndOpen(team);
     EXPECT_TRUE(ui.sees("群管理"));
     applyToTeam("周杰", "想加入产品讨论");

@@ -6,10 +6,10 @@ namespace {
 
 using standin::Reply;
 
-class GroupManagement : public GroupScreens {
+class GroupManagementScreens : public GroupScreens {
 protected:
     void SetUp() override {
-        team.notice = standin::chat::GroupNotice{.id = 501, .content = "周五前提交周报", .time = 0};
+        team.notice = standin::chat::GroupNotice{.id = 501, .content = "周五前提交周报", .time = chat.state.now()};
         startAndOpen(team);
         ui.click("群管理");
         ui.waitFor("群权限");
@@ -21,7 +21,7 @@ protected:
     }
 };
 
-TEST_F(GroupManagement, ChangesTheProfileAndTheNotice) {
+TEST_F(GroupManagementScreens, ChangesTheProfileAndTheNotice) {
     ui.shoot("group/management");
     ui.files().willChoose({writePicture("avatar.png")});
     ui.click("产品组");
@@ -62,7 +62,7 @@ TEST_F(GroupManagement, ChangesTheProfileAndTheNotice) {
     EXPECT_TRUE(team.intro.isEmpty());
     EXPECT_TRUE(ui.has("未设置"));
 
-    ui.fill("群公告", "  下周一例会改到三点  ");
+    ui.fill("请输入群公告", "  下周一例会改到三点  ");
     ui.click("保存");
     EXPECT_TRUE(ui.sees("群公告已保存"));
     EXPECT_EQ(lastForm("/group/updateNotice.tio_x", "noticeid"), "501");
@@ -73,30 +73,30 @@ TEST_F(GroupManagement, ChangesTheProfileAndTheNotice) {
     ui.click("删除");
     EXPECT_TRUE(ui.sees("群公告已删除"));
     EXPECT_FALSE(team.notice.has_value());
-    EXPECT_EQ(ui.textOf("群公告"), "");
+    EXPECT_EQ(ui.textOf("请输入群公告"), "");
     EXPECT_FALSE(ui.isEnabled("删除"));
 
-    ui.fill("群公告", "新公告");
+    ui.fill("请输入群公告", "新公告");
     ui.click("保存");
     EXPECT_TRUE(ui.sees("群公告已保存"));
     EXPECT_EQ(server.count("/group/modifyNotice.tio_x"), 1);
     EXPECT_FALSE(server.requests("/group/modifyNotice.tio_x").first().form.contains("noticeid"));
 }
 
-TEST_F(GroupManagement, KeepsAnUnsavedNoticeAcrossReloads) {
-    ui.fill("群公告", "还没写完的公告");
+TEST_F(GroupManagementScreens, KeepsAnUnsavedNoticeAcrossReloads) {
+    ui.fill("请输入群公告", "还没写完的公告");
     refresh();
-    EXPECT_EQ(ui.textOf("群公告"), "还没写完的公告");
+    EXPECT_EQ(ui.textOf("请输入群公告"), "还没写完的公告");
     // The notice's own save shows what the server keeps.
     ui.click("保存");
     EXPECT_TRUE(ui.sees("群公告已保存"));
-    EXPECT_EQ(ui.textOf("群公告"), "还没写完的公告");
+    EXPECT_EQ(ui.textOf("请输入群公告"), "还没写完的公告");
     team.notice->content = "别处改过的公告";
     refresh();
-    EXPECT_EQ(ui.textOf("群公告"), "别处改过的公告");
+    EXPECT_EQ(ui.textOf("请输入群公告"), "别处改过的公告");
 }
 
-TEST_F(GroupManagement, FlipsEachSwitchFromTheShownValue) {
+TEST_F(GroupManagementScreens, FlipsEachSwitchFromTheShownValue) {
     struct Case {
         QString label;
         bool standin::chat::Group::* value;
@@ -136,7 +136,7 @@ TEST_F(GroupManagement, FlipsEachSwitchFromTheShownValue) {
     EXPECT_EQ(server.requests("/chat/forbidden.tio_x").first().form["mode"], "4");
 }
 
-TEST_F(GroupManagement, TakesADuplicateAsCurrentAndARefusalAsNoChange) {
+TEST_F(GroupManagementScreens, TakesADuplicateAsCurrentAndARefusalAsNoChange) {
     const qsizetype loads = server.count("/chat/group.tio_x");
     server.script("/chat/modifyApply.tio_x").reply(Reply::fail("重复操作"));
     ui.click("成员可邀请");
@@ -155,7 +155,7 @@ TEST_F(GroupManagement, TakesADuplicateAsCurrentAndARefusalAsNoChange) {
     EXPECT_TRUE(team.membersMayInvite);
 }
 
-TEST_F(GroupManagement, SetsBothFrequenciesAndSkipsTheCurrentOne) {
+TEST_F(GroupManagementScreens, SetsBothFrequenciesAndSkipsTheCurrentOne) {
     EXPECT_TRUE(ui.has("默认（不限制）"));
     ui.click("群发言频率");
     EXPECT_TRUE(ui.sees("群成员发言频率"));

@@ -7,7 +7,7 @@ namespace {
 using standin::Reply;
 using standin::chat::Mute;
 
-class GroupMembers : public GroupScreens {
+class GroupMemberScreens : public GroupScreens {
 protected:
     void openMembers(const Group& group) {
         startAndOpen(group);
@@ -30,7 +30,7 @@ protected:
     }();
 };
 
-TEST_F(GroupMembers, AnOwnerSearchesPromotesMutesAndRemoves) {
+TEST_F(GroupMemberScreens, AnOwnerSearchesPromotesMutesAndRemoves) {
     openMembers(team);
     EXPECT_TRUE(ui.has("5人"));
     EXPECT_TRUE(ui.has("群主"));
@@ -92,7 +92,7 @@ TEST_F(GroupMembers, AnOwnerSearchesPromotesMutesAndRemoves) {
     EXPECT_TRUE(ui.has("5人"));
 }
 
-TEST_F(GroupMembers, AsksAStrangerToBeAFriendAndOpensAFriendsChat) {
+TEST_F(GroupMemberScreens, AsksAStrangerToBeAFriendAndOpensAFriendsChat) {
     openMembers(team);
     ui.click("孙悦");
     EXPECT_TRUE(ui.sees("申请添加好友"));
@@ -108,7 +108,7 @@ TEST_F(GroupMembers, AsksAStrangerToBeAFriendAndOpensAFriendsChat) {
     EXPECT_EQ(app->activeChat()->name(), "陈远");
 }
 
-TEST_F(GroupMembers, APlainMemberReachesOnlyFriendsWhileTheGroupForbidsBefriending) {
+TEST_F(GroupMemberScreens, APlainMemberReachesOnlyFriendsWhileTheGroupForbidsBefriending) {
     club.membersMayBefriend = false;
     chat.groups.add(club, {sun});
     openMembers(club);
@@ -120,7 +120,7 @@ TEST_F(GroupMembers, APlainMemberReachesOnlyFriendsWhileTheGroupForbidsBefriendi
     EXPECT_EQ(app->activeChat()->name(), "王思琪");
 }
 
-TEST_F(GroupMembers, AManagerActsOnPlainMembersOnly) {
+TEST_F(GroupMemberScreens, AManagerActsOnPlainMembersOnly) {
     club.members.at(me).role = Role::Manager;
     chat.groups.add(club, {sun});
     openMembers(club);
