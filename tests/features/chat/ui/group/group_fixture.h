@@ -34,9 +34,15 @@ public:
         reported.append(chat.name());
         return Task<>::ready();
     }
-    Task<bool> openGroupSettings(ChatController&, const KivChat&) override { return Task<bool>::ready(false); }
+    Task<bool> openGroupSettings(ChatController& controller, const KivChat& chat) override {
+        return isTrue(navigator->push<bool>(new GroupSettingsPage(controller, chat), u"group_settings"_s));
+    }
 
     QStringList reported;
+    ui::Navigator* navigator = nullptr;
+
+private:
+    static Task<bool> isTrue(Task<std::optional<bool>> route) { co_return (co_await route).value_or(false); }
 };
 
 /// 林晓 signed in, who owns 产品组 with two friends and a colleague, and is a plain member of 读书会.
@@ -89,6 +95,7 @@ protected:
     RecordingOpener opener;
     ChatDevice app{server, clock, me};
     UiDriver ui{{900, 900}};
+    const bool openerReady = (opener.navigator = &ui.navigator(), true);
     std::optional<Task<ui::RouteResult<bool>>> settings;
     /// The newest that `openSettings` opened.
     GroupSettingsPage* page = nullptr;

@@ -1,4 +1,5 @@
 #include "features/chat/data/controller/chat_controller.h"
+#include "features/chat/ui/conversation/chat_page.h"
 #include "features/chat/ui/group/group_settings_model.h"
 #include "group_fixture.h"
 
@@ -48,6 +49,29 @@ TEST_F(GroupScreens, AMemberSeesWhatTheRoleAllowsRecoversFromAnOutageAndLeaves) 
     EXPECT_EQ(await(*settings), true);
     EXPECT_FALSE(club.has(me));
     EXPECT_TRUE(app->groupConversationRetired(app.chatWith(toGroup(club.id))));
+}
+
+TEST_F(GroupScreens, TheChatOpensTheSettingsAndClosesOnceTheGroupIsLeft) {
+    chat.groups.apply(team, {.source = zhao, .applicants = {zhao}, .message = "想加入"});
+    app.start();
+    app.open(toGroup(team.id));
+    ui.push(new ChatPage(*app.controller));
+    ui.click("群设置");
+    EXPECT_TRUE(ui.sees("群聊信息"));
+    EXPECT_TRUE(ui.sees("1"));
+    ui.back();
+    EXPECT_EQ(app->pendingGroupApplicationCount(app.chatWith(toGroup(team.id))), 1);
+    ui.back();
+    EXPECT_TRUE(ui.seesNo("群设置"));
+
+    app.open(toGroup(club.id));
+    ui.push(new ChatPage(*app.controller));
+    ui.click("群设置");
+    ui.click("退出群聊");
+    ui.click("确认退出");
+    // The chat of a group that the user left goes with the settings.
+    EXPECT_TRUE(ui.seesNo("群设置"));
+    waitUntil([&] { return ui.navigator().routes().size() == 1; });
 }
 
 TEST_F(GroupScreens, AnOwnerDissolvesAfterARefusalKeepsTheScreen) {
