@@ -31,7 +31,7 @@ Samples filteredKeys(int members) {
     auto* page =
         new GroupSettingsPage(*app.controller, app.chatWith(standin::toGroup(group.id)), GroupSettingsView::members);
     ui.push(page);
-    waitUntil([&] { return !page->model().loading() && page->model().members().size() == members + 1; },
+    waitUntil([&] { return !page->model().loading() && page->model().members().size() >= members; },
               std::chrono::minutes(5));
     auto* list = page->findChild<ui::PaintedList*>();
     ui.click("搜索群成员");

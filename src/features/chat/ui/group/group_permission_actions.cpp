@@ -31,6 +31,18 @@ Task<> sendSwitchChange(std::shared_ptr<ChatRepository> repository, TracedAction
     action.finish({.stateAfter = stateAfter});
 }
 
+/// Tells the server, and then an open chat of the group, also when the screen has closed by then.
+Task<> sendFrequency(ChatController* controller, QString groupid, int value, bool sticker) {
+    GroupApi& groups = controller->repository()->groups();
+    if (sticker) {
+        co_await groups.updateGroupStickerFrequency(groupid, value);
+        controller->updateActiveGroupStickerFrequency(groupid, value);
+    } else {
+        co_await groups.updateGroupMessageFrequency(groupid, value);
+        controller->updateActiveGroupFrequency(groupid, value);
+    }
+}
+
 } // namespace
 
 const std::vector<GroupPermissionSwitch>& groupPermissionSwitches() {
@@ -173,13 +185,7 @@ Task<> GroupPermissionActions::_pickFrequency(Frequency frequency) {
         co_return;
     }
     try {
-        ChatController& controller = _model.controller();
-        const QString groupid = _model.groupid();
-        GroupApi& groups = controller.repository()->groups();
-        co_await (frequency.sticker ? groups.updateGroupStickerFrequency(groupid, value)
-                                    : groups.updateGroupMessageFrequency(groupid, value));
-        frequency.sticker ? controller.updateActiveGroupStickerFrequency(groupid, value)
-                          : controller.updateActiveGroupFrequency(groupid, value);
+        co_await sendFrequency(&_model.controller(), _model.groupid(), value, frequency.sticker);
         KivGroupInfo next = *_model.info();
         next.*frequency.field = value;
         _model.setInfo(next);

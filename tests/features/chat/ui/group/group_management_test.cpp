@@ -1,4 +1,5 @@
 #include "features/chat/data/controller/chat_controller.h"
+#include "features/chat/domain/json_readers.h"
 #include "group_fixture.h"
 
 namespace quorvia::testing {
@@ -156,6 +157,8 @@ TEST_F(GroupManagementScreens, TakesADuplicateAsCurrentAndARefusalAsNoChange) {
 }
 
 TEST_F(GroupManagementScreens, SetsBothFrequenciesAndSkipsTheCurrentOne) {
+    // The open chat of the group follows at once.
+    app.open(standin::toGroup(team.id));
     EXPECT_TRUE(ui.has("默认（不限制）"));
     ui.click("群发言频率");
     EXPECT_TRUE(ui.sees("群成员发言频率"));
@@ -167,6 +170,7 @@ TEST_F(GroupManagementScreens, SetsBothFrequenciesAndSkipsTheCurrentOne) {
     ui.click("每 5 秒最多 1 条");
     EXPECT_TRUE(ui.sees("发言频率已设置为每 5 秒最多 1 条"));
     EXPECT_EQ(team.messageIntervalMs, 5000);
+    EXPECT_EQ(intValue(app->activeChat()->raw()["msgfrequency"]), 5000);
 
     ui.click("自定义表情发送频率");
     ui.click("每 10 秒最多 1 个（群主和管理员不受限）");
