@@ -1,6 +1,7 @@
 #include "app/shell/app_screen_opener.h"
 
 #include "features/auth/ui/brand/brand_account_binding_page.h"
+#include "features/chat/ui/group/group_settings_page.h"
 #include "features/chat/ui/side/chat_report_page.h"
 #include "features/discovery/ui/favorites/favorite_list_page.h"
 #include "features/friends/ui/requests/add_friend_page.h"
@@ -13,6 +14,11 @@ namespace {
 template <class Result>
 Task<> closed(Task<Result> route) {
     co_await route;
+}
+
+/// Whether the screen closed with true.
+Task<bool> isTrue(Task<std::optional<bool>> route) {
+    co_return (co_await route).value_or(false);
 }
 
 } // namespace
@@ -44,6 +50,10 @@ Task<> AppScreenOpener::openAddFriend(ChatController& controller) {
 
 Task<> AppScreenOpener::openChatReport(ChatController& controller, const KivChat& chat) {
     return closed(_navigator.push<bool>(new ChatReportPage(controller, chat), u"chat_report"_s));
+}
+
+Task<bool> AppScreenOpener::openGroupSettings(ChatController& controller, const KivChat& chat) {
+    return isTrue(_navigator.push<bool>(new GroupSettingsPage(controller, chat), u"group_settings"_s));
 }
 
 } // namespace quorvia

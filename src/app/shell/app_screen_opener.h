@@ -22,6 +22,7 @@ public:
     Task<> openFavorites() override;
     Task<> openAddFriend(ChatController& controller) override;
     Task<> openChatReport(ChatController& controller, const KivChat& chat) override;
+    Task<bool> openGroupSettings(ChatController& controller, const KivChat& chat) override;
 
 private:
     ui::Navigator& _navigator;

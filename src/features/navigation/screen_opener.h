@@ -25,6 +25,8 @@ public:
     virtual Task<> openFavorites() = 0;
     virtual Task<> openAddFriend(ChatController& controller) = 0;
     virtual Task<> openChatReport(ChatController& controller, const KivChat& chat) = 0;
+    /// Answers true when the user left or dissolved the group, or opened a member's conversation.
+    virtual Task<bool> openGroupSettings(ChatController& controller, const KivChat& chat) = 0;
 
 protected:
     ScreenOpener();

@@ -5,11 +5,23 @@
 #include "features/chat/ui/call/call_overlay.h"
 #include "features/chat/ui/conversation/chat_page.h"
 #include "features/chat/ui/settings/peer_settings_opener.h"
+#include "features/navigation/screen_opener.h"
 #include "shared/components/kit/theme/painting.h"
 
 #include <vector>
 
 namespace quorvia {
+namespace {
+
+/// Tied to the chat page: the settings may leave the group, and then the page goes.
+Task<> openGroupSettings(ChatPage* page, KivChat chat) {
+    if (co_await ScreenOpener::current().openGroupSettings(page->controller(), chat)) {
+        page->checkRetiredGroup();
+    }
+    page->refreshGroupNotice();
+}
+
+} // namespace
 
 std::span<const ChatHeaderAction> chatHeaderActions() {
     // Each row belongs to the screen that it opens.
@@ -31,6 +43,12 @@ std::span<const ChatHeaderAction> chatHeaderActions() {
          .toolTip = u"聊天设置"_s,
          .shown = peerChat,
          .open = [](ChatPage& page, const KivChat& chat) { openPeerSettings(&page, page.controller(), chat); }},
+        {.icon = "people"_icon,
+         .toolTip = u"群设置"_s,
+         .shown = [](const ChatController&, const KivChat& chat) { return chat.isGroup(); },
+         .open = [](ChatPage& page, const KivChat& chat) { openGroupSettings(&page, chat); },
+         .badge = [](const ChatController& controller,
+                     const KivChat& chat) { return controller.pendingGroupApplicationCount(chat); }},
     };
     return actions;
 }
