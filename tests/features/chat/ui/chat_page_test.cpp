@@ -244,6 +244,14 @@ TEST_F(ChatScreens, HoldsThePlaceWhileOlderAndNewerMessagesArrive) {
     ui.shoot("chat/new_messages");
 
     ui.click("最新消息 · 2");
+    EXPECT_TRUE(history().isGliding());
+    const Instant started = clock.now();
+    waitUntil([&] {
+        clock.advance(16ms);
+        return !history().isGliding();
+    });
+    EXPECT_GE(clock.now() - started, HistoryView::kLatestGlide);
+    EXPECT_EQ(history().offset(), history().maxOffset());
     EXPECT_TRUE(ui.sees("更新的"));
     EXPECT_FALSE(ui.has(containing("最新消息")));
 }
@@ -254,7 +262,7 @@ TEST_F(ChatScreens, AQuoteLeadsToItsUnloadedOriginal) {
     app->sendText("同意", {}, KivMessage({.text = "消息 15", .mid = original}));
     app.roundTrip();
     ui.click("查看原消息");
-    passTimeUntil([&] { return history().visibleKeys().contains(original); });
+    passTimeUntil([&] { return history().visibleKeys().contains(original) && !history().isGliding(); });
     EXPECT_EQ(history().rowRect(original).y(), history().height() * 32 / 100);
 
     const Task<> jump = history().jumpToMessage("1");
