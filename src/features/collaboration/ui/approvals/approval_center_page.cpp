@@ -131,14 +131,17 @@ QWidget* ApprovalCenterPage::_body() {
                                                     .wide = true})),
         kListWidth);
     const auto empty = [this] { return _list.items().approvals.isEmpty(); };
-    QWidget* cards = ui::rebuiltOn(_shown, [this] {
-        ui::Items items;
-        const ApprovalList& list = _list.items();
-        for (const EnterpriseApproval& approval : list.approvals) {
-            items.push_back(_card(approval, list.mode));
+    // A card is kept while its application and list stay the same, so that a reload does not close its menu.
+    const auto cards = [this] {
+        std::vector<ApprovalCard> cards;
+        for (const EnterpriseApproval& approval : _list.items().approvals) {
+            cards.push_back({_list.items().mode, approval});
         }
-        return ui::column(items, {.gap = 10});
-    });
+        return cards;
+    };
+    QWidget* cardList = ui::each(
+        cards, [this](const ApprovalCard& card) { return _card(card.approval, card.loadedFor); },
+        ui::column({}, {.gap = 10}));
     const auto refresh = [this] { return _load(); };
     QWidget* content = ui::firstOf({
         {[this, empty] { return _list.loading() && empty(); }, ui::loadingView()},
@@ -150,7 +153,7 @@ QWidget* ApprovalCenterPage::_body() {
                                    .onAction = [this] { _load(); }}),
                     {.onRefresh = refresh})},
         {empty, ui::scroll(_emptyView(), {.onRefresh = refresh})},
-        {true, ui::scroll(ui::widthCap(ui::padded({16, 12, 16, 88}, cards), kListWidth), {.onRefresh = refresh})},
+        {true, ui::scroll(ui::widthCap(ui::padded({16, 12, 16, 88}, cardList), kListWidth), {.onRefresh = refresh})},
     });
     return ui::column({selector, ui::expanded(content)}, {.gap = 0});
 }
@@ -220,9 +223,7 @@ QWidget* ApprovalCenterPage::_card(const EnterpriseApproval& approval, ApprovalL
 }
 
 Task<> ApprovalCenterPage::_load() {
-    if (co_await _list.load(_fetch({.keyword = _keyword, .listMode = _mode()}))) {
-        _shown = _shown() + 1;
-    }
+    co_await _list.load(_fetch({.keyword = _keyword, .listMode = _mode()}));
 }
 
 Task<ApprovalList> ApprovalCenterPage::_fetch(ApprovalFilter filter) {

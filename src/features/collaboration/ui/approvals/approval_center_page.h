@@ -31,6 +31,13 @@ protected:
     void opened() override;
 
 private:
+    struct ApprovalCard {
+        ApprovalListMode loadedFor;
+        EnterpriseApproval approval;
+
+        friend bool operator==(const ApprovalCard&, const ApprovalCard&) = default;
+    };
+
     [[nodiscard]] QWidget* _body();
     [[nodiscard]] QWidget* _card(const EnterpriseApproval& approval, ApprovalListMode loadedFor);
     [[nodiscard]] QWidget* _emptyView();
@@ -54,8 +61,6 @@ private:
     ListLoader<ApprovalList> _list{this};
     ui::State<ApprovalListMode> _mode{this, ApprovalListMode::mine};
     QString _keyword;
-    /// Rises whenever the cards are to be built anew.
-    ui::State<int> _shown{this};
 };
 
 } // namespace quorvia
