@@ -1,6 +1,5 @@
 #include "features/collaboration/ui/approvals/approval_center_page.h"
 
-#include "core/diagnostics/kiv_operation_log.h"
 #include "features/chat/data/controller/chat_controller.h"
 #include "features/collaboration/domain/collaboration_values.h"
 #include "features/collaboration/ui/approvals/approval_form_page.h"
@@ -105,7 +104,6 @@ ApprovalCenterPage::ApprovalCenterPage(CollaborationRepository repository, ChatC
     setFloatingButton(
         ui::shownWhile([this] { return _mode() != ApprovalListMode::awaitingMyReview; },
                        ui::floatingButton(u"发起申请"_s, [this] { _create(); }, {.icon = "plus-lg"_icon})));
-    KivOperationLog::setPage(u"collaboration_approval"_s);
     _load();
 }
 

@@ -1,6 +1,5 @@
 #include "features/collaboration/ui/meetings/enterprise_meeting_page.h"
 
-#include "core/diagnostics/kiv_operation_log.h"
 #include "features/chat/data/controller/chat_controller.h"
 #include "features/collaboration/domain/collaboration_values.h"
 #include "features/collaboration/ui/common/attachments.h"
@@ -36,7 +35,6 @@ EnterpriseMeetingPage::EnterpriseMeetingPage(CollaborationRepository repository,
         setFloatingButton(ui::floatingButton(u"创建会议"_s, [this] { _create(); }, {.icon = "plus-lg"_icon}));
     }
     setBody(_body());
-    KivOperationLog::setPage(u"collaboration_meeting"_s);
     _load();
 }
 

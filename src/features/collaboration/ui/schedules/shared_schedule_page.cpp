@@ -2,7 +2,6 @@
 
 #include "base/date_time.h"
 #include "base/stable_sort.h"
-#include "core/diagnostics/kiv_operation_log.h"
 #include "features/chat/data/controller/chat_controller.h"
 #include "features/collaboration/domain/collaboration_values.h"
 #include "features/collaboration/domain/schedule_recurrence.h"
@@ -67,7 +66,6 @@ SharedSchedulePage::SharedSchedulePage(CollaborationRepository repository, ChatC
     });
     setFloatingButton(ui::floatingButton(u"新建日程"_s, [this] { _create(); }, {.icon = "calendar-plus"_icon}));
     setBody(_body());
-    KivOperationLog::setPage(u"collaboration_schedule"_s);
     _load();
 }
 
