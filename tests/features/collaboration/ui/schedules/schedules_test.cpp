@@ -188,6 +188,36 @@ TEST_F(ScheduleScreens, AnOlderReplyNeverReplacesTheNewerOne) {
     EXPECT_TRUE(ui.has("当天暂无日程"));
 }
 
+TEST_F(ScheduleScreens, AnEditKeepsUnlistedValuesAndDropsFormerFriends) {
+    await(CollaborationRepository(app.client.api)
+              .createSchedule({.title = "月度对账",
+                               .startAt = QDateTime({2026, 6, 19}, {9, 0}),
+                               .endAt = QDateTime({2026, 6, 19}, {10, 0}),
+                               .reminderMinutes = 45,
+                               .participantUids = {QString::number(ann)},
+                               .recurrenceType = ScheduleRepeat(7)}));
+    const Id stranger = server.world().addAccount("陈默").id;
+    server.family<standin::Collaboration>().schedules.records.begin()->second.participants.append(stranger);
+
+    openSchedules();
+    ui.select("更多", "编辑日程");
+    ASSERT_TRUE(ui.sees("林晓、安然"));
+    EXPECT_EQ(ui.textOf("提醒时间"), "提前45分钟");
+    ui.click("保存");
+    ASSERT_TRUE(ui.sees("月度对账"));
+
+    QList<standin::Request> updates;
+    for (const auto& request : server.requests()) {
+        if (request.isFor(collaborationPath("scheduleUpdate"))) {
+            updates.append(request);
+        }
+    }
+    ASSERT_EQ(updates.size(), 1);
+    EXPECT_EQ(updates[0].form["reminderMinutes"], "45");
+    EXPECT_EQ(updates[0].form["recurrenceType"], "7");
+    EXPECT_EQ(updates[0].form["participantUids"], QString::number(me) + "," + QString::number(ann));
+}
+
 TEST_F(ScheduleScreens, OnlyTheCreatorOrAManagerChangesASchedule) {
     await(CollaborationRepository(TestClient(server, server.world().account(ann)).api)
               .createSchedule({.title = "客户来访",
