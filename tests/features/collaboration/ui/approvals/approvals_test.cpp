@@ -1,10 +1,13 @@
+#include "base/files.h"
 #include "core/storage/common_preferences.h"
 #include "features/collaboration/ui/approvals/approval_center_page.h"
 #include "features/collaboration/ui/approvals/approval_rules.h"
 #include "features/collaboration/ui/common/module_guide.h"
 #include "standin/chat/chat.h"
 #include "support/chat_session/chat_device.h"
+#include "support/environment.h"
 #include "support/printers.h"
+#include "support/services/fake_shell.h"
 #include "support/standin/test_server.h"
 #include "support/ui/ui_driver.h"
 #include "support/waiting.h"
@@ -192,6 +195,30 @@ TEST_F(ApprovalScreens, OldCardsKeepTheActionsOfTheirOwnList) {
     ui.settle();
     EXPECT_TRUE(ui.seesNo("调休半天")) << "the older reply came last and is dropped";
     EXPECT_TRUE(ui.has("暂无已办结审批"));
+}
+
+TEST_F(ApprovalScreens, OnlyThePendingApplicantUploadsWhileEveryoneOpens) {
+    FakeShell shell;
+    file(me, ApprovalType::businessTrip, "上海客户现场支持", {uid(ann)});
+    openCentre(app);
+    ui.click("申请附件");
+    EXPECT_TRUE(ui.sees("暂无附件"));
+    writeFileAtomically(testPath("行程单.pdf"), "去程 周一 08:00");
+    ui.files().willChoose({testPath("行程单.pdf")});
+    ui.click("上传");
+    EXPECT_TRUE(ui.sees("行程单.pdf"));
+    ui.back();
+    ui.back();
+
+    ChatDevice reviewer{server, clock, ann};
+    openCentre(reviewer);
+    ui.click("待我审批");
+    ui.click("申请附件");
+    ASSERT_TRUE(ui.sees("行程单.pdf"));
+    EXPECT_FALSE(ui.has("上传"));
+    ui.click("行程单.pdf");
+    waitUntil([&] { return shell.opened.size() == 1; });
+    EXPECT_EQ(readFile(shell.opened.value(0)), "去程 周一 08:00");
 }
 
 TEST_F(ApprovalScreens, AFailedLoadShowsOnlyOverAnEmptyList) {
