@@ -97,6 +97,10 @@ TEST_F(MeetingCentreScreens, AManagerHoldsAMeetingThatAMemberOnlyAttends) {
     EXPECT_TRUE(ui.sees("会议纪要：确定下周一发布"));
     ui.shoot("collaboration/meeting_centre");
 
+    ui.click("会议资料");
+    EXPECT_TRUE(ui.sees("上传"));
+    ui.back();
+
     const QString number = server.family<standin::Collaboration>().meetings.records.begin()->second.number();
     ui.click("进入会议");
     ASSERT_TRUE(ui.sees("企业内部会议"));
