@@ -4,9 +4,12 @@
 #include "features/chat/data/controller/chat_controller.h"
 #include "features/chat/ui/actions/group_avatar_menu.h"
 #include "features/chat/ui/actions/message_opener.h"
+#include "features/chat/ui/call/call_overlay.h"
 #include "features/chat/ui/composer/composer.h"
 #include "features/chat/ui/conversation/chat_online_indicator.h"
+#include "features/chat/ui/forward/forward_task_banner.h"
 #include "features/chat/ui/history/history_view.h"
+#include "features/chat/ui/settings/peer_settings_opener.h"
 #include "shared/components/kit/kit.h"
 
 #include <QKeyEvent>
@@ -78,9 +81,11 @@ ChatPage::ChatPage(ChatController& controller)
                                         ui::shownWhile([this] { return _gate.isEveryoneMuted(); }, allMuted),
                                         ui::firstOf({{choosing, _selectionBar()}, {true, _composer}})},
                                        {.gap = 0});
-    setBody(ui::firstOf({{[this] { return _isRetired(); },
-                          ui::stateView({.icon = "people"_icon, .title = u"该群聊已不可用，请返回会话列表"_s})},
-                         {true, conversation}}));
+    setBody(ui::layers(
+        {{ui::firstOf({{[this] { return _isRetired(); },
+                        ui::stateView({.icon = "people"_icon, .title = u"该群聊已不可用，请返回会话列表"_s})},
+                       {true, conversation}})},
+         {new KivCallOverlay(controller)}}));
 }
 
 ui::Items ChatPage::headerButtons(std::span<const ChatHeaderAction> actions) {
@@ -194,7 +199,7 @@ QWidget* ChatPage::_banners() {
     };
     return ui::column(
         {band(ui::Tone::Warning, "exclamation-circle"_icon, [this] { return _controller.error().value_or(QString()); }),
-         band(ui::Tone::Amber, "info-circle"_icon, peerNotice),
+         new ForwardTaskBanner(_controller), band(ui::Tone::Amber, "info-circle"_icon, peerNotice),
          band(ui::Tone::Danger, "moon"_icon, [this] { return _gate.curfewNotice(); }),
          band(ui::Tone::Danger, "slash-circle"_icon, [this] { return _gate.suspensionNotice(); })},
         {.gap = 0});
