@@ -7,6 +7,7 @@
 #include "features/chat/ui/call/call_overlay.h"
 #include "features/chat/ui/composer/composer.h"
 #include "features/chat/ui/conversation/chat_online_indicator.h"
+#include "features/chat/ui/forward/forward_message_page.h"
 #include "features/chat/ui/forward/forward_task_banner.h"
 #include "features/chat/ui/history/history_view.h"
 #include "features/chat/ui/settings/peer_settings_opener.h"
@@ -30,9 +31,12 @@ ChatPage::ChatPage(ChatController& controller)
       _openedChat(controller.activeChat()),
       _openedChatGeneration(controller.activeChatGeneration()),
       _gate(controller),
-      _actions(this, controller, _selection,
-               {.quote = [this](const KivMessage& message) { _composer->quote(message); },
-                .selectionChanged = [this] { requestSync(); }}),
+      _actions(
+          this, controller, _selection,
+          {.quote = [this](const KivMessage& message) { _composer->quote(message); },
+           .forward =
+               [this](QList<KivMessage> messages) { return forwardWithPicker(this, _controller, std::move(messages)); },
+           .selectionChanged = [this] { requestSync(); }}),
       _history(new HistoryView(controller, _selection,
                                {.onTap = [this](const KivMessage& message) { _tap(message); },
                                 .onMenu = [this](const KivMessage& message,
@@ -57,8 +61,10 @@ ChatPage::ChatPage(ChatController& controller)
     });
 
     _history->opener().setHooks({
+        .startCall = [this](KivCallType type) { startCallWithPermission(this, _controller, type); },
         .jumpToMessage = [this](QString mid) { return _history->jumpToMessage(std::move(mid)); },
         .saveImage = [this](KivMessage message) { return _actions.saveImage(std::move(message)); },
+        .forwardImage = [this](KivMessage message) { return _actions.forward({std::move(message)}); },
     });
     setTitleContent(_title());
     ui::Items actions = headerButtons(chatHeaderActions());
