@@ -78,6 +78,13 @@ TEST_F(MessageMenuScreens, EveryActionOfTheMenuReachesTheServerAndTellsHowItWent
     choose(Target("收到，马上到"), "撤回");
     EXPECT_TRUE(ui.seesMessage("已撤回"));
     EXPECT_TRUE(ui.seesNo("收到，马上到"));
+    // The notice in its place still has a menu, without what needs the content.
+    ui.rightClick(containing("撤回"));
+    EXPECT_TRUE(ui.sees("举报"));
+    for (const char* absent : {"复制", "撤回", "修改文字"}) {
+        EXPECT_FALSE(ui.has(QString::fromUtf8(absent))) << absent;
+    }
+    ui.press(Qt::Key_Escape);
 
     choose(Target("明天上午十点开会"), "删除");
     EXPECT_TRUE(ui.seesMessage("已删除"));
