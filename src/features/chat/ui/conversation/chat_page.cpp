@@ -4,6 +4,7 @@
 #include "features/chat/data/controller/chat_controller.h"
 #include "features/chat/ui/composer/composer.h"
 #include "features/chat/ui/conversation/chat_online_indicator.h"
+#include "features/chat/ui/conversation/group_notice_ticker.h"
 #include "features/chat/ui/history/history_view.h"
 #include "shared/components/kit/kit.h"
 
@@ -55,8 +56,9 @@ ChatPage::ChatPage(ChatController& controller)
     QWidget* allMuted = ui::surface(ui::label(u"群禁言开启"_s, ui::type::kSecondary.in(ui::color::kOrangeText).bold(),
                                               {.alignment = Qt::AlignHCenter}),
                                     {.fill = ui::color::kOrangeBand, .padding = 6});
+    QWidget* notice = _openedChat && _openedChat->isGroup() ? new GroupNoticeTicker(controller, *_openedChat) : nullptr;
     QWidget* conversation =
-        ui::column({_banners(), ui::expanded(_historyArea()),
+        ui::column({_banners(), notice, ui::expanded(_historyArea()),
                     ui::shownWhile([this] { return _gate.isEveryoneMuted(); }, allMuted), _composer},
                    {.gap = 0});
     setBody(ui::firstOf({{[this] { return _isRetired(); },
@@ -83,6 +85,9 @@ void ChatPage::sync() {
 void ChatPage::keyPressEvent(QKeyEvent* event) {
     if (event->key() != Qt::Key_Escape) {
         return Page::keyPressEvent(event);
+    }
+    if (_composer->panelIsOpen()) {
+        return _composer->closePanels();
     }
     pop();
     if (!hasEnded() && _openedChat) {
