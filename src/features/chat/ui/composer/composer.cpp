@@ -254,10 +254,13 @@ Task<> Composer::_togglePanel(bool stickers) {
         co_return;
     }
     _input->clearFocus();
-    try {
-        co_await _controller.loadStickers();
-    } catch (const std::exception&) {
-        // The stickers stored here are offered all the same.
+    // An open panel was filled when it opened, and follows the controller since.
+    if (!_panelOpen) {
+        try {
+            co_await _controller.loadStickers();
+        } catch (const std::exception&) {
+            // The stickers stored here are offered all the same.
+        }
     }
     _panelOpen = true;
     _panelShowsStickers = stickers;

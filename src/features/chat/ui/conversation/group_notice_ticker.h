@@ -15,6 +15,8 @@ class SlidingLine;
 /// The group's notice on one line under the title. A notice too long for the line slides to its end and back, one
 /// way every three seconds; a tap shows it whole. Without a notice, or when it cannot be loaded, it takes no room.
 class GroupNoticeTicker final : public ui::View {
+    Q_OBJECT
+
 public:
     GroupNoticeTicker(ChatController& controller, KivChat group);
     ~GroupNoticeTicker() override;

@@ -1,6 +1,7 @@
 #include "base/files.h"
 #include "core/platform/host_channel.h"
 #include "features/chat/ui/conversation/chat_page.h"
+#include "features/chat/ui/conversation/group_notice_ticker.h"
 #include "shared/components/kit/controls/text_editor.h"
 #include "standin/chat/media/samples.h"
 #include "support/chat_session/chat_device.h"
@@ -197,6 +198,24 @@ TEST_F(ComposerScreens, BreaksLinesWhereTheCaretIsAndSendsOnceWhileEnterIsHeld) 
     }));
 }
 
+TEST_F(ComposerScreens, TheGroupsCooldownCountsDownOnTheButtonAndHoldsBackEnter) {
+    standin::chat::Group& group = chat.addGroup(peer, {me});
+    group.messageIntervalMs = 10'000;
+    startAndOpen(toGroup(group.id));
+    ui.type("第一条");
+    ui.press(Qt::Key_Return);
+    EXPECT_TRUE(ui.sees("10秒"));
+    ui.type("第二条");
+    ui.press(Qt::Key_Return);
+    EXPECT_EQ(draft(), "第二条");
+    clock.advance(4s);
+    EXPECT_TRUE(ui.sees("6秒"));
+    clock.advance(6s);
+    ui.press(Qt::Key_Return);
+    waitUntil([&] { return sentTexts(toGroup(group.id)).size() == 2; });
+    EXPECT_THAT(sentTexts(toGroup(group.id)), ElementsAre("第一条", "第二条"));
+}
+
 TEST_F(ComposerScreens, SendsPickedImagesAVideoAndACard) {
     using namespace standin::chat;
     const Id other = chat.addFriend(me, "苏晴");
@@ -240,6 +259,8 @@ TEST_F(ComposerScreens, ChoosesEmojiAndSavesSendsAndRemovesASticker) {
 
     ui.click("GIF / 动图");
     EXPECT_TRUE(ui.sees("还没有保存动图"));
+    ui.click("加载云端表情");
+    EXPECT_TRUE(ui.seesMessage("云端表情已是最新"));
     ui.click("从相册添加"); // cancelled
     ui.files().willChoose({newFile("笑脸.png", samples::sticker(3))});
     ui.click("从相册添加");
@@ -261,7 +282,6 @@ TEST_F(ComposerScreens, ChoosesEmojiAndSavesSendsAndRemovesASticker) {
     ui.click("返回基础表情");
     EXPECT_TRUE(ui.sees("基础表情"));
     ui.click("表情"); // the page had asked for stickers, so this one asks for emoji, and the panel stays
-    app.roundTrip();
     EXPECT_TRUE(ui.sees("[微笑]"));
     ui.click("表情");
     EXPECT_TRUE(ui.seesNo("基础表情"));
@@ -445,6 +465,15 @@ TEST_F(ComposerScreens, ShowsTheGroupNoticeAndSlidesOneThatIsTooLong) {
     EXPECT_TRUE(ui.sees("关闭"));
     ui.click("关闭");
     EXPECT_TRUE(ui.seesNo("关闭"));
+
+    // As after its settings were edited: a second reload while the first runs is dropped, and the answer shows.
+    group.notice->content = "升级改到周六";
+    auto* ticker = ui.window().findChild<GroupNoticeTicker*>();
+    ticker->reload();
+    ticker->reload();
+    EXPECT_TRUE(ui.sees("升级改到周六"));
+    clock.advance(3s);
+    EXPECT_EQ(ui.rectOf("升级改到周六").x(), start); // it fits, so it stays
 }
 
 TEST_F(ComposerScreens, AGroupWithoutANoticeHasNoLine) {
