@@ -153,6 +153,21 @@ TEST_F(ComposerScreens, AMemberMentionsWithoutEveryoneAndADeletedMentionIsNotSen
     EXPECT_FALSE(sent(toGroup(group), ContentType::Text).front().extra.contains("at"));
 }
 
+TEST_F(ComposerScreens, AMentionFromAMembersAvatarGoesWithTheMessage) {
+    const Id group = chat.addGroup(peer, {me}).id;
+    chat.say(peer, toGroup(group), "大家好");
+    startAndOpen(toGroup(group));
+    ui.type("请 ");
+    ui.rightClick(Target("成员头像").beside("大家好"));
+    ui.click("@TA");
+    EXPECT_EQ(draft(), "请 @陈远 ");
+    EXPECT_FALSE(ui.has("@ 群成员"));
+    ui.type("确认");
+    ui.press(Qt::Key_Return);
+    waitUntil([&] { return !sentTexts(toGroup(group)).isEmpty(); });
+    EXPECT_EQ(sent(toGroup(group), ContentType::Text).front().extra.value("at").toString(), QString::number(peer));
+}
+
 TEST_F(ComposerScreens, AnInputMethodsCompositionOutlivesNotificationsAndAReconnect) {
     const Id group = chat.addGroup(me, {peer}).id;
     startAndOpen(toGroup(group));
