@@ -4,10 +4,11 @@
 #include "base/text.h"
 #include "features/chat/data/controller/chat_controller.h"
 #include "features/chat/ui/history/default_emoji.h"
-#include "shared/components/image/kiv_cached_image.h"
+#include "shared/components/image/image_loader.h"
 #include "shared/components/kit/kit.h"
 
 #include <QFileInfo>
+#include <QPainter>
 
 namespace quorvia {
 namespace {
@@ -27,6 +28,28 @@ QWidget* emojiCell(const KivDefaultEmoji& emoji, const std::function<void(const 
     ui::setPlainToolTip(cell, emoji.tag.toString());
     return cell;
 }
+
+/// A sticker's own file, whole in its box; a broken image in its place when the file cannot be shown.
+class StickerFace final : public QWidget {
+public:
+    explicit StickerFace(const QString& path) : _loader({.fit = ImageFit::contain}, [this] { update(); }) {
+        setFixedSize(kTileWidth, kTileHeight);
+        _loader.setSource({.localPath = path});
+    }
+
+private:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        if (!_loader.draw(painter, rect()) && _loader.hasFailed()) {
+            constexpr int kIconSize = 28;
+            const QRect icon(QPoint((width() - kIconSize) / 2, (height() - kIconSize) / 2),
+                             QSize(kIconSize, kIconSize));
+            ui::drawIcon(painter, icon, "file-earmark-x"_icon, ui::color::kHintText);
+        }
+    }
+
+    ImageLoader _loader;
+};
 
 } // namespace
 
@@ -88,9 +111,7 @@ QWidget* StickerPanel::_stickerGrid() {
 }
 
 QWidget* StickerPanel::_tile(const KivSticker& sticker) {
-    auto* image = new KivCachedImage(
-        {.localPath = sticker.filePath, .width = kTileWidth, .height = kTileHeight, .fit = ImageFit::contain});
-    QWidget* tile = ui::tappable(QFileInfo(sticker.filePath).fileName(), image,
+    QWidget* tile = ui::tappable(QFileInfo(sticker.filePath).fileName(), new StickerFace(sticker.filePath),
                                  {.onTap = [this, sticker] { _send(sticker); },
                                   .onLongPress = [this, sticker](QPoint) { _confirmRemove(sticker); }});
     ui::setPlainToolTip(tile, u"发送"_s);

@@ -289,6 +289,8 @@ TEST_F(ComposerScreens, ChoosesEmojiAndSavesSendsAndRemovesASticker) {
     EXPECT_TRUE(ui.seesNo("我的动图"));
     EXPECT_EQ(draft(), "好🙂👍");
 
+    // A sticker whose file went missing can still be removed.
+    QFile::remove(app->stickers().front().filePath);
     ui.click("GIF / 动图");
     ui.longPress(tile);
     ui.click("删除");
