@@ -86,10 +86,11 @@ Task<> pasteNormally(PasteTarget target) {
                              QString::number(Clock::current().nowMs()) + u".png"_s;
         co_await runOnWorker([file, bytes = *png] { writeFileAtomically(file, bytes); });
         path = file;
+        const bool hadConversation = target.controller->activeChat().has_value();
         const bool sent = co_await target.controller->sendImage(path, fileNameOf(path));
         target.screen.showMessage(target.controller->error().value_or(QString()));
         // A failed echo is retried from this file, which therefore stays.
-        keepFile = !sent;
+        keepFile = !sent && hadConversation;
         recordClipboardImage(sent ? u"success"_s : u"error"_s, Json::object({{"byteCount", png->size()}}));
     } catch (const MissingHostHandlerException&) {
         insertClipboardText(target);

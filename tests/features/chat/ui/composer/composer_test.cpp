@@ -304,6 +304,26 @@ TEST_F(ComposerScreens, ChoosesEmojiAndSavesSendsAndRemovesASticker) {
     EXPECT_TRUE(ui.seesNo("基础表情"));
 }
 
+TEST_F(ComposerScreens, TheGroupsStickerCooldownHoldsBackTheNextSticker) {
+    standin::chat::Group& group = chat.addGroup(peer, {me});
+    group.stickerIntervalMs = 30'000;
+    startAndOpen(toGroup(group.id));
+    ui.click("GIF / 动图");
+    ui.files().willChoose({newFile("笑脸.png", standin::chat::samples::sticker(5))});
+    ui.click("从相册添加");
+    EXPECT_TRUE(ui.seesMessage("已保存到账号表情"));
+    const QString tile = QFileInfo(app->stickers().front().filePath).fileName();
+    ui.click(tile);
+    waitUntil([&] { return sent(toGroup(group.id), ContentType::Image).size() == 1; });
+    ui.click("GIF / 动图");
+    EXPECT_TRUE(ui.sees(containing("秒后可发表情")));
+    ui.click(tile);
+    EXPECT_TRUE(ui.seesMessage(containing("自定义表情发送过快")));
+    EXPECT_TRUE(ui.has("我的动图"));
+    app.roundTrip();
+    EXPECT_EQ(sent(toGroup(group.id), ContentType::Image).size(), 1);
+}
+
 TEST_F(ComposerScreens, PastesTextAndSendsAPastedImage) {
     using namespace standin::chat;
     RecordedLog log;
