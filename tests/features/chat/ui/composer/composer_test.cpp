@@ -1,4 +1,5 @@
 #include "base/files.h"
+#include "core/config/build_settings.h"
 #include "core/platform/host_channel.h"
 #include "features/chat/ui/conversation/chat_page.h"
 #include "features/chat/ui/conversation/group_notice_ticker.h"
@@ -338,8 +339,8 @@ TEST_F(ComposerScreens, PastesTextAndSendsAPastedImage) {
     ui.press(Qt::Key_V, Qt::ControlModifier | Qt::ShiftModifier);
     waitUntil([&] { return sent(toUser(peer), ContentType::Image).size() == 1; });
     EXPECT_EQ(draft(), "前中间后");
-    const QStringList leftOver = QDir(QDir::tempPath()).entryList({"kiv_clipboard_*.png"});
-    EXPECT_THAT(leftOver, IsEmpty());
+    const QDir temporary(BuildSettings::current().temporaryFolder);
+    waitUntil([&] { return temporary.entryList({"kiv_clipboard_*.png"}).isEmpty(); });
     ASSERT_EQ(log.events("windows_clipboard_image_sent").size(), 1);
     EXPECT_EQ(log.events("windows_clipboard_image_sent").front()["result"].text(), "success");
 }
@@ -355,6 +356,7 @@ TEST_F(ComposerScreens, KeepsAPastedImageWhoseUploadFailedForItsRetry) {
     EXPECT_EQ(log.events("windows_clipboard_image_sent").front()["result"].text(), "error");
     ASSERT_EQ(app->messages().size(), 1);
     const QString kept = app->messages().front().localFilePath().value_or(QString());
+    EXPECT_EQ(QFileInfo(kept).dir(), QDir(BuildSettings::current().temporaryFolder));
     EXPECT_TRUE(QFileInfo(kept).fileName().startsWith("kiv_clipboard_"));
     EXPECT_TRUE(QFileInfo::exists(kept));
 
@@ -368,9 +370,9 @@ TEST_F(ComposerScreens, InsertsOrSendsQuickPhrases) {
     startAndOpen(toUser(peer));
     const QString picture = newFile("报价.PNG?x=1", samples::chart(3));
     const QString sheet = newFile("报价单.pdf", "%PDF");
-    setQuickPhrase(false, {{0, "您好，"}, {1, picture}, {0, " 报价见附件"}});
+    setQuickPhrase(false, {{0, "您好，"}, {1, picture}, {0, "\u00a0报价见附件 "}});
     ui.press(Qt::Key_V, Qt::ControlModifier);
-    EXPECT_EQ(draft(), "您好， 报价见附件");
+    EXPECT_EQ(draft(), "您好，\u00a0报价见附件 ");
 
     setQuickPhrase(true, {{0, ""}, {0, "您好"}, {2, picture}, {1, "  " + sheet}, {7, "略过"}, {0, "谢谢"}});
     ui.press(Qt::Key_V, Qt::ControlModifier);
@@ -378,7 +380,7 @@ TEST_F(ComposerScreens, InsertsOrSendsQuickPhrases) {
     EXPECT_THAT(sentTexts(toUser(peer)), ElementsAre("您好", "谢谢"));
     EXPECT_EQ(sent(toUser(peer), ContentType::Image).size(), 1);
     EXPECT_EQ(sent(toUser(peer), ContentType::File).size(), 1);
-    EXPECT_EQ(draft(), "您好， 报价见附件");
+    EXPECT_EQ(draft(), "您好，\u00a0报价见附件 ");
 }
 
 TEST_F(ComposerScreens, AQuickPhraseStopsAtTheFirstProblem) {
