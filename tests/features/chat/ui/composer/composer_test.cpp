@@ -232,6 +232,24 @@ TEST_F(ComposerScreens, TheGroupsCooldownCountsDownOnTheButtonAndHoldsBackEnter)
     EXPECT_THAT(sentTexts(toGroup(group.id)), ElementsAre("第一条", "第二条"));
 }
 
+TEST_F(ComposerScreens, AMuteDisablesTheComposerAndHidesItsPanelButKeepsTheDraft) {
+    standin::chat::Group& group = chat.addGroup(peer, {me});
+    startAndOpen(toGroup(group.id));
+    ui.type("写到一半");
+    ui.click("表情");
+    ui.waitFor("基础表情");
+    chat.groups.muteMember(group, peer, me, standin::chat::Mute::Permanent);
+    EXPECT_TRUE(ui.seesNo("基础表情"));
+    EXPECT_FALSE(ui.isEnabled("表情"));
+    EXPECT_FALSE(ui.isEnabled("发送"));
+    EXPECT_EQ(field().placeholderText(), "你已被禁言");
+    EXPECT_EQ(draft(), "写到一半");
+
+    chat.groups.muteMember(group, peer, me, standin::chat::Mute::None);
+    waitUntil([&] { return ui.isEnabled("发送"); });
+    EXPECT_TRUE(ui.has("基础表情")); // the panel was never closed
+}
+
 TEST_F(ComposerScreens, SendsPickedImagesAVideoAndACard) {
     using namespace standin::chat;
     const Id other = chat.addFriend(me, "苏晴");
