@@ -154,6 +154,18 @@ TEST_F(ComposerScreens, AMemberMentionsWithoutEveryoneAndADeletedMentionIsNotSen
     EXPECT_FALSE(sent(toGroup(group), ContentType::Text).front().extra.contains("at"));
 }
 
+TEST_F(ComposerScreens, ThePickerSaysWhyNobodyCanBeMentioned) {
+    const Id group = chat.addGroup(peer, {me}).id;
+    startAndOpen(toGroup(group));
+    server.script("/chat/groupUserList.tio_x").reply(standin::Reply::fail("成员列表暂不可用")).always();
+    ui.type("@");
+    EXPECT_TRUE(ui.sees("暂无可 @ 的群成员")); // a plain member, and no members stored with the conversation
+    ui.back();
+    server.script("/chat/group.tio_x").reply(standin::Reply::fail("群不存在")).always();
+    ui.type("x @");
+    EXPECT_TRUE(ui.sees("群不存在"));
+}
+
 TEST_F(ComposerScreens, AMentionFromAMembersAvatarGoesWithTheMessage) {
     const Id group = chat.addGroup(peer, {me}).id;
     chat.say(peer, toGroup(group), "大家好");
