@@ -157,8 +157,10 @@ TEST_F(MessageMenuScreens, APictureIsSavedCopiedAndDownloaded) {
     ui.click("复制图片（可粘贴到桌面）");
     EXPECT_TRUE(ui.seesMessage("当前版本暂不支持复制图片")) << "without a host";
 
-    // A tap makes it what Ctrl+C copies.
+    // A tap opens it and makes it what Ctrl+C copies, once back in the chat.
     ui.click("图片");
+    EXPECT_TRUE(ui.sees("全部图片"));
+    ui.click("返回");
     ui.press(Qt::Key_C, Qt::ControlModifier);
     EXPECT_TRUE(ui.seesMessage("当前版本暂不支持复制图片"));
 
@@ -186,6 +188,7 @@ TEST_F(MessageMenuScreens, MultiSelectTicksOnlyTheChosenAndDeletesThem) {
     chat.say(peer, toUser(me), "第二条");
     startAndOpen(toUser(peer));
     ui.click("图片");
+    ui.click("返回");
     choose(Target("第一条"), "多选");
     EXPECT_TRUE(ui.sees("已选 1 条"));
     EXPECT_TRUE(ui.sees("已选择 1 条消息"));

@@ -175,9 +175,7 @@ void ChatPage::_tap(const KivMessage& message) {
     if (_selection.offerCopyTarget(message)) {
         requestSync();
     }
-    if (message.contentType() == ContentType::kFile) {
-        openFileMessage(this, &_controller, message);
-    }
+    _history->opener().open(message);
 }
 
 QWidget* ChatPage::_title() {
