@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QPointer>
 #include <QScopeGuard>
 
 #include <typeinfo>
@@ -111,6 +112,8 @@ Task<> sendQuickPhrase(PasteTarget target, KivFreltoClipboardPayload payload) {
     const auto stillOpen = [&controller, &sendTo] {
         return controller.activeChat() && sameChat(*controller.activeChat(), sendTo);
     };
+    // A switch to another conversation replaces the page, so the reason for stopping goes to the window.
+    const QPointer<QWidget> window = target.screen.widget() ? target.screen.widget()->window() : nullptr;
     *target.quickPhraseSending = true;
     const auto done = qScopeGuard([sending = target.quickPhraseSending] { *sending = false; });
     try {
@@ -145,7 +148,11 @@ Task<> sendQuickPhrase(PasteTarget target, KivFreltoClipboardPayload payload) {
             }
         }
     } catch (const QuickPhraseStop& stop) {
-        target.screen.showMessage(u"Frelto快捷短语已停止："_s + stop.reason);
+        if (target.screen.isOpen()) {
+            target.screen.showMessage(u"Frelto快捷短语已停止："_s + stop.reason);
+        } else if (window) {
+            ui::showMessage(window, u"Frelto快捷短语已停止："_s + stop.reason);
+        }
     }
 }
 

@@ -485,6 +485,7 @@ TEST_F(ComposerScreens, NothingOfAQuickPhraseOrABatchReachesTheNextConversation)
         return sent(toUser(peer), ContentType::Image).size() == 1;
     });
     app.roundTrip();
+    EXPECT_TRUE(ui.seesMessage("Frelto快捷短语已停止：会话已切换，已停止发送"));
     EXPECT_THAT(chat.messages(me, toUser(other)), IsEmpty());
     EXPECT_THAT(sentTexts(toUser(peer)), IsEmpty());
 }
