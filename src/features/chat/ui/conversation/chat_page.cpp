@@ -65,6 +65,10 @@ ChatPage::ChatPage(ChatController& controller)
         }
     });
 
+    _history->opener().setHooks({
+        .jumpToMessage = [this](QString mid) { return _history->jumpToMessage(std::move(mid)); },
+        .saveImage = [this](KivMessage message) { return _actions.saveImage(std::move(message)); },
+    });
     setTitleContent(_title());
     ui::Items actions = headerButtons(chatHeaderActions());
     const auto choosing = [this] { return _selection.isActive(); };
@@ -99,17 +103,17 @@ ChatPage::ChatPage(ChatController& controller)
 ui::Items ChatPage::headerButtons(std::span<const ChatHeaderAction> actions) {
     ui::Items buttons;
     for (const ChatHeaderAction& action : actions) {
-        const auto shown = [this, &action] {
+        const auto shown = [this, action] {
             const std::optional<KivChat>& chat = _controller.activeChat();
             return chat && !_selection.isActive() && !_isRetired() &&
                    (!action.shown || action.shown(_controller, *chat));
         };
-        const auto badge = [this, &action] {
+        const auto badge = [this, action] {
             const std::optional<KivChat>& chat = _controller.activeChat();
             return chat && action.badge ? clampToInt(action.badge(_controller, *chat)) : 0;
         };
         buttons.push_back(ui::shownWhile(shown, ui::iconButton(action.icon, action.toolTip,
-                                                               [this, &action] {
+                                                               [this, action] {
                                                                    if (_controller.activeChat()) {
                                                                        action.open(*this, *_controller.activeChat());
                                                                    }
