@@ -1,5 +1,6 @@
 #include "base/files.h"
 #include "core/network/api_errors.h"
+#include "core/platform/host_channel.h"
 #include "features/chat/domain/message/media_info.h"
 #include "features/chat/ui/actions/message_opener.h"
 #include "features/chat/ui/conversation/chat_page.h"
@@ -8,9 +9,12 @@
 #include "features/chat/ui/media/video_preview_page.h"
 #include "shared/components/image/zoomable_image.h"
 #include "standin/chat/media/samples.h"
+#include "standin/chat/rules/call_exchange.h"
 #include "standin/script.h"
+#include "support/chat/fake_rtc_engine.h"
 #include "support/chat_session/chat_device.h"
 #include "support/environment.h"
+#include "support/host/fake_host.h"
 #include "support/printers.h"
 #include "support/services/fake_shell.h"
 #include "support/standin/test_server.h"
@@ -106,9 +110,24 @@ protected:
     standin::Chat& chat = server.family<standin::Chat>();
     const Id me = chat.addUser("林晓");
     const Id peer = chat.addFriend(me, "陈远");
-    ChatDevice app{server, clock, me};
+    std::shared_ptr<FakeRtcEngine> engine = std::make_shared<FakeRtcEngine>();
+    ChatDevice app{server, clock, me,
+                   [this](ChatController::Setup& setup) { setup.createRtcEngine = [fake = engine] { return fake; }; }};
     UiDriver ui{QSize(830, 720)};
 };
+
+TEST_F(MediaScreens, ACallRecordCallsAgain) {
+    FakeHost host;
+    HostConnection connection{host};
+    chat.messenger.post(peer, toUser(me),
+                        standin::chat::callRecord(standin::chat::CallType::Video, standin::chat::Hangup::Normal, 65));
+    startAndOpen();
+    ui.click("再次呼叫");
+    waitUntil([&] { return app->callState().mode != KivCallMode::idle; });
+    EXPECT_EQ(app->callState().type, KivCallType::video);
+    EXPECT_EQ(app->callState().peerUid, QString::number(peer));
+    await(app->endCurrentCall());
+}
 
 TEST_F(MediaScreens, PagesZoomsLoadsOlderImagesAndLocatesOne) {
     const Id oldest = chat.sendFile(peer, toUser(me), Image, "早期.png", picture(Qt::darkCyan));
@@ -121,6 +140,10 @@ TEST_F(MediaScreens, PagesZoomsLoadsOlderImagesAndLocatesOne) {
     ui.click("图片");
     EXPECT_TRUE(ui.sees("1 / 2"));
     ui.press(Qt::Key_Right);
+    EXPECT_TRUE(ui.sees("2 / 2"));
+    ui.click("缩略图 1");
+    EXPECT_TRUE(ui.sees("1 / 2"));
+    ui.click("下一张");
     EXPECT_TRUE(ui.sees("2 / 2"));
     ui.wheel("图片", -3);
     const auto zoomed = [this] {
@@ -188,6 +211,24 @@ TEST_F(MediaScreens, DownloadsAVideoWithACancelAndARetryAndSavesIt) {
     ui.click("保存到电脑");
     EXPECT_TRUE(ui.seesMessage("视频已保存到电脑"));
     EXPECT_EQ(readFile(target), bytes);
+    held.release();
+}
+
+TEST_F(MediaScreens, ADownloadEndsWithItsMessageNotWithScrolling) {
+    startAndOpen();
+    const Id mid = chat.sendFile(peer, toUser(me), Video, "发布会.mp4", QByteArray(128 * 1024, 'p'));
+    const QString path = servedPath(mid);
+    standin::Script& held = server.script(path).holdBody(1024);
+    ui.click("下载");
+    waitUntil([&] { return held.waiting() == 1; });
+    const auto partials = [] { return QDir(video_cache::folder()).entryList({"*.download"}, QDir::Files); };
+    waitUntil([&] { return partials().size() == 1; });
+    chat.sayMany(peer, toUser(me), 30);
+    ui.waitFor("消息 30");
+    EXPECT_EQ(partials().size(), 1);
+
+    await(app->deleteMessages({app->messages().first()}));
+    waitUntil([&] { return partials().isEmpty(); });
     held.release();
 }
 
