@@ -113,13 +113,12 @@ MessageContent imageContent(const RowContext& context, const KivMediaInfo& media
         options.cornerRadius = 2;
     }
     const QString name = media.isSticker ? u"动画表情"_s : u"图片"_s;
-    return {.size = media.isSticker ? kStickerSize : kPhotoSize,
-            .place =
-                [options, name, onOpen = context.onOpen](ui::RowLayout& row, const QRect& box) {
-                    addCachedImage(row, box, options, name, {.onTap = onOpen});
-                },
-            .isSticker = media.isSticker,
-            .fillsBubble = true};
+    return {
+        .size = media.isSticker ? kStickerSize : kPhotoSize,
+        .place = [options, name, gestures = ui::Gestures{.onTap = context.onTap, .onLongPress = context.onLongPress}](
+                     ui::RowLayout& row, const QRect& box) { addCachedImage(row, box, options, name, gestures); },
+        .isSticker = media.isSticker,
+        .fillsBubble = true};
 }
 
 Json cardMessageData(const KivMessage& message) {

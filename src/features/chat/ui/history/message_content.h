@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace quorvia {
 
@@ -18,6 +19,15 @@ struct RowContext {
     KivMessage message;
     bool isGroup = false;
     int windowWidth = 0;
+    /// Drawn with a green border: chosen in multi-select, or the picture that Ctrl+C copies.
+    bool highlighted = false;
+    /// In multi-select, whether the row's check box is ticked. The row's parts then react to nothing.
+    std::optional<bool> checked;
+    /// On the bubble and the sender line.
+    ui::Action onTap;
+    ui::PointAction onLongPress;
+    /// On another member's avatar in a group.
+    ui::PointAction onAvatarMenu;
     ui::Action onRetry;
     ui::Action onQuoteTap;
     ui::Action onPlayVoice;
