@@ -42,6 +42,10 @@ ChatPage::ChatPage(ChatController& controller)
     KivOperationLog::setPage(_openedChat && _openedChat->isGroup() ? u"chat_group"_s : u"chat_peer"_s);
     watch(&controller, &ChatController::changed);
     watch(&_gate, &GroupMuteGate::loaded);
+    _history->opener().setImageActions(
+        [this](KivMessage message) { return _actions.saveImage(std::move(message)); },
+        _actions.canForward() ? std::function([this](KivMessage message) { return _actions.forward({message}); })
+                              : nullptr);
     if (_openedChat) {
         _visibility = std::make_unique<VisibilityReporter>(controller, *this);
     }

@@ -170,7 +170,10 @@ TEST_F(MediaScreens, PagesZoomsLoadsOlderImagesAndLocatesOne) {
     });
     ui.shoot("chat/all_images");
     ui.longPress("图片 " + QString::number(oldest));
-    waitUntil([&] { return history().visibleKeys().contains(QString::number(oldest)); });
+    waitUntil([&] {
+        clock.advance(50ms);
+        return history().visibleKeys().contains(QString::number(oldest));
+    });
     EXPECT_FALSE(ui.has(containing("全部图片")));
 }
 
