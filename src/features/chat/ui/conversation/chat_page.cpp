@@ -54,6 +54,10 @@ ChatPage::ChatPage(ChatController& controller)
         _selection.clearCopyTarget();
         requestSync();
     });
+    _history->opener().setImageActions(
+        [this](KivMessage message) { return _actions.saveImage(std::move(message)); },
+        _actions.canForward() ? std::function([this](KivMessage message) { return _actions.forward({message}); })
+                              : nullptr);
     if (_openedChat) {
         _visibility = std::make_unique<VisibilityReporter>(controller, *this);
     }

@@ -56,7 +56,8 @@ private:
 
     ChatController& _controller;
     Options _options;
-    QString _currentKey;
+    /// The image on show, which stays on show while the history changes around it.
+    KivMessage _shown;
     ui::State<int> _currentIndex{this};
     ThumbnailStrip* _strip;
     ZoomableImage* _page;
