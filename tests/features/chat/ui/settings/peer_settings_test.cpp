@@ -1,4 +1,5 @@
 #include "features/chat/ui/conversation/chat_page.h"
+#include "features/navigation/screen_opener.h"
 #include "support/chat_session/chat_device.h"
 #include "support/standin/test_server.h"
 #include "support/ui/ui_driver.h"
@@ -14,6 +15,23 @@ using standin::Reply;
 using standin::toUser;
 using ::testing::Contains;
 using ::testing::Not;
+
+/// Notes the reports it is asked to open; the report screen has tests of its own.
+class ReportOpener final : public ScreenOpener {
+public:
+    Task<> openUserAgreement() override { return Task<>::ready(); }
+    Task<> openPrivacyPolicy() override { return Task<>::ready(); }
+    Task<> openSdkDisclosure() override { return Task<>::ready(); }
+    Task<> openBrandAccountBindings() override { return Task<>::ready(); }
+    Task<> openFavorites() override { return Task<>::ready(); }
+    Task<> openAddFriend(ChatController&) override { return Task<>::ready(); }
+    Task<> openChatReport(ChatController&, const KivChat& chat) override {
+        reported.append(chat.peerUid().value_or(QString()));
+        return Task<>::ready();
+    }
+
+    QStringList reported;
+};
 
 class PeerSettingsScreens : public ::testing::Test {
 protected:
@@ -43,6 +61,7 @@ protected:
     const Id peer = chat.addFriend(me, "陈远");
     const Id colleagues = chat.friends.addLabel(me, "同事");
     ChatDevice app{server, clock, me};
+    ReportOpener opener;
     UiDriver ui{QSize(900, 720)};
 };
 
@@ -75,6 +94,9 @@ TEST_F(PeerSettingsScreens, ChangesTheRemarkAndTheLabels) {
     ASSERT_TRUE(labelNamed("客户"));
     EXPECT_THAT(friendship().labels, Contains(*labelNamed("客户")));
     EXPECT_TRUE(ui.isChecked("客户"));
+
+    ui.click("举报");
+    EXPECT_THAT(opener.reported, ::testing::ElementsAre(QString::number(peer)));
 }
 
 TEST_F(PeerSettingsScreens, TurnsInvisibilityBackWhenRefusedAndDeletesTheFriend) {

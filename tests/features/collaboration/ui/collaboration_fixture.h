@@ -1,0 +1,64 @@
+#pragma once
+
+#include "base/files.h"
+#include "features/collaboration/data/collaboration_repository.h"
+#include "features/collaboration/ui/common/attachments.h"
+#include "standin/chat/chat.h"
+#include "standin/collaboration/collaboration.h"
+#include "standin/server.h"
+#include "standin/services/client_config.h"
+#include "support/chat_session/chat_device.h"
+#include "support/environment.h"
+#include "support/printers.h"
+#include "support/services/fake_shell.h"
+#include "support/standin/test_server.h"
+#include "support/ui/ui_driver.h"
+#include "support/waiting.h"
+
+#include <gtest/gtest.h>
+
+namespace quorvia::testing {
+
+using standin::Id;
+using standin::Reply;
+
+inline QString collaborationPath(const QString& endpoint) {
+    return "/collaboration/" + endpoint + ".tio_x";
+}
+
+/// A manager of the enterprise with two friends, signed in on one window, with the collaboration repository over
+/// that window's client.
+class CollaborationTest : public ::testing::Test {
+protected:
+    CollaborationTest() { server.world().account(me).privileged = true; }
+
+    /// A file in the test's folder.
+    static PickedAttachment fileWith(const QString& name, const QByteArray& content) {
+        writeFileAtomically(testPath(name), content);
+        return {.path = testPath(name), .name = name, .size = content.size()};
+    }
+
+    /// Acts as another user, with a client of its own.
+    CollaborationRepository as(Id uid) {
+        _others.push_back(std::make_unique<TestClient>(server, server.world().account(uid)));
+        return CollaborationRepository(_others.back()->api);
+    }
+
+    FakeClock clock;
+    TestServer server;
+    standin::Chat& chat = server.family<standin::Chat>();
+    standin::Collaboration& collaboration = server.family<standin::Collaboration>();
+    standin::ClientConfig& config = server.family<standin::ClientConfig>();
+    const Id me = chat.addUser("林晓");
+    const Id ann = chat.addFriend(me, "安然");
+    const Id bo = chat.addFriend(me, "博文");
+    ChatDevice app{server, clock, me};
+    CollaborationRepository repository{app.client.api};
+    FakeShell shell;
+    UiDriver ui{{1280, 800}};
+
+private:
+    std::vector<std::unique_ptr<TestClient>> _others;
+};
+
+} // namespace quorvia::testing
