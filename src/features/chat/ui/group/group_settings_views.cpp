@@ -66,8 +66,7 @@ QWidget* GroupSettingsPage::_infoView() {
                                ui::shownWhile([&model] { return model.canInvite(); }, invite),
                                ui::shownWhile([&model] { return model.canManage(); }, manage),
                            })),
-            // A manager whose group cannot be loaded keeps the way to the management, which then refuses.
-            ui::shownWhile([&model] { return model.isActiveMember() || model.canManage(); }, ui::section({report})),
+            ui::shownWhile(active, ui::section({report})),
             ui::shownWhile([&model] { return model.isActiveMember() && model.mayDissolve(); }, dissolve),
             ui::shownWhile([&model] { return model.isActiveMember() && !model.mayDissolve() && model.mayLeave(); },
                            leave),

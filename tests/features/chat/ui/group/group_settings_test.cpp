@@ -85,6 +85,7 @@ TEST_F(GroupScreens, AnOwnerDissolvesAfterARefusalKeepsTheScreen) {
     refresh();
     EXPECT_TRUE(ui.sees("群资料暂时无法连接，请下拉重试"));
     EXPECT_FALSE(ui.has("解散群聊"));
+    EXPECT_FALSE(ui.has("举报"));
     ui.click("群管理");
     EXPECT_FALSE(ui.has("群权限"));
     EXPECT_TRUE(ui.has("群聊信息"));
