@@ -1,8 +1,12 @@
 #include "app/shell/app_screen_opener.h"
 
 #include "features/auth/ui/brand/brand_account_binding_page.h"
+#include "features/chat/ui/broadcast/mass_send_page.h"
 #include "features/chat/ui/group/group_settings_page.h"
+#include "features/chat/ui/side/chat_history_search_page.h"
 #include "features/chat/ui/side/chat_report_page.h"
+#include "features/chat/ui/side/create_group_page.h"
+#include "features/chat/ui/side/group_search_page.h"
 #include "features/discovery/ui/favorites/favorite_list_page.h"
 #include "features/friends/ui/requests/add_friend_page.h"
 #include "features/privacy/ui/privacy_document_page.h"
@@ -54,6 +58,22 @@ Task<> AppScreenOpener::openChatReport(ChatController& controller, const KivChat
 
 Task<bool> AppScreenOpener::openGroupSettings(ChatController& controller, const KivChat& chat) {
     return isTrue(_navigator.push<bool>(new GroupSettingsPage(controller, chat), u"group_settings"_s));
+}
+
+Task<> AppScreenOpener::openChatHistorySearch(ChatController& controller, const KivChat& chat) {
+    return _navigator.push(new ChatHistorySearchPage(controller, chat), u"chat_history_search"_s);
+}
+
+Task<> AppScreenOpener::openCreateGroup(ChatController& controller, std::function<void()> onOpenChat) {
+    return _navigator.push(new CreateGroupPage(controller, std::move(onOpenChat)), u"create_group"_s);
+}
+
+Task<> AppScreenOpener::openGroupSearch(ChatController& controller, std::function<void()> onOpenChat) {
+    return _navigator.push(new GroupSearchPage(controller, std::move(onOpenChat)), u"group_search"_s);
+}
+
+Task<> AppScreenOpener::openMassSend(ChatController& controller) {
+    return _navigator.push(new MassSendPage(controller, {}), u"mass_send"_s);
 }
 
 } // namespace quorvia

@@ -121,7 +121,7 @@ QWidget* readersList(const ChatController& controller, const QList<KivGroupMembe
                                      .subtitle = u"UID："_s + reader.uid,
                                      .chevron = false}));
     }
-    return ui::scroll(ui::column(tiles, {.gap = 0}));
+    return ui::scroll(ui::column(tiles, {.gap = 0, .padding = {12, 0}}));
 }
 
 Task<> showReaders(QWidget* page, const ChatController* controller, QList<KivGroupMember> readers) {
@@ -249,7 +249,7 @@ Task<> runActionDialog(QWidget* page, ChatController* controller, MessageMenus* 
             tiles.emplace_back(ui::tile({.icon = entry.icon,
                                          .title = entry.label,
                                          .chevron = false,
-                                         .tone = entry.danger ? ui::Tone::Danger : ui::Tone::Accent,
+                                         .tone = entry.danger ? std::optional(ui::Tone::Danger) : std::nullopt,
                                          .onTap = [dialog, act = entry.act] {
                                              dialog->pop();
                                              act();

@@ -2,7 +2,9 @@
 
 #include "features/chat/data/controller/chat_controller.h"
 #include "features/chat/domain/json_readers.h"
+#include "features/chat/ui/call/call_overlay.h"
 #include "features/chat/ui/conversation/chat_page.h"
+#include "features/chat/ui/settings/peer_settings_opener.h"
 #include "features/navigation/screen_opener.h"
 #include "shared/components/kit/theme/painting.h"
 
@@ -23,7 +25,38 @@ Task<> openGroupSettings(ChatPage* page, KivChat chat) {
 
 std::span<const ChatHeaderAction> chatHeaderActions() {
     // Each row belongs to the screen that it opens.
+    const auto peerChat = [](const ChatController&, const KivChat& chat) { return !chat.isGroup(); };
     static const std::vector<ChatHeaderAction> actions{
+        {.icon = "search"_icon,
+         .toolTip = u"搜索聊天记录"_s,
+         .open = [](ChatPage& page,
+                    const KivChat& chat) { ScreenOpener::current().openChatHistorySearch(page.controller(), chat); }},
+        {.icon = "telephone"_icon,
+         .toolTip = u"语音通话"_s,
+         .shown = [](const ChatController& controller,
+                     const KivChat& chat) { return !chat.isGroup() && controller.voiceCallEnabled(); },
+         .open = [](ChatPage& page,
+                    const KivChat&) { startCallWithPermission(&page, page.controller(), KivCallType::audio); }},
+        {.icon = "camera-video"_icon,
+         .toolTip = u"视频通话"_s,
+         .shown = [](const ChatController& controller,
+                     const KivChat& chat) { return !chat.isGroup() && controller.videoCallEnabled(); },
+         .open = [](ChatPage& page,
+                    const KivChat&) { startCallWithPermission(&page, page.controller(), KivCallType::video); }},
+        {.icon = "flag"_icon,
+         .toolTip = u"举报"_s,
+         .shown = [](const ChatController&, const KivChat& chat) { return !chat.isGroup(); },
+         .open = [](ChatPage& page,
+                    const KivChat& chat) { ScreenOpener::current().openChatReport(page.controller(), chat); }},
+        {.icon = "gear"_icon,
+         .toolTip = u"聊天设置"_s,
+         .shown = peerChat,
+         .open = [](ChatPage& page, const KivChat& chat) { openPeerSettings(&page, page.controller(), chat); }},
+        {.icon = "flag"_icon,
+         .toolTip = u"举报群聊"_s,
+         .shown = [](const ChatController&, const KivChat& chat) { return chat.isGroup(); },
+         .open = [](ChatPage& page,
+                    const KivChat& chat) { ScreenOpener::current().openChatReport(page.controller(), chat); }},
         {.icon = "people"_icon,
          .toolTip = u"群设置"_s,
          .shown = [](const ChatController&, const KivChat& chat) { return chat.isGroup(); },

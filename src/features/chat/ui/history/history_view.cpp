@@ -9,6 +9,7 @@
 #include "features/chat/ui/conversation/message_selection.h"
 #include "features/chat/ui/history/message_row.h"
 #include "features/chat/ui/history/message_text.h"
+#include "features/chat/ui/media/video_tiles.h"
 #include "shared/components/kit/kit.h"
 
 #include <QClipboard>
@@ -51,7 +52,11 @@ HistoryView::HistoryView(ChatController& controller, const MessageSelection& sel
                    .scroll = {.onNearStart = [this] { _loadOlder(); }, .nearDistance = kNearStart + 1}}),
       _controller(controller),
       _selection(selection),
-      _handlers(std::move(handlers)) {
+      _handlers(std::move(handlers)),
+      _opener(new MessageOpener(controller, *this,
+                                {.jumpToMessage = [this](QString mid) { return jumpToMessage(std::move(mid)); }})),
+      _videos(new VideoTiles(controller, *this, [this](const QString& key) { invalidateRow(key); })) {
+    _videos->setParent(this);
     ui::onSync(this, [this] { _sync(); });
     connect(this, &Scroller::scrolled, this, &HistoryView::_followScrolling);
 }
@@ -67,6 +72,7 @@ void HistoryView::_sync() {
     _shown = std::move(current);
 
     const QList<KivMessage> messages = _controller.messages();
+    _videos->keepOnly(messages);
     const bool goesToEnd =
         _policy.listChanged(messages.size(), messages.isEmpty() ? QString() : messageKey(messages.last()));
     _texts.removeIf([](const auto& entry) { return entry.value().expired(); });
@@ -98,9 +104,11 @@ void HistoryView::_layOutRow(ui::RowLayout& row, const KivMessage& message) {
         // In multi-select only the chosen messages are marked, not the picture that Ctrl+C would copy.
         .highlighted = choosing ? _selection.isSelected(message) : _selection.isCopyTarget(message),
         .checked = choosing ? std::optional(_selection.isSelected(message)) : std::nullopt,
+        .videos = _videos,
     };
     if (!choosing) {
         context.onTap = opensOnTap(message) ? ui::Action([this, message] { _handlers.onTap(message); }) : nullptr;
+        context.onOpen = context.onTap;
         context.onLongPress = longPress;
         context.onAvatarMenu =
             othersInGroup
@@ -241,9 +249,16 @@ void HistoryView::_showMenu(const KivMessage& message, std::optional<QPoint> pos
     if (!position || selection.isEmpty() || _textKeyAt(mapFromGlobal(*position)) != _selectedKey) {
         return _handlers.onMenu(message, position);
     }
-    ui::showMenu(this, *position, {{.text = u"复制"_s, .icon = "files"_icon, .onChosen = [selection] {
-                                        QGuiApplication::clipboard()->setText(selection);
-                                    }}});
+    ui::showMenu(this, *position,
+                 {{.text = u"复制"_s,
+                   .icon = "files"_icon,
+                   .onChosen = [selection] { QGuiApplication::clipboard()->setText(selection); }},
+                  {.text = u"全选"_s, .icon = "textarea-t"_icon, .onChosen = [this, text = std::weak_ptr(_selected)] {
+                       if (const auto shown = text.lock()) {
+                           shown->selection = {0, int(shown->text().size())};
+                           update(rowRect(_selectedKey));
+                       }
+                   }}});
 }
 
 void HistoryView::mousePressEvent(QMouseEvent* event) {

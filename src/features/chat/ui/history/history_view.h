@@ -14,8 +14,10 @@
 namespace quorvia {
 
 class ChatController;
+class MessageOpener;
 class MessageSelection;
 class MessageText;
+class VideoTiles;
 
 /// The open conversation's messages, oldest first. It syncs with the view around it.
 class HistoryView final : public ui::PaintedList {
@@ -42,6 +44,8 @@ public:
 
     static constexpr std::chrono::milliseconds kLatestGlide{260};
     static constexpr std::chrono::milliseconds kMessageGlide{320};
+    /// What a tap on a row opens; the page lends it its actions.
+    [[nodiscard]] MessageOpener& opener() const { return *_opener; }
 
 private:
     void _sync();
@@ -67,6 +71,8 @@ private:
     const MessageSelection& _selection;
     Handlers _handlers;
     ScrollPolicy _policy;
+    MessageOpener* _opener;
+    VideoTiles* _videos;
     ui::Stamp _shown;
     /// The program is scrolling, not the user.
     bool _steering = false;

@@ -11,6 +11,7 @@ namespace quorvia {
 
 class ChatController;
 class MessageText;
+class VideoTiles;
 
 /// What a row is laid out from. An action that is missing leaves its place without a gesture.
 struct RowContext {
@@ -31,6 +32,9 @@ struct RowContext {
     ui::Action onQuoteTap;
     ui::Action onPlayVoice;
     ui::Action onOpenFile;
+    /// Opens an image, a card or a call record.
+    ui::Action onOpen;
+    VideoTiles* videos = nullptr;
     /// Missing while a friend request is under way.
     ui::Action onReapply;
 };

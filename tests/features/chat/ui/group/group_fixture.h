@@ -38,6 +38,11 @@ public:
         return isTrue(navigator->push<bool>(new GroupSettingsPage(controller, chat), u"group_settings"_s));
     }
 
+    Task<> openChatHistorySearch(ChatController&, const KivChat&) override { return Task<>::ready(); }
+    Task<> openCreateGroup(ChatController&, std::function<void()>) override { return Task<>::ready(); }
+    Task<> openGroupSearch(ChatController&, std::function<void()>) override { return Task<>::ready(); }
+    Task<> openMassSend(ChatController&) override { return Task<>::ready(); }
+
     QStringList reported;
     ui::Navigator* navigator = nullptr;
 
