@@ -95,7 +95,15 @@ TEST_F(BroadcastScreens, RefusesTheThousandAndFirstTargetAndKeepsTheSelection) {
 }
 
 TEST_F(BroadcastScreens, TheTabKeepsItsSelectionAndClearsOnlyItsContentAfterABroadcast) {
+    chat.friends.addLabel(me, "研发", {chen, wang});
+    chat.friends.addLabel(me, "空组");
     MassSendPage* tab = openComposer({.embedded = true});
+    ui.click("研发 2");
+    EXPECT_TRUE(ui.sees("已选 2 / 1000 个对象"));
+    ui.click("研发 2");
+    EXPECT_TRUE(ui.sees("已选 0 / 1000 个对象"));
+    ui.click("空组 0");
+    EXPECT_TRUE(ui.seesMessage("这个分组暂无好友"));
     ui.click("陈远");
     ui.click("录制群发语音");
     clock.advance(900ms);
@@ -123,6 +131,29 @@ TEST_F(BroadcastScreens, TheTabKeepsItsSelectionAndClearsOnlyItsContentAfterABro
     tab->setActive(true);
     waitUntil([&] { return server.count("/friend/labelList.tio_x") == 1; });
     EXPECT_TRUE(ui.sees("已选 1 / 1000 个对象"));
+}
+
+TEST_F(BroadcastScreens, ABroadcastFinishesWithoutItsScreen) {
+    chat.addFriends(me, 248);
+    openComposer();
+    ui.click(Target("全选/取消").nth(0));
+    ui.click("录制群发语音");
+    clock.advance(5s);
+    ui.click("完成录音");
+    const QString clip = recorder->path;
+    standin::Script& second = server.script("/chat/sendGroupMsg.tio_x").after(1).hold();
+    ui.click("群发 (250)");
+    ui.click("确认发送");
+    waitUntil([&] { return second.waiting() == 1; });
+    ui.back();
+    await(*closed);
+    settle();
+    EXPECT_TRUE(QFile::exists(clip)) << "the batches to come need it";
+
+    second.release();
+    waitUntil([&] { return batches().size() == 3; });
+    waitUntil([&] { return !QFile::exists(clip); });
+    EXPECT_EQ(chat.state.mailbox(me).broadcasts.size(), 3);
 }
 
 TEST_F(BroadcastScreens, TheMicrophoneNeverStaysOnWithoutTheScreen) {
