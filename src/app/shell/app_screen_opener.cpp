@@ -1,6 +1,8 @@
 #include "app/shell/app_screen_opener.h"
 
 #include "features/auth/ui/brand/brand_account_binding_page.h"
+#include "features/discovery/ui/enterprise/edit_enterprise_info_page.h"
+#include "features/discovery/ui/enterprise/enterprise_info_page.h"
 #include "features/discovery/ui/favorites/favorite_list_page.h"
 #include "features/friends/ui/requests/add_friend_page.h"
 #include "features/privacy/ui/privacy_document_page.h"
@@ -30,6 +32,14 @@ Task<> AppScreenOpener::openBrandAccountBindings() {
 Task<> AppScreenOpener::openAddFriend(ChatController& controller) {
     // The page closes over the conversation tab, whose pane already shows what the controller has open.
     return _navigator.push(new AddFriendPage(controller, {.onOpenChat = [] {}}), u"add_friend"_s);
+}
+
+Task<> AppScreenOpener::openEnterpriseInfo() {
+    return _navigator.push(new EnterpriseInfoPage(_appState));
+}
+
+Task<> AppScreenOpener::openEnterpriseEditor() {
+    return _navigator.push(new EditEnterpriseInfoPage(_appState));
 }
 
 } // namespace quorvia

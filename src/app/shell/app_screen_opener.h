@@ -21,6 +21,8 @@ public:
     Task<> openBrandAccountBindings() override;
     Task<> openFavorites() override;
     Task<> openAddFriend(ChatController& controller) override;
+    Task<> openEnterpriseInfo() override;
+    Task<> openEnterpriseEditor() override;
 
 private:
     ui::Navigator& _navigator;

@@ -23,6 +23,8 @@ public:
     virtual Task<> openBrandAccountBindings() = 0;
     virtual Task<> openFavorites() = 0;
     virtual Task<> openAddFriend(ChatController& controller) = 0;
+    virtual Task<> openEnterpriseInfo() = 0;
+    virtual Task<> openEnterpriseEditor() = 0;
 
 protected:
     ScreenOpener();

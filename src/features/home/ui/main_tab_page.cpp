@@ -3,6 +3,7 @@
 #include "core/diagnostics/kiv_operation_log.h"
 #include "core/platform/kiv_windows_desktop.h"
 #include "features/chat/ui/conversation/chat_page.h"
+#include "features/collaboration/ui/collaboration_page.h"
 #include "features/friends/ui/directory/friend_list_page.h"
 #include "features/home/ui/rail_button.h"
 #include "features/mine/ui/mine_page.h"
@@ -68,6 +69,8 @@ QWidget* MainTabPage::_rail() {
                                      .icon = "people"_icon,
                                      .selectedIcon = "people-fill"_icon,
                                      .badge = [&controller] { return clampToInt(controller.friendApplyCount()); }}),
+                entry(Tab::collaboration,
+                      {.label = u"协作"_s, .icon = "briefcase"_icon, .selectedIcon = "briefcase-fill"_icon}),
                 entry(Tab::mine, {.label = u"我的"_s,
                                   .icon = "person"_icon,
                                   .selectedIcon = "person-fill"_icon,
@@ -133,9 +136,15 @@ QWidget* MainTabPage::_otherTabs() {
         .onCrashReportCountChanged = [this](int count) { _marks.setCrashReportCount(count); },
     });
     mine->watch(&_marks, &AttentionMarks::changed);
+    const ui::Condition inCollaboration = _isSelected(Tab::collaboration);
+    auto* collaboration = new CollaborationPage(_appState, _session.controller());
+    collaboration->setActive(inCollaboration());
 
-    QWidget* tabs = ui::firstOf({{inFriends, friends}, {true, mine}});
-    ui::onSync(tabs, [friends, inFriends] { friends->setActive(inFriends()); });
+    QWidget* tabs = ui::firstOf({{inFriends, friends}, {inCollaboration, collaboration}, {true, mine}});
+    ui::onSync(tabs, [friends, inFriends, collaboration, inCollaboration] {
+        friends->setActive(inFriends());
+        collaboration->setActive(inCollaboration());
+    });
     return tabs;
 }
 
@@ -148,8 +157,10 @@ bool MainTabPage::_hasMineAttention() {
 }
 
 void MainTabPage::_selectDesktopTab(Tab tab) {
-    static const QHash<Tab, QString> kPageNames{
-        {Tab::sessions, u"sessions"_s}, {Tab::friends, u"friends"_s}, {Tab::mine, u"mine"_s}};
+    static const QHash<Tab, QString> kPageNames{{Tab::sessions, u"sessions"_s},
+                                                {Tab::friends, u"friends"_s},
+                                                {Tab::collaboration, u"collaboration"_s},
+                                                {Tab::mine, u"mine"_s}};
     KivOperationLog::beginAction(
         u"home.switch_tab"_s, u"tab"_s,
         {.targetId = kPageNames[tab], .stateBefore = Json::object({{"index", qToUnderlying(_tab())}})});
