@@ -1,6 +1,7 @@
 #include "app/shell/app_screen_opener.h"
 
 #include "features/auth/ui/brand/brand_account_binding_page.h"
+#include "features/chat/ui/side/chat_report_page.h"
 #include "features/discovery/ui/enterprise/edit_enterprise_info_page.h"
 #include "features/discovery/ui/enterprise/enterprise_info_page.h"
 #include "features/discovery/ui/favorites/favorite_list_page.h"
@@ -8,6 +9,15 @@
 #include "features/privacy/ui/privacy_document_page.h"
 
 namespace quorvia {
+namespace {
+
+/// Ends with the screen, whatever it answered.
+template <class Result>
+Task<> closed(Task<Result> route) {
+    co_await route;
+}
+
+} // namespace
 
 Task<> AppScreenOpener::openUserAgreement() {
     return _navigator.push(new PrivacyDocumentPage(PrivacyDocumentKind::agreement));
@@ -32,6 +42,10 @@ Task<> AppScreenOpener::openBrandAccountBindings() {
 Task<> AppScreenOpener::openAddFriend(ChatController& controller) {
     // The page closes over the conversation tab, whose pane already shows what the controller has open.
     return _navigator.push(new AddFriendPage(controller, {.onOpenChat = [] {}}), u"add_friend"_s);
+}
+
+Task<> AppScreenOpener::openChatReport(ChatController& controller, const KivChat& chat) {
+    return closed(_navigator.push<bool>(new ChatReportPage(controller, chat), u"chat_report"_s));
 }
 
 Task<> AppScreenOpener::openEnterpriseInfo() {

@@ -21,6 +21,7 @@ public:
     Task<> openBrandAccountBindings() override;
     Task<> openFavorites() override;
     Task<> openAddFriend(ChatController& controller) override;
+    Task<> openChatReport(ChatController& controller, const KivChat& chat) override;
     Task<> openEnterpriseInfo() override;
     Task<> openEnterpriseEditor() override;
 

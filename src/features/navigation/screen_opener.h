@@ -5,6 +5,7 @@
 namespace quorvia {
 
 class ChatController;
+class KivChat;
 
 /// How a screen opens one of another feature, which it may not include. The application implements it.
 /// Each task ends when the screen has closed.
@@ -23,6 +24,7 @@ public:
     virtual Task<> openBrandAccountBindings() = 0;
     virtual Task<> openFavorites() = 0;
     virtual Task<> openAddFriend(ChatController& controller) = 0;
+    virtual Task<> openChatReport(ChatController& controller, const KivChat& chat) = 0;
     virtual Task<> openEnterpriseInfo() = 0;
     virtual Task<> openEnterpriseEditor() = 0;
 

@@ -86,6 +86,10 @@ Id Chat::sendFile(Id sender, chat::Target target, ContentType type, const QStrin
     return messenger.post(sender, target, media.draft(type, media.store(name, bytes))).mid;
 }
 
+Id Chat::sendCard(Id sender, chat::Target target, chat::Target subject) {
+    return messenger.post(sender, target, chat::wire::card(state, sender, subject)).mid;
+}
+
 QByteArray Chat::conversationJson(Id uid, chat::Target target) {
     return compactJson(chat::wire::conversation(state, state.link(uid, target)));
 }

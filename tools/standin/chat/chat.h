@@ -50,6 +50,8 @@ public:
     QList<Id> sayMany(Id sender, chat::Target target, int count);
     /// `chat::samples` makes pictures, sounds and films.
     Id sendFile(Id sender, chat::Target target, ContentType type, const QString& name, const QByteArray& bytes);
+    /// The card of a user or a group.
+    Id sendCard(Id sender, chat::Target target, chat::Target subject);
     void recall(Id uid, chat::Target target, Id mid) { messenger.recall({.uid = uid}, target, mid); }
     void edit(Id uid, chat::Target target, Id mid, const QString& text) {
         messenger.edit({.uid = uid}, target, mid, text);

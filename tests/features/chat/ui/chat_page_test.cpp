@@ -1,15 +1,14 @@
 #include "base/files.h"
+#include "chat_screen_fixture.h"
 #include "core/platform/app_lifecycle.h"
 #include "features/chat/ui/conversation/chat_page.h"
 #include "features/chat/ui/history/default_emoji.h"
 #include "features/chat/ui/history/history_view.h"
 #include "features/chat/ui/history/message_content.h"
 #include "shared/components/kit/controls/text_editor.h"
-#include "support/chat_session/chat_device.h"
 #include "support/environment.h"
 #include "support/printers.h"
 #include "support/services/fake_shell.h"
-#include "support/standin/test_server.h"
 #include "support/ui/ui_driver.h"
 #include "support/waiting.h"
 
@@ -23,12 +22,12 @@
 namespace quorvia::testing {
 namespace {
 
-using standin::Command;
-using standin::Id;
 using standin::toGroup;
 using standin::toUser;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
+
+using ChatScreens = ChatScreenTest;
 
 TEST(MessageRows, ReplacesKnownEmojiTagsAndWritesSizes) {
     EXPECT_EQ(withEmoji("[微笑][未知] [[点赞]]"), "🙂[未知] [👍]");
@@ -36,54 +35,6 @@ TEST(MessageRows, ReplacesKnownEmojiTagsAndWritesSizes) {
     EXPECT_EQ(fileSizeText(1024), "1.0 KB");
     EXPECT_EQ(fileSizeText(3 << 29), "1.5 GB");
 }
-
-class ChatScreens : public ::testing::Test {
-protected:
-    void open(standin::chat::Target target) {
-        app->openChat(app.chatWith(target));
-        ui.show(new ChatPage(*app.controller));
-    }
-
-    void startAndOpen(standin::chat::Target target) {
-        app.start();
-        open(target);
-        app.roundTrip();
-    }
-
-    static QByteArray picture() {
-        QImage image(360, 240, QImage::Format_RGB32);
-        image.fill(QColor(90, 150, 220));
-        QBuffer buffer;
-        image.save(&buffer, "png");
-        return buffer.data();
-    }
-
-    static QString newFile(const QString& name) {
-        writeFileAtomically(testPath(name), "内容");
-        return testPath(name);
-    }
-
-    QString draft() { return ui.window().findChild<ui::TextEditor*>()->text(); }
-    HistoryView& history() { return *static_cast<HistoryView*>(ui.widget("聊天记录")); }
-    qsizetype sessionPackets() { return chat.gateway.received(me, Command::EnterOrLeave).size(); }
-
-    /// Lets the page's waits for older pages pass.
-    void passTimeUntil(const std::function<bool()>& done) {
-        waitUntil([&] {
-            app.roundTrip();
-            clock.advance(100ms);
-            return done();
-        });
-    }
-
-    FakeClock clock;
-    TestServer server;
-    standin::Chat& chat = server.family<standin::Chat>();
-    const Id me = chat.addUser("林晓");
-    const Id peer = chat.addFriend(me, "陈远");
-    ChatDevice app{server, clock, me};
-    UiDriver ui{QSize(830, 720)};
-};
 
 TEST_F(ChatScreens, ShowsEveryKindOfRow) {
     using enum standin::ContentType;
@@ -244,6 +195,14 @@ TEST_F(ChatScreens, HoldsThePlaceWhileOlderAndNewerMessagesArrive) {
     ui.shoot("chat/new_messages");
 
     ui.click("最新消息 · 2");
+    EXPECT_TRUE(history().isGliding());
+    const Instant started = clock.now();
+    waitUntil([&] {
+        clock.advance(16ms);
+        return !history().isGliding();
+    });
+    EXPECT_GE(clock.now() - started, HistoryView::kLatestGlide);
+    EXPECT_EQ(history().offset(), history().maxOffset());
     EXPECT_TRUE(ui.sees("更新的"));
     EXPECT_FALSE(ui.has(containing("最新消息")));
 }
@@ -254,7 +213,7 @@ TEST_F(ChatScreens, AQuoteLeadsToItsUnloadedOriginal) {
     app->sendText("同意", {}, KivMessage({.text = "消息 15", .mid = original}));
     app.roundTrip();
     ui.click("查看原消息");
-    passTimeUntil([&] { return history().visibleKeys().contains(original); });
+    passTimeUntil([&] { return history().visibleKeys().contains(original) && !history().isGliding(); });
     EXPECT_EQ(history().rowRect(original).y(), history().height() * 32 / 100);
 
     const Task<> jump = history().jumpToMessage("1");

@@ -6,9 +6,10 @@ namespace standin::chat {
 
 void addEndpoints(Router& router, Services& chat) {
     const Router::Scope api = router.api();
-    for (const auto family : {broadcastEndpoints, conversationEndpoints, favoriteEndpoints, friendEndpoints,
-                              groupImportEndpoints, groupJoinEndpoints, groupMemberEndpoints, groupSettingsEndpoints,
-                              labelEndpoints, mediaEndpoints, messageEndpoints, peopleEndpoints, sessionEndpoints}) {
+    for (const auto family :
+         {broadcastEndpoints, conversationEndpoints, favoriteEndpoints, friendEndpoints, groupImportEndpoints,
+          groupJoinEndpoints, groupMemberEndpoints, groupSettingsEndpoints, labelEndpoints, mediaEndpoints,
+          messageEndpoints, peopleEndpoints, sessionEndpoints, reportEndpoints}) {
         for (const Route& route : family()) {
             const Endpoint endpoint = [&chat, handler = route.handler](const Call& call) {
                 return Reply::ok(handler(chat, call));

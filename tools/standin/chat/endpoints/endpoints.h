@@ -37,6 +37,7 @@ Endpoints labelEndpoints();
 Endpoints mediaEndpoints();
 Endpoints messageEndpoints();
 Endpoints peopleEndpoints();
+Endpoints reportEndpoints();
 Endpoints sessionEndpoints();
 
 /// Serves all of the above to signed-in callers.

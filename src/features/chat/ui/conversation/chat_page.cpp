@@ -2,17 +2,19 @@
 
 #include "core/diagnostics/kiv_operation_log.h"
 #include "features/chat/data/controller/chat_controller.h"
+#include "features/chat/ui/actions/group_avatar_menu.h"
+#include "features/chat/ui/actions/message_opener.h"
 #include "features/chat/ui/composer/composer.h"
 #include "features/chat/ui/conversation/chat_online_indicator.h"
 #include "features/chat/ui/history/history_view.h"
 #include "shared/components/kit/kit.h"
 
-#include <QClipboard>
-#include <QGuiApplication>
 #include <QKeyEvent>
 
 namespace quorvia {
 namespace {
+
+constexpr int kNarrowWindow = 900;
 
 QWidget* band(ui::Tone tone, ui::Icon icon, const ui::Text& text) {
     return ui::shownWhile(ui::isNotEmpty(text), ui::banner({.tone = tone, .icon = icon, .text = text, .band = true}));
@@ -25,8 +27,17 @@ ChatPage::ChatPage(ChatController& controller)
       _openedChat(controller.activeChat()),
       _openedChatGeneration(controller.activeChatGeneration()),
       _gate(controller),
-      _history(new HistoryView(
-          controller, [this](const KivMessage& message, QPoint position) { _showMessageMenu(message, position); })),
+      _actions(this, controller, _selection,
+               {.quote = [this](const KivMessage& message) { _composer->quote(message); },
+                .selectionChanged = [this] { requestSync(); }}),
+      _history(new HistoryView(controller, _selection,
+                               {.onTap = [this](const KivMessage& message) { _tap(message); },
+                                .onMenu = [this](const KivMessage& message,
+                                                 std::optional<QPoint> position) { _actions.open(message, position); },
+                                .onAvatarMenu =
+                                    [this](const KivMessage& message, QPoint position) {
+                                        openGroupAvatarActions(this, &_controller, message, position, nullptr);
+                                    }})),
       _composer(new Composer(controller, [this] { return _gate.composerNotice(); })) {
     KivOperationLog::setPage(_openedChat && _openedChat->isGroup() ? u"chat_group"_s : u"chat_peer"_s);
     watch(&controller, &ChatController::changed);
@@ -42,26 +53,70 @@ ChatPage::ChatPage(ChatController& controller)
         }
     });
 
-    const auto title = [this] {
-        return _controller.activeChat() && !_isRetired() ? _controller.activeChat()->name() : u"聊天"_s;
-    };
-    const auto showsPresence = [this] {
-        return _openedChat && !_openedChat->isGroup() && _controller.featureFlags().isShowOnlineStatus;
-    };
-    QWidget* presence = ui::rebuiltOn(showsPresence, [this, showsPresence] {
-        return showsPresence() ? new ChatOnlineIndicator(_controller) : nullptr;
-    });
-    setTitleContent(ui::row({presence, ui::label(title, ui::type::kTitle, {.lines = 1})}, {.padding = {8, 0}}));
+    setTitleContent(_title());
+    ui::Items actions = headerButtons(chatHeaderActions());
+    const auto choosing = [this] { return _selection.isActive(); };
+    const auto chosen = [this] { return _selectedCount() > 0; };
+    if (_actions.canForward()) {
+        actions.push_back(ui::shownWhile(
+            choosing, ui::textButton(u"转发"_s, [this] { _actions.forwardSelected(_controller.messages()); },
+                                     {.enabled = chosen})));
+    }
+    actions.push_back(
+        ui::shownWhile(choosing, ui::textButton(u"删除"_s, [this] { _actions.deleteSelected(_controller.messages()); },
+                                                {.enabled = chosen, .tone = ui::Tone::Danger})));
+    setActions(actions);
+
     QWidget* allMuted = ui::surface(ui::label(u"群禁言开启"_s, ui::type::kSecondary.in(ui::color::kOrangeText).bold(),
                                               {.alignment = Qt::AlignHCenter}),
                                     {.fill = ui::color::kOrangeBand, .padding = 6});
-    QWidget* conversation =
-        ui::column({_banners(), ui::expanded(_historyArea()),
-                    ui::shownWhile([this] { return _gate.isEveryoneMuted(); }, allMuted), _composer},
-                   {.gap = 0});
+    QWidget* conversation = ui::column({_banners(), ui::expanded(_historyArea()),
+                                        ui::shownWhile([this] { return _gate.isEveryoneMuted(); }, allMuted),
+                                        ui::firstOf({{choosing, _selectionBar()}, {true, _composer}})},
+                                       {.gap = 0});
     setBody(ui::firstOf({{[this] { return _isRetired(); },
                           ui::stateView({.icon = "people"_icon, .title = u"该群聊已不可用，请返回会话列表"_s})},
                          {true, conversation}}));
+}
+
+ui::Items ChatPage::headerButtons(std::span<const ChatHeaderAction> actions) {
+    ui::Items buttons;
+    for (const ChatHeaderAction& action : actions) {
+        const auto shown = [this, &action] {
+            const std::optional<KivChat>& chat = _controller.activeChat();
+            return chat && !_selection.isActive() && !_isRetired() &&
+                   (!action.shown || action.shown(_controller, *chat));
+        };
+        const auto badge = [this, &action] {
+            const std::optional<KivChat>& chat = _controller.activeChat();
+            return chat && action.badge ? clampToInt(action.badge(_controller, *chat)) : 0;
+        };
+        buttons.push_back(ui::shownWhile(shown, ui::iconButton(action.icon, action.toolTip,
+                                                               [this, &action] {
+                                                                   if (_controller.activeChat()) {
+                                                                       action.open(*this, *_controller.activeChat());
+                                                                   }
+                                                               },
+                                                               {.badge = badge})));
+    }
+    return buttons;
+}
+
+void ChatPage::checkRetiredGroup() {
+    if (_isRetired() && isOnCurrentRoute(*this)) {
+        pop();
+    }
+}
+
+void ChatPage::refreshGroupNotice() {
+    ++_groupNoticeRefreshToken;
+    requestSync();
+}
+
+void ChatPage::closeAfterFriendDeleted() {
+    if (!hasEnded() && window()->width() < kNarrowWindow) {
+        pop();
+    }
 }
 
 void ChatPage::opened() {
@@ -75,19 +130,57 @@ void ChatPage::opened() {
 }
 
 void ChatPage::sync() {
-    if (_isRetired() && isOnCurrentRoute(*this)) {
-        pop();
-    }
+    _selection.follow(_controller.messages());
+    checkRetiredGroup();
 }
 
 void ChatPage::keyPressEvent(QKeyEvent* event) {
-    if (event->key() != Qt::Key_Escape) {
-        return Page::keyPressEvent(event);
+    if (event->key() == Qt::Key_Escape) {
+        return _escape();
+    }
+    if (event->matches(QKeySequence::Copy) && _selection.copyTargetIn(_controller.messages())) {
+        return _actions.copyTargetImage(_controller.messages());
+    }
+    Page::keyPressEvent(event);
+}
+
+void ChatPage::_escape() {
+    if (_selection.isActive()) {
+        return _actions.exitSelection();
     }
     pop();
     if (!hasEnded() && _openedChat) {
         _controller.closeChat(*_openedChat, _openedChatGeneration);
     }
+}
+
+void ChatPage::_tap(const KivMessage& message) {
+    if (_selection.isActive()) {
+        _selection.toggle(message);
+        return requestSync();
+    }
+    if (_selection.offerCopyTarget(message)) {
+        requestSync();
+    }
+    _history->opener().open(message);
+}
+
+QWidget* ChatPage::_title() {
+    const auto title = [this] {
+        return _controller.activeChat() && !_isRetired() ? _controller.activeChat()->name() : u"聊天"_s;
+    };
+    const auto showsPresence = [this] {
+        return _openedChat && !_openedChat->isGroup() && _controller.featureFlags().isShowOnlineStatus;
+    };
+    QWidget* presence = ui::rebuiltOn(showsPresence, [this, showsPresence] {
+        return showsPresence() ? new ChatOnlineIndicator(_controller) : nullptr;
+    });
+    QWidget* normal = ui::row({presence, ui::label(title, ui::type::kTitle, {.lines = 1})}, {.padding = {8, 0}});
+    QWidget* choosing =
+        ui::row({ui::textButton(u"取消"_s, [this] { _actions.exitSelection(); }),
+                 ui::label([this] { return u"已选 %1 条"_s.arg(_selectedCount()); }, ui::type::kTitle, {.lines = 1})},
+                {.gap = 4});
+    return ui::firstOf({{[this] { return _selection.isActive(); }, choosing}, {true, normal}});
 }
 
 QWidget* ChatPage::_banners() {
@@ -129,27 +222,24 @@ QWidget* ChatPage::_emptyHistoryState() {
     });
 }
 
+QWidget* ChatPage::_selectionBar() {
+    const auto chosen = [this] { return _selectedCount() > 0; };
+    ui::Items items{ui::expanded(ui::label([this] { return u"已选择 %1 条消息"_s.arg(_selectedCount()); }))};
+    if (_actions.canForward()) {
+        items.push_back(ui::tonalButton(u"转发"_s, [this] { _actions.forwardSelected(_controller.messages()); },
+                                        {.icon = "share"_icon, .enabled = chosen}));
+    }
+    items.push_back(ui::tonalButton(u"删除"_s, [this] { _actions.deleteSelected(_controller.messages()); },
+                                    {.icon = "trash"_icon, .enabled = chosen, .tone = ui::Tone::Danger}));
+    return ui::column({ui::divider(), ui::row(items, {.gap = 8, .padding = {20, 12}})}, {.gap = 0});
+}
+
 bool ChatPage::_isRetired() const {
     return _openedChat && _controller.groupConversationRetired(*_openedChat);
 }
 
-void ChatPage::_showMessageMenu(const KivMessage& message, QPoint position) {
-    const bool canCopy = message.contentType() == ContentType::kText;
-    const bool canQuote = message.mid().has_value();
-    if (isSystemMessage(message) || (!canCopy && !canQuote)) {
-        return;
-    }
-    ui::showMenu(this, position,
-                 {
-                     {.text = u"复制"_s,
-                      .icon = "files"_icon,
-                      .onChosen = [message] { QGuiApplication::clipboard()->setText(message.text()); },
-                      .shown = canCopy},
-                     {.text = u"引用"_s,
-                      .icon = "quote"_icon,
-                      .onChosen = [this, message] { _composer->quote(message); },
-                      .shown = canQuote},
-                 });
+qsizetype ChatPage::_selectedCount() const {
+    return _selection.selectedIn(_controller.messages()).size();
 }
 
 } // namespace quorvia

@@ -5,6 +5,8 @@
 #include "features/chat/data/controller/chat_controller.h"
 #include "shared/components/kit/navigation/navigator.h"
 
+#include <QHash>
+
 #include <algorithm>
 #include <vector>
 
@@ -69,9 +71,28 @@ void VisibilityReporter::_tell(bool visible) {
     }
 }
 
+namespace {
+
+/// The route that each cover speaks for.
+QHash<const ui::Route*, QPointer<ui::Route>>& covers() {
+    static QHash<const ui::Route*, QPointer<ui::Route>> spokenFor;
+    return spokenFor;
+}
+
+} // namespace
+
 bool isOnCurrentRoute(QWidget& widget) {
     const ui::Route* route = ui::Route::holding(&widget);
-    return route && ui::Navigator::of(route)->top() == route;
+    if (!route) {
+        return false;
+    }
+    const ui::Route* top = ui::Navigator::of(route)->top();
+    return top == route || (top && covers().value(top) == route);
+}
+
+void reportThroughCover(QWidget& view, ui::Route& cover) {
+    covers().insert(&cover, ui::Route::holding(&view));
+    QObject::connect(&cover, &QObject::destroyed, [key = &cover] { covers().remove(key); });
 }
 
 } // namespace quorvia

@@ -38,4 +38,12 @@ private:
 /// Whether the widget is on the top route, with not even a dialog over it.
 [[nodiscard]] bool isOnCurrentRoute(QWidget& widget);
 
+namespace ui {
+class Route;
+}
+
+/// While `cover` is the top route, the route of `view` counts as current: a page that loads the conversation's
+/// history over it speaks for it, since the controller asks for history only while the conversation is seen.
+void reportThroughCover(QWidget& view, ui::Route& cover);
+
 } // namespace quorvia

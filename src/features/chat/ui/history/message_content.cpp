@@ -6,6 +6,7 @@
 #include "features/chat/domain/message/media_info.h"
 #include "features/chat/ui/history/default_emoji.h"
 #include "features/chat/ui/history/message_text.h"
+#include "features/chat/ui/media/video_tiles.h"
 #include "shared/components/image/kiv_cached_image.h"
 #include "shared/components/image/kiv_safe_avatar.h"
 #include "shared/components/kit/theme/painting.h"
@@ -33,13 +34,16 @@ MessageContent textContent(const KivMessage& message, int maxWidth) {
     return {.size = text->rect().size(), .place = place, .text = text};
 }
 
-MessageContent callContent(const KivCallRecord& record, int maxWidth) {
+MessageContent callContent(const KivCallRecord& record, const ui::Action& onOpen, int maxWidth) {
     constexpr int kIndent = 26;
     const QString text = callRecordText(record);
     const ui::Icon icon = record.callType == KivCallType::audio ? "telephone"_icon : "camera-video"_icon;
-    const auto place = [text, icon](ui::RowLayout& row, const QRect& box) {
+    const auto place = [text, icon, onOpen](ui::RowLayout& row, const QRect& box) {
         row.icon({box.x(), box.y() + 2, 18, 18}, icon, ui::color::kIcon);
         row.text(box.adjusted(kIndent, 0, 0, 0), text, ui::type::kRowTitle);
+        if (onOpen) {
+            row.region(u"再次呼叫"_s, {.rect = box.adjusted(-8, -5, 8, 5), .gestures = {.onTap = onOpen}, .radius = 6});
+        }
     };
     return {.size = {std::min(maxWidth, kIndent + ui::type::kRowTitle.widthOf(text) + 2), 22}, .place = place};
 }
@@ -109,10 +113,12 @@ MessageContent imageContent(const RowContext& context, const KivMediaInfo& media
         options.cornerRadius = 2;
     }
     const QString name = media.isSticker ? u"动画表情"_s : u"图片"_s;
-    return {.size = media.isSticker ? kStickerSize : kPhotoSize,
-            .place = [options, name](ui::RowLayout& row, const QRect& box) { addCachedImage(row, box, options, name); },
-            .isSticker = media.isSticker,
-            .fillsBubble = true};
+    return {
+        .size = media.isSticker ? kStickerSize : kPhotoSize,
+        .place = [options, name, gestures = ui::Gestures{.onTap = context.onTap, .onLongPress = context.onLongPress}](
+                     ui::RowLayout& row, const QRect& box) { addCachedImage(row, box, options, name, gestures); },
+        .isSticker = media.isSticker,
+        .fillsBubble = true};
 }
 
 Json cardMessageData(const KivMessage& message) {
@@ -131,8 +137,11 @@ MessageContent cardContent(const RowContext& context, int maxWidth) {
         firstInt(data, {"cardtype", "cardType"}, firstInt(message.raw(), {"cardtype", "cardType"})) == kGroupCardType;
     const AvatarOptions avatar{.url = addressOf(context, firstText(data, {"bizavatar", "avatar"})),
                                .icon = isGroup ? "people-fill"_icon : "person-fill"_icon};
-    const auto place = [=](ui::RowLayout& row, const QRect& box) {
+    const auto place = [=, onOpen = context.onOpen](ui::RowLayout& row, const QRect& box) {
         row.box(box, ui::withOpacity(ui::color::kWhite, 80), 6);
+        if (onOpen) {
+            row.region(name, {.rect = box, .gestures = {.onTap = onOpen}, .radius = 6});
+        }
         const QRect inner = box.adjusted(10, 10, -10, -4);
         row.paint({inner.topLeft(), QSize(kAvatar, kAvatar)}, avatarPainter(avatar, row.repainter()));
         const int width = inner.width() - kAvatar - 10;
@@ -140,7 +149,8 @@ MessageContent cardContent(const RowContext& context, int maxWidth) {
         row.paragraph(inner.topLeft() + QPoint(kAvatar + 10, (kAvatar - height) / 2), width, name, ui::type::kRowTitle,
                       2);
         row.box({inner.x(), inner.y() + kAvatar + 9, inner.width(), 1}, ui::color::kPressed);
-        row.text(inner.adjusted(0, kAvatar + 13, 0, 0), isGroup ? u"群名片"_s : u"个人名片"_s, ui::type::kTiny);
+        row.text(inner.adjusted(0, kAvatar + 13, 0, 0),
+                 isGroup ? u"群名片 · 点击申请加入"_s : u"个人名片 · 点击添加好友"_s, ui::type::kTiny);
     };
     return {.size = {std::min(maxWidth, 220), 90}, .place = place, .fillsBubble = true};
 }
@@ -150,13 +160,19 @@ MessageContent cardContent(const RowContext& context, int maxWidth) {
 MessageContent contentOf(const RowContext& context, int maxWidth) {
     const KivMessage& message = context.message;
     if (const auto record = KivCallRecord::fromMessage(message)) {
-        return callContent(*record, maxWidth);
+        return callContent(*record, context.onOpen, maxWidth);
     }
     const auto media = [&message] { return firstMediaInfo(message).value_or(KivMediaInfo()); };
     switch (message.contentType()) {
     case ContentType::kFile:
         return fileContent(message, media(), "file-earmark-text-fill"_icon, context.onOpenFile, maxWidth);
     case ContentType::kVideo:
+        if (context.videos) {
+            return {.size = VideoTiles::kSize,
+                    .place = [videos = context.videos, message](ui::RowLayout& row,
+                                                                const QRect& box) { videos->place(row, box, message); },
+                    .fillsBubble = true};
+        }
         return fileContent(message, media(), "film"_icon, {}, maxWidth);
     case ContentType::kVoice:
         return voiceContent(context, media());

@@ -5,11 +5,13 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace quorvia {
 
 class ChatController;
 class MessageText;
+class VideoTiles;
 
 /// What a row is laid out from. An action that is missing leaves its place without a gesture.
 struct RowContext {
@@ -17,10 +19,22 @@ struct RowContext {
     KivMessage message;
     bool isGroup = false;
     int windowWidth = 0;
+    /// Drawn with a green border: chosen in multi-select, or the picture that Ctrl+C copies.
+    bool highlighted = false;
+    /// In multi-select, whether the row's check box is ticked. The row's parts then react to nothing.
+    std::optional<bool> checked;
+    /// On the bubble and the sender line.
+    ui::Action onTap;
+    ui::PointAction onLongPress;
+    /// On another member's avatar in a group.
+    ui::PointAction onAvatarMenu;
     ui::Action onRetry;
     ui::Action onQuoteTap;
     ui::Action onPlayVoice;
     ui::Action onOpenFile;
+    /// Opens an image, a card or a call record.
+    ui::Action onOpen;
+    VideoTiles* videos = nullptr;
     /// Missing while a friend request is under way.
     ui::Action onReapply;
 };

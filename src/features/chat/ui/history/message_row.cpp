@@ -21,6 +21,8 @@ constexpr int kAvatar = 34;
 constexpr int kGutter = kSide + kAvatar + 10;
 constexpr int kLine = 18;
 constexpr int kWidthPercent = 72;
+/// The check box of multi-select, before everything else.
+constexpr int kCheckWidth = 30;
 constexpr QMargins kTextPadding(12, 8, 12, 8);
 constexpr QMargins kTilePadding(4, 4, 4, 4);
 constexpr QMargins kNoticePadding(10, 4, 10, 4);
@@ -75,10 +77,14 @@ public:
           _context(context),
           _message(context.message),
           _isMine(_message.senderUid() == context.controller.currentUserId()),
-          _maxWidth(std::min(context.windowWidth * kWidthPercent / 100, row.width() - 2 * kGutter)) {}
+          _lead(context.checked ? kCheckWidth : 0),
+          _maxWidth(std::min(context.windowWidth * kWidthPercent / 100, row.width() - 2 * kGutter - _lead)) {}
 
     std::shared_ptr<MessageText> layOut() {
         const MessageContent content = contentOf(_context, _maxWidth - kTextPadding.left() - kTextPadding.right());
+        if (_context.checked) {
+            _row.checkBox({kSide / 2, kRowPadding + 2, kCheckWidth - 4, kAvatar}, u"选择消息"_s, *_context.checked);
+        }
         _addAvatar();
         const QRect bubble = _addBubble(content, kRowPadding + _addSenderLine());
         if (_isMine) {
@@ -90,7 +96,7 @@ public:
 
 private:
     [[nodiscard]] QRect _at(int inset, int top, QSize size) const {
-        return {{_isMine ? _row.width() - inset - size.width() : inset, top}, size};
+        return {{_isMine ? _row.width() - inset - size.width() : _lead + inset, top}, size};
     }
 
     [[nodiscard]] Qt::Alignment _side() const { return _isMine ? Qt::AlignRight : Qt::AlignLeft; }
@@ -102,8 +108,14 @@ private:
                                        "senderAvatar", "senderavatar", "avatar"});
         const QString url =
             _context.controller.resourceUrl(firstText({_message.avatar(), fromRaw})).value_or(QString());
-        _row.paint(_at(kSide, kRowPadding + 2, {kAvatar, kAvatar}),
-                   avatarPainter({.url = url, .iconSize = 18}, _row.repainter()));
+        const QRect avatar = _at(kSide, kRowPadding + 2, {kAvatar, kAvatar});
+        _row.paint(avatar, avatarPainter({.url = url, .iconSize = 18}, _row.repainter()));
+        if (_context.onAvatarMenu) {
+            const ui::PointAction& menu = _context.onAvatarMenu;
+            _row.region(
+                u"成员头像"_s,
+                {.rect = avatar, .gestures = {.onLongPress = menu, .onSecondaryClick = menu}, .radius = kAvatar / 2});
+        }
     }
 
     [[nodiscard]] QString _senderName() const {
@@ -172,8 +184,19 @@ private:
         const QRect bubble = _at(kGutter, top, size.grownBy(padding));
         const QRect inner = bubble - padding;
 
+        if (_context.highlighted) {
+            constexpr int kBorder = 2;
+            const QRect ring = bubble.adjusted(-kBorder, -kBorder, kBorder, kBorder);
+            _row.box(ring, content.isSticker ? QColor() : ui::color::kAccent, 8 + kBorder,
+                     content.isSticker ? ui::color::kAccent : QColor());
+        }
         if (!content.isSticker) {
-            _row.box(bubble, _isMine ? kOwnBubble : kOtherBubble, 8, _isMine ? QColor() : ui::color::kDivider);
+            const QColor border = _isMine || _context.highlighted ? QColor() : ui::color::kDivider;
+            _row.box(bubble, _isMine ? kOwnBubble : kOtherBubble, 8, border);
+        }
+        if (_context.onTap || _context.onLongPress) {
+            _row.region({},
+                        {.rect = bubble, .gestures = {.onTap = _context.onTap, .onLongPress = _context.onLongPress}});
         }
         if (!quote.isEmpty()) {
             const QRect box(inner.topLeft(), QSize(inner.width(), quoteSize.height()));
@@ -202,6 +225,7 @@ private:
     const RowContext& _context;
     const KivMessage& _message;
     bool _isMine;
+    int _lead;
     int _maxWidth;
 };
 

@@ -4,6 +4,7 @@
 
 #include <QFontMetricsF>
 #include <QPainter>
+#include <QTextBoundaryFinder>
 #include <QtMath>
 
 #include <algorithm>
@@ -51,6 +52,18 @@ int MessageText::positionAt(QPoint point) const {
 
 QString MessageText::selectedText() const {
     return _text.mid(std::min(selection.anchor, selection.cursor), std::abs(selection.cursor - selection.anchor));
+}
+
+void MessageText::selectWordAt(int position) {
+    const auto size = int(_text.size());
+    position = std::clamp(position, 0, size);
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Word, _text);
+    // The word that the position lies in, or else the one that ends there.
+    finder.setPosition(position == size ? position : position + 1);
+    const int start = int(finder.toPreviousBoundary());
+    finder.setPosition(std::max(start, 0));
+    const int end = int(finder.toNextBoundary());
+    selection = {std::max(start, 0), end < 0 ? size : end};
 }
 
 void MessageText::draw(QPainter& painter) const {

@@ -24,6 +24,8 @@ public:
     /// The cursor position nearest to the point.
     [[nodiscard]] int positionAt(QPoint point) const;
     [[nodiscard]] QString selectedText() const;
+    /// Selects the word, or the run of spaces or the sign, at the cursor position.
+    void selectWordAt(int position);
     void draw(QPainter& painter) const;
 
     Selection selection;

@@ -1,9 +1,14 @@
 #include "features/chat/ui/history/scroll_policy.h"
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 
 namespace quorvia {
+
+bool isNearLatestMessages(double maxExtent, double position) {
+    return std::isfinite(position) && std::isfinite(maxExtent) && maxExtent - position <= ScrollPolicy::kNearEnd;
+}
 
 bool ScrollPolicy::listChanged(qsizetype count, const QString& lastKey) {
     const qsizetype before = std::exchange(_count, count);

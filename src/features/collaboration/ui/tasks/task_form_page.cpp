@@ -112,8 +112,9 @@ QWidget* TaskFormPage::_dueTime() {
     return ui::section({ui::tile(
         {.icon = "calendar-event"_icon,
          .title = [this] { return _dueAt() ? collaborationDisplayTime(*_dueAt()) : u"设置截止时间（可选）"_s; },
-         .trailing = ui::shownWhile([this] { return _dueAt().has_value(); }, clear),
-         .chevron = true,
+         .trailing = ui::firstOf({{[this] { return _dueAt().has_value(); }, clear},
+                                  {true, ui::icon("chevron-right"_icon, 12, ui::color::kHintText)}}),
+         .chevron = false,
          .onTap = [this] { _pickDueAt(); }})});
 }
 

@@ -1,5 +1,6 @@
 #include "shared/components/kit/layout/scroller.h"
 
+#include "base/clock.h"
 #include "shared/components/kit/binding/bind.h"
 #include "shared/components/kit/content/indicators.h"
 #include "shared/components/kit/content/surfaces.h"
@@ -20,6 +21,7 @@ constexpr int kPullToRefresh = 64;
 constexpr int kIndicatorSize = 36;
 /// A pause this long, in milliseconds, ends one turn of the wheel.
 constexpr quint64 kWheelPause = 400;
+constexpr std::chrono::milliseconds kGlideFrame{16};
 
 class WidgetScroller final : public Scroller {
 public:
@@ -69,6 +71,7 @@ Scroller::Scroller(Qt::Orientation orientation, ScrollOptions options)
     _bar->setRange(0, 0);
     _bar->setSingleStep(kPixelsPerNotch / 3);
     _bar->hide();
+    connect(_bar, &QScrollBar::sliderPressed, this, &Scroller::_stopGlide);
     connect(_bar, &QScrollBar::valueChanged, this, [this] {
         if (!_adjusting) {
             arrange();
@@ -100,6 +103,35 @@ void Scroller::reveal(const QRect& rect) {
     const int start = vertical ? rect.y() : rect.x();
     const int overhang = start + (vertical ? rect.height() : rect.width()) - _viewLength();
     scrollTo(offset() + std::min(start, std::max(0, overhang)));
+}
+
+Task<> Scroller::glideTo(std::function<int()> target, std::chrono::milliseconds duration, QEasingCurve curve) {
+    const quint64 glide = ++_glide;
+    _gliding = true;
+    const Finally done(this, [this, glide] {
+        if (_glide == glide) {
+            _gliding = false;
+        }
+    });
+    const int start = offset();
+    const Instant began = Clock::current().now();
+    for (;;) {
+        const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::current().now() - began);
+        const double progress = duration.count() <= 0 ? 1.0 : std::min(1.0, double(elapsed.count()) / duration.count());
+        scrollTo(start + qRound((target() - start) * curve.valueForProgress(progress)));
+        if (progress >= 1.0) {
+            co_return;
+        }
+        co_await Clock::current().delay(kGlideFrame);
+        if (_glide != glide) {
+            co_return;
+        }
+    }
+}
+
+void Scroller::_stopGlide() {
+    ++_glide;
+    _gliding = false;
 }
 
 Task<> Scroller::refresh() {
@@ -172,6 +204,7 @@ void Scroller::wheelEvent(QWheelEvent* event) {
         _wheelPull = 0;
     }
     _lastWheelTime = event->timestamp();
+    _stopGlide();
 
     const int before = offset();
     scrollTo(before + pixels);
@@ -191,6 +224,7 @@ void Scroller::wheelEvent(QWheelEvent* event) {
 
 void Scroller::keyPressEvent(QKeyEvent* event) {
     const int page = _viewLength() * 9 / 10;
+    _stopGlide();
     switch (event->key()) {
     case Qt::Key_Up:
         return scrollTo(offset() - _bar->singleStep());

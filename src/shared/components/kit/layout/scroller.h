@@ -4,8 +4,10 @@
 #include "shared/components/kit/binding/value.h"
 #include "shared/components/kit/layout/boxes.h"
 
+#include <QEasingCurve>
 #include <QWidget>
 
+#include <chrono>
 #include <optional>
 
 class QScrollBar;
@@ -32,6 +34,11 @@ public:
     void scrollToEnd();
     /// Scrolls as little as shows the rectangle, given in this widget's coordinates.
     void reveal(const QRect& rect);
+    /// Moves over the duration to the offset that `target` answers at each frame, so that a target that moves as
+    /// rows are measured is still met. The user's wheel, keys or bar, or a later glide, end it where it is.
+    Task<> glideTo(std::function<int()> target, std::chrono::milliseconds duration,
+                   QEasingCurve curve = QEasingCurve::OutCubic);
+    [[nodiscard]] bool isGliding() const { return _gliding; }
 
     [[nodiscard]] bool canRefresh() const { return bool(_options.onRefresh); }
     [[nodiscard]] bool isRefreshing() const { return _refreshing; }
@@ -61,6 +68,7 @@ private:
     [[nodiscard]] int _viewLength() const;
     void _reportNearEnds();
     void _showPull(int distance);
+    void _stopGlide();
 
     ScrollOptions _options;
     Qt::Orientation _orientation;
@@ -72,6 +80,8 @@ private:
     bool _wheelBeganAtTop = false;
     bool _adjusting = false;
     bool _refreshing = false;
+    bool _gliding = false;
+    quint64 _glide = 0;
 };
 
 /// Scrolls the child up and down. A child shorter than the view is given the view's height.

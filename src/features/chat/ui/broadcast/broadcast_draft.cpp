@@ -1,0 +1,45 @@
+#include "features/chat/ui/broadcast/broadcast_draft.h"
+
+#include "base/text.h"
+
+#include <QFile>
+
+namespace quorvia {
+
+VoiceClipFile::~VoiceClipFile() {
+    QFile::remove(_path);
+}
+
+bool BroadcastContent::isEmpty() const {
+    return trim(text).isEmpty() && !image && !clip;
+}
+
+QString BroadcastContent::preview() const {
+    if (image) {
+        return u"[图片] "_s + broadcastFileName(*image);
+    }
+    if (clip) {
+        return u"[语音] "_s + clipDurationText(clip->seconds);
+    }
+    return trim(text);
+}
+
+void BroadcastDraft::setImage(const QString& path) {
+    _content = {.image = path};
+}
+
+void BroadcastDraft::setClip(VoiceClip clip) {
+    _content = {.clip = std::move(clip)};
+}
+
+QString broadcastFileName(const QString& path) {
+    const qsizetype cut = std::max(path.lastIndexOf(u'/'), path.lastIndexOf(u'\\'));
+    return path.mid(cut + 1);
+}
+
+QString clipDurationText(qint64 seconds) {
+    const qint64 shown = std::max<qint64>(seconds, 0);
+    return u"%1:%2"_s.arg(shown / 60, 2, 10, QChar(u'0')).arg(shown % 60, 2, 10, QChar(u'0'));
+}
+
+} // namespace quorvia

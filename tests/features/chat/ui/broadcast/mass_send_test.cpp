@@ -1,0 +1,151 @@
+#include "broadcast_fixture.h"
+
+namespace quorvia::testing {
+namespace {
+
+using standin::Reply;
+using namespace std::chrono_literals;
+
+TEST_F(BroadcastScreens, BroadcastsATextAPictureAndAVoiceClipToTwoHundredFiftyTargets) {
+    chat.addFriends(me, 248);
+    openComposer();
+    ui.click(Target("全选/取消").nth(0));
+    EXPECT_TRUE(ui.sees("已选 250 / 1000 个对象"));
+    ui.fill("输入要群发的文字", "  周五下午三点开全员会  ");
+    ui.shoot("broadcast/composer");
+
+    // The second of three batches fails: nothing is lost, and nothing goes out again by itself.
+    server.script("/chat/sendGroupMsg.tio_x").after(1).reply(Reply::fail("网关超时"));
+    ui.click("群发 (250)");
+    EXPECT_TRUE(ui.sees(containing("将向 250 位好友、0 个群聊发送：")));
+    ui.click("确认发送");
+    EXPECT_TRUE(ui.seesMessage(containing("群发提交中断：已确认提交 100 个目标")));
+    EXPECT_EQ(batches().size(), 2);
+    EXPECT_EQ(ui.textOf("输入要群发的文字"), "  周五下午三点开全员会  ");
+    EXPECT_TRUE(ui.has("已选 250 / 1000 个对象"));
+
+    // A target untied while the broadcast runs is not taken from it, nor from its count.
+    server.forgetRequests();
+    standin::Script& last = server.script("/chat/sendGroupMsg.tio_x").after(2).hold();
+    ui.click("群发 (250)");
+    ui.click("确认发送");
+    waitUntil([&] { return last.waiting() == 1; });
+    ui.fill("搜索好友或群聊", "陈远");
+    ui.click("UID " + QString::number(chen));
+    last.release();
+    EXPECT_TRUE(ui.sees("已发送给 250 个对象"));
+    ui.press(Qt::Key_Escape);
+    EXPECT_TRUE(ui.has("群发成功")) << "only its buttons close it";
+    ui.shoot("broadcast/sent");
+    ui.click("再群发一条");
+    EXPECT_EQ(ui.textOf("输入要群发的文字"), "");
+    ASSERT_EQ(batches().size(), 3);
+    EXPECT_EQ(batches().first()["msg"], "周五下午三点开全员会");
+    EXPECT_EQ(batches().first()["contenttype"], "1");
+
+    ui.fill("搜索好友或群聊", "");
+    ui.files().willChoose({writePicture("poster.png", 3)});
+    ui.click("选择群发图片");
+    EXPECT_TRUE(ui.sees("poster.png"));
+    EXPECT_FALSE(ui.isEnabled("本次将群发图片"));
+    server.forgetRequests();
+    ui.click("群发 (249)");
+    EXPECT_TRUE(ui.sees(containing("[图片] poster.png")));
+    ui.click("确认发送");
+    ui.click("再群发一条");
+    ASSERT_EQ(batches().size(), 3);
+    EXPECT_EQ(batches().first()["contenttype"], "6");
+    EXPECT_EQ(server.requests("/chat/sendGroupMsg.tio_x").first().files.first().fileName, "poster.png");
+    EXPECT_TRUE(ui.seesNo("poster.png"));
+
+    ui.click("录制群发语音");
+    EXPECT_TRUE(ui.sees("正在录音 00:00，最长 01:00"));
+    clock.advance(3s);
+    EXPECT_TRUE(ui.sees("正在录音 00:03，最长 01:00"));
+    ui.click("完成录音");
+    EXPECT_TRUE(ui.sees("语音 00:03"));
+    EXPECT_EQ(recorder->lastFormat.bitRate, 128'000);
+    EXPECT_TRUE(recorder->path.contains("/kiv_mass_voice_"));
+    const QString clip = recorder->path;
+    server.forgetRequests();
+    ui.click("群发 (249)");
+    EXPECT_TRUE(ui.sees(containing("[语音] 00:03")));
+    ui.click("确认发送");
+    ui.click("关闭");
+    await(*closed);
+    ASSERT_EQ(batches().size(), 3);
+    EXPECT_EQ(batches().last()["contenttype"], "4");
+    EXPECT_FALSE(QFile::exists(clip)) << "the clip is deleted once it is sent";
+}
+
+TEST_F(BroadcastScreens, RefusesTheThousandAndFirstTargetAndKeepsTheSelection) {
+    chat.addFriends(me, 1000);
+    openComposer();
+    ui.fill("搜索好友或群聊", "同事");
+    ui.click(Target("全选/取消").nth(0));
+    EXPECT_TRUE(ui.sees("已选 1000 / 1000 个对象"));
+    ui.fill("搜索好友或群聊", "");
+    ui.click("陈远");
+    EXPECT_TRUE(ui.seesMessage("单次转发或群发最多1000个对象（单聊好友和群聊合计），请减少选择范围。"));
+    ui.scrollTo("产品组");
+    ui.click("产品组");
+    EXPECT_TRUE(ui.seesMessage("单次转发或群发最多1000个对象（单聊好友和群聊合计），请减少选择范围。"));
+    EXPECT_TRUE(ui.has("已选 1000 / 1000 个对象"));
+    EXPECT_TRUE(ui.has("0/1 已选"));
+}
+
+TEST_F(BroadcastScreens, TheTabKeepsItsSelectionAndClearsOnlyItsContentAfterABroadcast) {
+    MassSendPage* tab = openComposer({.embedded = true});
+    ui.click("陈远");
+    ui.click("录制群发语音");
+    clock.advance(900ms);
+    ui.click("完成录音");
+    EXPECT_TRUE(ui.seesMessage("录音时间太短"));
+    EXPECT_FALSE(QFile::exists(recorder->path)) << "a clip that is too short is not kept";
+
+    ui.click("录制群发语音");
+    clock.advance(61s);
+    EXPECT_TRUE(ui.sees("语音 01:00")) << "a minute ends the recording";
+    const QString replaced = recorder->path;
+    ui.files().willChoose({writePicture("photo.png", 1)});
+    ui.click("选择群发图片");
+    EXPECT_TRUE(ui.sees("photo.png"));
+    EXPECT_FALSE(QFile::exists(replaced)) << "a replaced clip is deleted";
+
+    ui.click("群发 (1)");
+    ui.click("确认发送");
+    ui.click("关闭");
+    EXPECT_TRUE(ui.seesNo("photo.png"));
+    EXPECT_TRUE(ui.has("已选 1 / 1000 个对象"));
+
+    tab->setActive(false);
+    server.forgetRequests();
+    tab->setActive(true);
+    waitUntil([&] { return server.count("/friend/labelList.tio_x") == 1; });
+    EXPECT_TRUE(ui.sees("已选 1 / 1000 个对象"));
+}
+
+TEST_F(BroadcastScreens, TheMicrophoneNeverStaysOnWithoutTheScreen) {
+    host.desktop().microphoneAllowed = false;
+    openComposer();
+    ui.click("录制群发语音");
+    EXPECT_TRUE(ui.seesMessage("请允许麦克风权限后再录音"));
+    EXPECT_EQ(recorder->starts, 0);
+
+    host.desktop().microphoneAllowed = true;
+    recorder->pendingStart.emplace();
+    ui.click("录制群发语音");
+    waitUntil([&] { return recorder->starts == 1; });
+    ui.click("录制群发语音");
+    EXPECT_EQ(recorder->starts, 1) << "a pending start takes no second one";
+
+    ui.back();
+    await(*closed);
+    recorder->pendingStart->complete();
+    waitUntil([&] { return recorder->cancels == 1; });
+    EXPECT_FALSE(recorder->recording);
+    EXPECT_FALSE(QFile::exists(recorder->path));
+}
+
+} // namespace
+} // namespace quorvia::testing
