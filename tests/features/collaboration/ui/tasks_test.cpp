@@ -3,8 +3,11 @@
 #include "features/collaboration/domain/collaboration_values.h"
 #include "features/collaboration/ui/common/module_guide.h"
 #include "features/collaboration/ui/tasks/task_center_page.h"
+#include "features/collaboration/ui/tasks/task_form_page.h"
 #include "features/collaboration/ui/tasks/task_rules.h"
 #include "standin/collaboration/tasks.h"
+
+#include <QJsonArray>
 
 namespace quorvia::testing {
 namespace {
@@ -185,6 +188,59 @@ TEST_F(TaskScreens, ARecipientConfirmsReportsAndCommentsAndTheCreatorSeesIt) {
     EXPECT_TRUE(ui.sees("全员反馈"));
     EXPECT_TRUE(ui.sees("进度 0% · 已联系三家客户"));
     EXPECT_TRUE(ui.sees("周三前给出名单"));
+}
+
+TEST_F(TaskScreens, AFormForAScheduleStartsFilledAndSavesWithoutTheClearedDueTime) {
+    const QDateTime due = toLocalDateTime(clock.now()).addDays(2);
+    const auto saved = ui.push<bool>(new TaskFormPage(
+        repository, *app.controller, {.linkedScheduleId = 42, .initialTitle = "例会纪要整理", .initialDueAt = due}));
+    EXPECT_TRUE(ui.sees("日程 #42"));
+    EXPECT_TRUE(ui.sees(collaborationDisplayTime(due)));
+    EXPECT_TRUE(ui.sees("发布对象")) << "a task for a schedule still asks for its audience";
+    EXPECT_EQ(ui.textOf("负责人"), "林晓");
+    ui.click("清除");
+    EXPECT_TRUE(ui.sees("设置截止时间（可选）"));
+    ui.click("保存");
+    EXPECT_EQ(await(saved), true);
+    const auto& task = onlyTask();
+    EXPECT_EQ(task.title, "例会纪要整理");
+    EXPECT_EQ(task.linkedSchedule, 42);
+    EXPECT_FALSE(task.dueAt.isValid());
+    EXPECT_EQ(task.priority, 1);
+    EXPECT_EQ(task.audienceType, standin::collaboration::TaskRecord::Everyone);
+    EXPECT_EQ(task.assignee, me);
+}
+
+TEST_F(TaskScreens, AFailedOptionLoadLeavesTheUserAndNoFriendToChoose) {
+    server.script(collaborationPath("memberList")).reply(Reply::fail("成员服务繁忙"));
+    server.script(collaborationPath("taskFriendList")).reply(Reply::ok(QJsonArray()));
+    ui.push(new TaskFormPage(repository, *app.controller, {}));
+    EXPECT_TRUE(ui.seesMessage("可选负责人加载失败：成员服务繁忙"));
+    EXPECT_EQ(ui.textOf("负责人"), "林晓");
+    ui.click("部分用户");
+    ui.click("选择接收好友");
+    EXPECT_TRUE(ui.seesMessage("当前没有可选择的有效好友"));
+    EXPECT_FALSE(ui.has("选择任务接收好友"));
+}
+
+TEST_F(TaskScreens, TheDetailUploadsAndOpensItsAttachments) {
+    await(repository.createTask(
+        {.title = "合同归档", .assigneeUid = QString::number(me), .audienceType = TaskAudience::everyone}));
+    openCentre({.canManage = true, .canCreateTask = true});
+    ui.click("合同归档");
+    EXPECT_TRUE(ui.sees("暂无附件"));
+    ui.files().willChoose({fileWith("扫描件.zip", QByteArray(kCollaborationAttachmentLimit + 1, 'z')).path});
+    ui.click("上传");
+    EXPECT_TRUE(ui.seesMessage("附件不能超过20MB"));
+    ui.files().willChoose({fileWith("合同.pdf", QByteArray(kCollaborationAttachmentLimit, 'p')).path});
+    ui.click("上传");
+    EXPECT_TRUE(ui.sees("20.0 MB · 点击打开查看")) << "a file of exactly the limit goes up";
+    EXPECT_EQ(server.count(collaborationPath("taskAttachmentUpload")), 1);
+    ui.click("合同.pdf");
+    waitUntil([&] { return shell.opened.size() == 1; });
+    EXPECT_TRUE(shell.opened.value(0).endsWith("_合同.pdf"));
+    ui.back();
+    EXPECT_TRUE(ui.sees("合同归档"));
 }
 
 TEST(TaskRulesTest, TheProgressDialogMovesOnlyWithTheUser) {
