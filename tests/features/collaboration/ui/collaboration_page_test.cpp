@@ -130,6 +130,21 @@ TEST_F(CollaborationPageScreens, NamesItselfInTheLogOnlyWhileItsTabIsShown) {
     EXPECT_EQ(KivOperationLog::currentPage(), "notices") << "a covered tab stays quiet";
 }
 
+TEST_F(CollaborationPageScreens, TheEnterpriseCardOpensTheProfileAndReloadsAfterTheEditor) {
+    dashboardIs({{"canManage", true}});
+    showPage();
+    ui.click("企业信息");
+    EXPECT_TRUE(ui.sees("该企业已提交企业信息，成为Quorvia企业用户。"));
+    ui.back();
+    const int loads = server.count(kDashboard);
+    ui.click("编辑企业信息");
+    ui.waitFor("保存");
+    ui.back();
+    waitUntil([&] { return server.count(kDashboard) == loads + 1; });
+    ui.settle();
+    EXPECT_TRUE(ui.has("企业工具"));
+}
+
 TEST_F(CollaborationPageScreens, ALogoFromTheServerIsAlwaysAnAddress) {
     const QString file = testPath("logo.png");
     writeFileAtomically(file, "png");

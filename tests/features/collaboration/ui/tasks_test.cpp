@@ -190,6 +190,24 @@ TEST_F(TaskScreens, ARecipientConfirmsReportsAndCommentsAndTheCreatorSeesIt) {
     EXPECT_TRUE(ui.sees("周三前给出名单"));
 }
 
+TEST_F(TaskScreens, AnOlderListReplyDoesNotReplaceTheFilteredOne) {
+    for (const QString title : {"季度客户回访", "合同归档"}) {
+        await(repository.createTask(
+            {.title = title, .assigneeUid = QString::number(me), .audienceType = TaskAudience::everyone}));
+    }
+    standin::Script& slow = server.script(collaborationPath("taskList")).hold();
+    openCentre({.canManage = true});
+    waitUntil([&] { return slow.waiting() == 1; });
+    ui.click("搜索与筛选");
+    ui.fill("搜索标题或任务说明", "回访");
+    ui.click("应用");
+    EXPECT_TRUE(ui.sees("季度客户回访"));
+    slow.release();
+    waitUntil([&] { return slow.waiting() == 0; });
+    ui.settle();
+    EXPECT_FALSE(ui.has("合同归档")) << "the unfiltered reply came last and was dropped";
+}
+
 TEST_F(TaskScreens, AFormForAScheduleStartsFilledAndSavesWithoutTheClearedDueTime) {
     const QDateTime due = toLocalDateTime(clock.now()).addDays(2);
     const auto saved = ui.push<bool>(new TaskFormPage(

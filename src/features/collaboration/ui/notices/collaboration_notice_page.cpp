@@ -3,6 +3,13 @@
 #include "features/collaboration/domain/collaboration_values.h"
 
 namespace quorvia {
+namespace {
+
+constexpr int kMargin = 16;
+constexpr int kTop = 12;
+constexpr int kIcon = 20;
+
+} // namespace
 
 CollaborationNoticePage::CollaborationNoticePage(CollaborationRepository repository)
     : _repository(std::move(repository)) {
@@ -32,20 +39,28 @@ CollaborationNoticePage::CollaborationNoticePage(CollaborationRepository reposit
 ui::ListRows CollaborationNoticePage::_rows() {
     return ui::rowsOf(
         _notices.items(), [](const CollaborationNotice& notice) { return QString::number(notice.id); },
-        [this](ui::RowLayout& row, const CollaborationNotice& notice) {
-            row.tile({.icon = notice.isRead ? "bell"_icon : "bell-fill"_icon,
-                      .title = notice.title,
-                      .tag = notice.isRead ? QString() : u"未读"_s,
-                      .subtitle = notice.content,
-                      .value = collaborationDisplayTime(notice.createTime)});
-            row.setDivider(64);
-            if (!notice.isRead) {
-                row.setGestures({.onTap = [this, id = notice.id] { _read(id); }});
-            }
-        },
+        [this](ui::RowLayout& row, const CollaborationNotice& notice) { _layOutRow(row, notice); },
         [](const CollaborationNotice& notice) {
             return ui::Stamp(notice.title, notice.content, notice.isRead, notice.createTime);
         });
+}
+
+void CollaborationNoticePage::_layOutRow(ui::RowLayout& row, const CollaborationNotice& notice) {
+    const int textLeft = kMargin + kIcon + 12;
+    const int width = row.width() - textLeft - kMargin;
+    row.icon({kMargin, kTop + 2, kIcon, kIcon}, notice.isRead ? "bell"_icon : "bell-fill"_icon,
+             notice.isRead ? ui::color::kHintText : ui::color::kAccent);
+    const QRect time = row.text({textLeft, kTop, width, ui::type::kCaption.lineHeight()},
+                                collaborationDisplayTime(notice.createTime), ui::type::kCaption, Qt::AlignRight);
+    const ui::TextStyle title = notice.isRead ? ui::type::kRowTitle : ui::type::kRowTitle.bold();
+    row.text({textLeft, kTop, time.left() - textLeft - 8, title.lineHeight()}, notice.title, title);
+    const QRect content =
+        row.paragraph({textLeft, kTop + title.lineHeight() + 4}, width, notice.content, ui::type::kSecondary, 3);
+    row.setHeight(content.bottom() + 1 + kTop);
+    row.setDivider(textLeft);
+    if (!notice.isRead) {
+        row.setGestures({.onTap = [this, id = notice.id] { _read(id); }});
+    }
 }
 
 Task<> CollaborationNoticePage::_load() {

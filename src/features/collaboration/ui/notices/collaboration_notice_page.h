@@ -13,6 +13,7 @@ public:
 
 private:
     [[nodiscard]] ui::ListRows _rows();
+    void _layOutRow(ui::RowLayout& row, const CollaborationNotice& notice);
     Task<> _load();
     Task<> _read(qint64 id);
 

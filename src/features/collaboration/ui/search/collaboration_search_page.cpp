@@ -7,6 +7,7 @@ namespace quorvia {
 namespace {
 
 constexpr int kShortestKeyword = 2;
+constexpr int kSectionHeight = 40;
 
 } // namespace
 
@@ -41,8 +42,10 @@ ui::ListRows CollaborationSearchPage::_rows() {
         if (hits.isEmpty()) {
             continue;
         }
-        rows.push_back(
-            {u"section-"_s + section.name, [name = section.name](ui::RowLayout& row) { row.sectionHeader(name); }});
+        rows.push_back({u"section-"_s + section.name, [name = section.name](ui::RowLayout& row) {
+                            row.setHeight(kSectionHeight);
+                            row.text(row.rect().adjusted(16, 8, -16, 0), name, ui::type::kHeading);
+                        }});
         for (qsizetype index = 0; index < hits.size(); ++index) {
             const Json hit = hits[index];
             rows.push_back({section.name + QString::number(index), [this, section, hit](ui::RowLayout& row) {
@@ -99,7 +102,8 @@ CollaborationSearchDetailPage::CollaborationSearchDetailPage(const SearchSection
         lines.push_back(ui::divider());
     }
     setBackground(ui::color::kCanvas);
-    setBody(ui::scroll(ui::widthCap(ui::padded(16, ui::card(ui::column(lines, {.gap = 12}))))));
+    setBody(ui::scroll(
+        ui::widthCap(ui::column({ui::card(ui::column(lines, {.gap = 12})), ui::spacer()}, {.padding = 16}))));
 }
 
 } // namespace quorvia

@@ -232,7 +232,27 @@ Task<TaskDetailPage::Lists> TaskDetailPage::_fetch() {
     const Task<QList<EnterpriseTask>> children = _repository.taskChildren(id);
     const Task<QList<EnterpriseTaskComment>> comments = _repository.taskComments(id);
     const Task<QList<CollaborationAttachment>> attachments = _repository.taskAttachments(id);
-    Lists lists{.children = co_await children, .comments = co_await comments, .attachments = co_await attachments};
+    // All three are awaited before the first failure is passed on, so that none of them goes unheard.
+    std::exception_ptr failure;
+    Lists lists;
+    try {
+        lists.children = co_await children;
+    } catch (const std::exception&) {
+        failure = std::current_exception();
+    }
+    try {
+        lists.comments = co_await comments;
+    } catch (const std::exception&) {
+        failure = failure ? failure : std::current_exception();
+    }
+    try {
+        lists.attachments = co_await attachments;
+    } catch (const std::exception&) {
+        failure = failure ? failure : std::current_exception();
+    }
+    if (failure) {
+        std::rethrow_exception(failure);
+    }
     if (_model().canControl()) {
         lists.feedback = co_await _repository.taskFeedback(id);
     }
