@@ -120,6 +120,12 @@ TEST_F(BroadcastScreens, TheTabKeepsItsSelectionAndClearsOnlyItsContentAfterABro
     ui.click("录制群发语音");
     clock.advance(61s);
     EXPECT_TRUE(ui.sees("语音 01:00")) << "a minute ends the recording";
+    ui.shoot("broadcast/voice_clip");
+    ui.resize({420, 720});
+    EXPECT_TRUE(ui.sees("群发给 1 个对象"));
+    EXPECT_FALSE(ui.has("群发 (1)")) << "a narrow window shows the send icon alone";
+    ui.shoot("broadcast/narrow");
+    ui.resize({1280, 800});
     const QString replaced = recorder->path;
     ui.files().willFail("磁盘不可读");
     ui.click("选择群发图片");
