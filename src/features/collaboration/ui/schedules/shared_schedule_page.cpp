@@ -194,8 +194,11 @@ QWidget* SharedSchedulePage::_card(const ScheduleCard& card) {
                     ui::caption(footer),
                 },
                 {.gap = 4})),
-            ui::aligned(ui::Align::Start, ui::menuButton("three-dots-vertical"_icon, u"更多"_s,
-                                                         [this, schedule] { return _menuOf(schedule); })),
+            // A cancelled schedule offers nothing.
+            schedule.isCancelled()
+                ? nullptr
+                : ui::aligned(ui::Align::Start, ui::menuButton("three-dots-vertical"_icon, u"更多"_s,
+                                                               [this, schedule] { return _menuOf(schedule); })),
         },
         {.gap = 12}));
 }

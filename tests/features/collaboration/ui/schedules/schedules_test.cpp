@@ -160,6 +160,7 @@ TEST_F(ScheduleScreens, AWeeklyScheduleIsMadeSeenAcrossMonthsEditedAndCancelled)
     ASSERT_TRUE(ui.sees("确定取消“项目周会（产品组）”吗？参与成员仍可看到取消记录。"));
     ui.click("确认取消");
     EXPECT_TRUE(ui.sees("已取消"));
+    EXPECT_FALSE(ui.has("更多"));
     EXPECT_EQ(changes, 4);
 }
 
