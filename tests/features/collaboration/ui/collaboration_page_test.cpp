@@ -145,6 +145,19 @@ TEST_F(CollaborationPageScreens, TheEnterpriseCardOpensTheProfileAndReloadsAfter
     EXPECT_TRUE(ui.has("企业工具"));
 }
 
+TEST_F(CollaborationPageScreens, TheTasksCountFollowsWhatTheCentreChanges) {
+    showPage();
+    EXPECT_TRUE(ui.sees("按全平台或部分好友发布"));
+    ui.click("任务中心");
+    ui.click("开始使用");
+    ui.click("发布任务");
+    ui.fill("任务标题", "季度客户回访");
+    ui.click("保存");
+    ui.waitFor("等待我确认");
+    ui.back();
+    EXPECT_TRUE(ui.sees("1项待处理"));
+}
+
 TEST_F(CollaborationPageScreens, ALogoFromTheServerIsAlwaysAnAddress) {
     const QString file = testPath("logo.png");
     writeFileAtomically(file, "png");

@@ -190,6 +190,24 @@ TEST_F(TaskScreens, ARecipientConfirmsReportsAndCommentsAndTheCreatorSeesIt) {
     EXPECT_TRUE(ui.sees("周三前给出名单"));
 }
 
+TEST_F(TaskScreens, OnlyTheCreatorOrAManagerMayCancelATask) {
+    await(repository.createTask(
+        {.title = "发布准备", .assigneeUid = QString::number(ann), .recipientUids = {QString::number(ann)}}));
+    ChatDevice assignee{server, clock, ann};
+    assignee.start();
+    ui.push(new TaskCenterPage(CollaborationRepository(assignee.client.api), *assignee.controller, {}));
+    ui.click("发布准备");
+    ui.click("更新任务总进度");
+    ui.click("任务状态");
+    EXPECT_FALSE(ui.isEnabled("已取消"));
+    EXPECT_TRUE(ui.isEnabled("进行中"));
+    ui.click("进行中");
+    ui.click("保存");
+    EXPECT_TRUE(ui.sees("进行中"));
+    EXPECT_EQ(onlyTask().status, standin::collaboration::TaskRecord::InProgress);
+    EXPECT_EQ(onlyTask().progress, 0) << "choosing a status leaves the progress alone";
+}
+
 TEST_F(TaskScreens, AnOlderListReplyDoesNotReplaceTheFilteredOne) {
     for (const QString title : {"季度客户回访", "合同归档"}) {
         await(repository.createTask(

@@ -103,12 +103,10 @@ class TaskProgressDialog final : public ui::Dialog {
 public:
     TaskProgressDialog(const EnterpriseTask& task, bool mayCancel)
         : Dialog(task.title), _draft(this, TaskProgressDraft(task, mayCancel)) {
-        ui::Options<TaskStatus> statuses{{TaskStatus::notStarted, u"待开始"_s},
-                                         {TaskStatus::inProgress, u"进行中"_s},
-                                         {TaskStatus::done, u"已完成"_s}};
-        if (mayCancel) {
-            statuses.push_back({TaskStatus::cancelled, u"已取消"_s});
-        }
+        const ui::Options<TaskStatus> statuses{{TaskStatus::notStarted, u"待开始"_s},
+                                               {TaskStatus::inProgress, u"进行中"_s},
+                                               {TaskStatus::done, u"已完成"_s},
+                                               {TaskStatus::cancelled, u"已取消"_s, {}, mayCancel}};
         setBody(ui::column({
             ui::label([this] { return u"完成进度 "_s + QString::number(_draft().progress()) + u'%'; }),
             ui::slider({.name = u"完成进度"_s,

@@ -97,7 +97,13 @@ TEST_F(BroadcastScreens, RefusesTheThousandAndFirstTargetAndKeepsTheSelection) {
 TEST_F(BroadcastScreens, TheTabKeepsItsSelectionAndClearsOnlyItsContentAfterABroadcast) {
     chat.friends.addLabel(me, "研发", {chen, wang});
     chat.friends.addLabel(me, "空组");
+    server.script("/friend/labelList.tio_x").reply(standin::Reply::fail("分组服务维护中"));
     MassSendPage* tab = openComposer({.embedded = true});
+    EXPECT_TRUE(ui.sees("好友分组加载失败"));
+    EXPECT_TRUE(ui.has("分组服务维护中"));
+    EXPECT_TRUE(ui.has("陈远")) << "the directory shows all the same";
+    ui.click("重试");
+    EXPECT_TRUE(ui.seesNo("好友分组加载失败"));
     ui.click("研发 2");
     EXPECT_TRUE(ui.sees("已选 2 / 1000 个对象"));
     ui.click("研发 2");
@@ -114,7 +120,17 @@ TEST_F(BroadcastScreens, TheTabKeepsItsSelectionAndClearsOnlyItsContentAfterABro
     ui.click("录制群发语音");
     clock.advance(61s);
     EXPECT_TRUE(ui.sees("语音 01:00")) << "a minute ends the recording";
+    ui.shoot("broadcast/voice_clip");
+    ui.resize({420, 720});
+    EXPECT_TRUE(ui.sees("群发给 1 个对象"));
+    EXPECT_FALSE(ui.has("群发 (1)")) << "a narrow window shows the send icon alone";
+    ui.shoot("broadcast/narrow");
+    ui.resize({1280, 800});
     const QString replaced = recorder->path;
+    ui.files().willFail("磁盘不可读");
+    ui.click("选择群发图片");
+    EXPECT_TRUE(ui.seesMessage("选择图片失败：磁盘不可读"));
+    EXPECT_TRUE(ui.has("语音 01:00"));
     ui.files().willChoose({writePicture("photo.png", 1)});
     ui.click("选择群发图片");
     EXPECT_TRUE(ui.sees("photo.png"));
