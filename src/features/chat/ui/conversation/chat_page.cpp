@@ -7,10 +7,10 @@
 #include "features/chat/ui/call/call_overlay.h"
 #include "features/chat/ui/composer/composer.h"
 #include "features/chat/ui/conversation/chat_online_indicator.h"
+#include "features/chat/ui/conversation/group_notice_ticker.h"
 #include "features/chat/ui/forward/forward_message_page.h"
 #include "features/chat/ui/forward/forward_task_banner.h"
 #include "features/chat/ui/history/history_view.h"
-#include "features/chat/ui/settings/peer_settings_opener.h"
 #include "shared/components/kit/kit.h"
 
 #include <QKeyEvent>
@@ -43,12 +43,20 @@ ChatPage::ChatPage(ChatController& controller)
                                                  std::optional<QPoint> position) { _actions.open(message, position); },
                                 .onAvatarMenu =
                                     [this](const KivMessage& message, QPoint position) {
-                                        openGroupAvatarActions(this, &_controller, message, position, nullptr);
+                                        openGroupAvatarActions(this, &_controller, message, position,
+                                                               [this](const QString& uid, const QString& name) {
+                                                                   _composer->addMention(
+                                                                       {u"@"_s + name + u" "_s, {uid}});
+                                                               });
                                     }})),
       _composer(new Composer(controller, [this] { return _gate.composerNotice(); })) {
     KivOperationLog::setPage(_openedChat && _openedChat->isGroup() ? u"chat_group"_s : u"chat_peer"_s);
     watch(&controller, &ChatController::changed);
     watch(&_gate, &GroupMuteGate::loaded);
+    _composer->setOnTapped([this] {
+        _selection.clearCopyTarget();
+        requestSync();
+    });
     if (_openedChat) {
         _visibility = std::make_unique<VisibilityReporter>(controller, *this);
     }
@@ -64,7 +72,9 @@ ChatPage::ChatPage(ChatController& controller)
         .startCall = [this](KivCallType type) { startCallWithPermission(this, _controller, type); },
         .jumpToMessage = [this](QString mid) { return _history->jumpToMessage(std::move(mid)); },
         .saveImage = [this](KivMessage message) { return _actions.saveImage(std::move(message)); },
-        .forwardImage = [this](KivMessage message) { return _actions.forward({std::move(message)}); },
+        .forwardImage = _actions.canForward()
+                            ? std::function([this](KivMessage message) { return _actions.forward({message}); })
+                            : nullptr,
     });
     setTitleContent(_title());
     ui::Items actions = headerButtons(chatHeaderActions());
@@ -83,7 +93,10 @@ ChatPage::ChatPage(ChatController& controller)
     QWidget* allMuted = ui::surface(ui::label(u"群禁言开启"_s, ui::type::kSecondary.in(ui::color::kOrangeText).bold(),
                                               {.alignment = Qt::AlignHCenter}),
                                     {.fill = ui::color::kOrangeBand, .padding = 6});
-    QWidget* conversation = ui::column({_banners(), ui::expanded(_historyArea()),
+    if (_openedChat && _openedChat->isGroup()) {
+        _notice = new GroupNoticeTicker(controller, *_openedChat);
+    }
+    QWidget* conversation = ui::column({_banners(), _notice, ui::expanded(_historyArea()),
                                         ui::shownWhile([this] { return _gate.isEveryoneMuted(); }, allMuted),
                                         ui::firstOf({{choosing, _selectionBar()}, {true, _composer}})},
                                        {.gap = 0});
@@ -124,8 +137,9 @@ void ChatPage::checkRetiredGroup() {
 }
 
 void ChatPage::refreshGroupNotice() {
-    ++_groupNoticeRefreshToken;
-    requestSync();
+    if (_notice) {
+        _notice->reload();
+    }
 }
 
 void ChatPage::closeAfterFriendDeleted() {
@@ -162,6 +176,9 @@ void ChatPage::keyPressEvent(QKeyEvent* event) {
 void ChatPage::_escape() {
     if (_selection.isActive()) {
         return _actions.exitSelection();
+    }
+    if (_composer->panelIsOpen()) {
+        return _composer->closePanels();
     }
     pop();
     if (!hasEnded() && _openedChat) {

@@ -66,7 +66,9 @@ GroupMemberList::GroupMemberList(GroupSettingsModel& model, GroupActionGate& gat
     : GroupSettingsPart(page), _model(model), _gate(gate), _onOpenedChat(std::move(onOpenedChat)) {
     _search = ui::searchField({.hint = u"搜索群成员"_s});
     _list = ui::paintedList(
-        {.name = u"群成员列表"_s, .rowHeight = 64, .scroll = {.onRefresh = [this] { return _model.load(); }}});
+        {.name = u"群成员列表"_s, .rowHeight = 64, .maxWidth = ui::kFormWidth, .scroll = {.onRefresh = [this] {
+                                                                                   return _model.load();
+                                                                               }}});
     QWidget* title =
         ui::row({ui::label(u"群成员"_s, ui::type::kHeading), ui::spacer(),
                  ui::label([this] { return QString::number(_model.memberCount()) + u"人"_s; }, ui::type::kSecondary)});

@@ -21,7 +21,7 @@ QString groupSettingsViewName(GroupSettingsView view) {
 
 QStringList groupIdCandidates(const KivChat& chat) {
     const Json& raw = chat.raw();
-    const QString linkId = chat.chatlinkid();
+    const QString& linkId = chat.chatlinkid();
     const QList<Json> sources{
         chat.groupid() ? Json(*chat.groupid()) : Json(),
         Json(groupIdOf(raw)),

@@ -80,6 +80,18 @@ TEST_F(GroupScreens, AnOwnerDissolvesAfterARefusalKeepsTheScreen) {
     EXPECT_TRUE(ui.has("群主权限"));
     EXPECT_FALSE(ui.has("退出群聊"));
 
+    // The role comes from the conversation while the group cannot be loaded, but nothing opens.
+    standin::Script& outage = server.script("/chat/group.tio_x").reply(Reply::busy(5)).always();
+    refresh();
+    EXPECT_TRUE(ui.sees("群资料暂时无法连接，请下拉重试"));
+    EXPECT_FALSE(ui.has("解散群聊"));
+    EXPECT_FALSE(ui.has("举报"));
+    ui.click("群管理");
+    EXPECT_FALSE(ui.has("群权限"));
+    EXPECT_TRUE(ui.has("群聊信息"));
+    outage.cancel();
+    refresh();
+
     server.script("/chat/delGroup.tio_x").reply(Reply::fail("群内有进行中的会议"));
     ui.click("解散群聊");
     ui.click("确认解散");
