@@ -16,10 +16,8 @@ namespace {
 class TaskScreens : public CollaborationTest {
 protected:
     TaskScreens() {
-        // The guides were seen on this computer before.
-        for (const auto module : {CollaborationModule::task}) {
-            await(openCommonPreferences()->writeString(collaborationGuideKey(module), "true"));
-        }
+        // The guide was seen on this computer before.
+        await(openCommonPreferences()->writeString(collaborationGuideKey(CollaborationModule::task), "true"));
         app.start();
     }
 
@@ -135,7 +133,6 @@ TEST_F(TaskScreens, APublisherPublishesToChosenFriendsFiltersSharesFinishesAndDe
 TEST_F(TaskScreens, ARecipientConfirmsReportsAndCommentsAndTheCreatorSeesIt) {
     await(repository.createTask(
         {.title = "发布准备", .assigneeUid = QString::number(me), .recipientUids = {QString::number(ann)}}));
-    TaskCenterPage* centre = nullptr;
     {
         // The recipient, in a window of their own.
         ChatDevice recipient{server, clock, ann};
@@ -179,7 +176,6 @@ TEST_F(TaskScreens, ARecipientConfirmsReportsAndCommentsAndTheCreatorSeesIt) {
         ui.back();
         EXPECT_TRUE(ui.sees("我的汇报 0%")) << "the centre reloaded after the change";
         ui.back();
-        Q_UNUSED(centre);
     }
 
     openCentre({.canManage = false, .canCreateTask = true});
