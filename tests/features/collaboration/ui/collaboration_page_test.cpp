@@ -76,6 +76,20 @@ TEST_F(CollaborationPageScreens, ShowsTheSwitchedOnToolsAndKeepsTheirCountsThrou
     EXPECT_EQ(page->dashboard().reviewCount, 100);
 }
 
+TEST_F(CollaborationPageScreens, TheStripShowsTheFirstFailureOfALoad) {
+    const QString profile = "/collaboration/profile.tio_x";
+    showPage();
+    server.script(profile).reply(Reply::fail("企业资料暂不可用"));
+    ui.click("刷新");
+    EXPECT_TRUE(ui.sees("企业资料暂不可用"));
+
+    server.script(kDashboard).reply(Reply::fail("协作服务维护中"));
+    server.script(profile).reply(Reply::fail("企业资料暂不可用"));
+    ui.click("重试");
+    EXPECT_TRUE(ui.sees("协作服务维护中"));
+    EXPECT_FALSE(ui.has("企业资料暂不可用"));
+}
+
 TEST_F(CollaborationPageScreens, EachCardReadsItsCounts) {
     config.turn("isOpenEnterpriseSchedule", true);
     config.turn("isOpenMeeting", true);
