@@ -103,6 +103,13 @@ TEST_F(TaskScreens, APublisherPublishesToChosenFriendsFiltersSharesFinishesAndDe
     ui.click("保存");
     EXPECT_TRUE(ui.sees("整理客户名单"));
 
+    ui.click("生成关联日程");
+    EXPECT_EQ(ui.textOf("日程标题"), "季度客户回访");
+    ui.click("保存");
+    EXPECT_TRUE(ui.seesMessage("已生成关联日程"));
+    ASSERT_EQ(collaboration.schedules.records.size(), 1U);
+    EXPECT_EQ(collaboration.schedules.records.begin()->second.linkedTask, onlyTask().id);
+
     ui.click("分享给其他好友");
     ui.click("博文");
     ui.click("分享");
