@@ -28,6 +28,7 @@ constexpr int kStripPadding = 12;
 constexpr int kGridColumns = 4;
 constexpr int kGridGap = 3;
 constexpr int kLoadDistance = 480;
+constexpr std::chrono::milliseconds kCentring{180};
 
 struct ImageSource {
     QString url;
@@ -74,7 +75,10 @@ public:
     }
 
     /// Brings the image on show towards the middle.
-    void centre() { scrollTo(std::clamp((kThumbnail + kThumbnailGap) * _current - 100, 0, maxOffset())); }
+    void centre() {
+        glideTo([this] { return std::clamp((kThumbnail + kThumbnailGap) * _current - 100, 0, maxOffset()); },
+                kCentring);
+    }
 
     [[nodiscard]] std::vector<ui::PaintedItem> paintedItems() const override {
         std::vector<ui::PaintedItem> items;

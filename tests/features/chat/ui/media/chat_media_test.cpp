@@ -257,8 +257,11 @@ TEST_F(MediaScreens, CardsLeadToAFriendAStrangerAndAGroup) {
     chat.sendCard(peer, toUser(me), toUser(stranger));
     chat.sendCard(peer, toUser(me), toGroup(group.id));
     chat.sendCard(peer, toUser(me), toUser(friendId));
+    chat.messenger.post(peer, toUser(me), {.type = standin::ContentType::Card, .content = R"({"cardtype":1})"});
     startAndOpen();
     ui.waitFor("苏晴");
+    ui.click(R"({"cardtype":1})");
+    EXPECT_TRUE(ui.seesMessage("名片信息不完整"));
 
     ui.click("王磊");
     ui.click("发送好友申请");
@@ -267,8 +270,12 @@ TEST_F(MediaScreens, CardsLeadToAFriendAStrangerAndAGroup) {
     ui.click("设计评审");
     EXPECT_EQ(ui.textOf("入群申请说明"), "我是林晓");
     ui.shoot("chat/join_from_card");
+    ui.fill("入群申请说明", "  ");
     ui.click("申请加入");
     EXPECT_TRUE(ui.seesMessage("入群请求已提交，开启审核的群需管理员通过"));
+    const standin::Request join = server.lastRequest("/group/applyJoinGroup.tio_x");
+    EXPECT_EQ(join.parameter("applymsg"), "");
+    EXPECT_EQ(join.parameter("applyType"), "3");
 
     ui.click("苏晴");
     waitUntil([&] { return app->activeChat() && app->activeChat()->name() == "苏晴"; });
