@@ -240,6 +240,9 @@ void ImageGalleryPage::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_Left || event->key() == Qt::Key_Right) {
         return _step(event->key() == Qt::Key_Left ? -1 : 1);
     }
+    if (event->key() == Qt::Key_Escape) {
+        return pop();
+    }
     Page::keyPressEvent(event);
 }
 
@@ -342,6 +345,13 @@ AllChatImagesPage::AllChatImagesPage(ChatController& controller) : _controller(c
                              .rowHeight = 120,
                              .scroll = {.onNearEnd = [this] { _loadMoreNearEnd(); }, .nearDistance = kLoadDistance}}));
     watch(&controller, &ChatController::changed);
+}
+
+void AllChatImagesPage::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape) {
+        return pop();
+    }
+    Page::keyPressEvent(event);
 }
 
 void AllChatImagesPage::_loadMoreNearEnd() {

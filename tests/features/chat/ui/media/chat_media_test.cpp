@@ -292,7 +292,8 @@ TEST_F(MediaScreens, OpensAPictureFileInPlaceAndPlaysAVoiceNote) {
     EXPECT_THAT(ui.texts(), ::testing::ElementsAre("返回", "截图.PNG", "图片"));
     EXPECT_TRUE(shell.opened.isEmpty());
     ui.shoot("chat/file_image_preview");
-    ui.back();
+    ui.press(Qt::Key_Escape);
+    EXPECT_TRUE(ui.seesNo("返回"));
     ui.click("播放语音");
     waitUntil([&] { return !shell.opened.isEmpty(); });
     EXPECT_TRUE(shell.opened.first().endsWith(".m4a"));
@@ -389,7 +390,7 @@ TEST_F(MediaScreens, ThePreviewPlaysTheFirstSourceThatWorksAndSavesWithoutHarm) 
     server.script(path).reply(Reply::raw(503)).always();
     ui.push(new VideoPreviewPage({.url = url}));
     EXPECT_TRUE(ui.sees("视频加载失败，请检查网络后重试"));
-    ui.back();
+    ui.press(Qt::Key_Escape);
 
     ui.push(new VideoPreviewPage({.localPath = local}));
     ui.waitFor("当前设备无法直接播放，可使用系统播放器打开");
