@@ -30,8 +30,13 @@ bool isCovered(QWidget* widget, QRect rect) {
         const QObjectList& siblings = widget->parentWidget()->children();
         for (qsizetype index = siblings.indexOf(widget) + 1; index < siblings.size(); ++index) {
             const auto* above = qobject_cast<QWidget*>(siblings[index]);
-            if (above && above->isVisible() && !above->testAttribute(Qt::WA_TransparentForMouseEvents) &&
-                above->geometry().translated(room.topLeft()).contains(rect)) {
+            if (!above || !above->isVisible() || above->testAttribute(Qt::WA_TransparentForMouseEvents)) {
+                continue;
+            }
+            // A masked widget covers only its mask, and lets the pointer through elsewhere.
+            const QRect place = above->geometry().translated(room.topLeft());
+            const QRegion shape = above->mask().isEmpty() ? QRegion(place) : above->mask().translated(place.topLeft());
+            if ((QRegion(rect) - shape).isEmpty()) {
                 return true;
             }
         }

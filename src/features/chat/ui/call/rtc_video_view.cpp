@@ -8,7 +8,13 @@
 
 namespace quorvia {
 
-RtcVideoView::RtcVideoView(int cornerRadius, QWidget* parent) : QWidget(parent), _cornerRadius(cornerRadius) {}
+RtcVideoView::RtcVideoView(int cornerRadius, QWidget* parent) : QWidget(parent), _cornerRadius(cornerRadius) {
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+}
+
+QSize RtcVideoView::sizeHint() const {
+    return {160, 120};
+}
 
 void RtcVideoView::setSource(RtcEngine* engine, qint64 uid) {
     if (engine == _engine && uid == _uid) {

@@ -16,6 +16,9 @@ public:
     /// `RtcEngine::kLocalUid` is the local preview. The engine may be null, and may go before the view.
     void setSource(RtcEngine* engine, qint64 uid);
 
+    /// It takes whatever room it is given.
+    [[nodiscard]] QSize sizeHint() const override;
+
 protected:
     void paintEvent(QPaintEvent* event) override;
 

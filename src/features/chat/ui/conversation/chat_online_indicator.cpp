@@ -13,7 +13,9 @@ using Status = ChatOnlineIndicator::Status;
 
 constexpr std::chrono::seconds kRefreshInterval{15};
 
-Status statusOf(const Json& answer) {
+} // namespace
+
+Status peerOnlineStatusOf(const Json& answer) {
     const QString word =
         firstText(answer, {"online", "isOnline", "isonline", "onlineflag", "onlineFlag", "status"}).toLower();
     if (word.isEmpty() || !answer["known"].asBool().value_or(true)) {
@@ -26,6 +28,8 @@ Status statusOf(const Json& answer) {
                         boolValue(answer["isOnline"]);
     return online ? Status::online : Status::offline;
 }
+
+namespace {
 
 QString labelOf(Status status) {
     static const QString kLabels[] = {u"查询中"_s, u"状态未知"_s, u"在线"_s, u"离线"_s};
@@ -57,7 +61,7 @@ Task<> ChatOnlineIndicator::_load() {
     const auto loading = _loading.raise();
     try {
         const Json answer = co_await _controller.activePeerOnlineStatus();
-        _status = statusOf(answer);
+        _status = peerOnlineStatusOf(answer);
     } catch (const std::exception&) {
         _status = Status::unknown;
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/clock.h"
+#include "base/json.h"
 #include "base/task.h"
 #include "shared/components/kit/binding/state.h"
 #include "shared/components/kit/binding/view.h"
@@ -26,5 +27,8 @@ private:
     bool _inForeground = true;
     Timer _refreshTimer;
 };
+
+/// Reads the server's answer about a peer being online, which names it in many ways.
+[[nodiscard]] ChatOnlineIndicator::Status peerOnlineStatusOf(const Json& answer);
 
 } // namespace quorvia

@@ -249,9 +249,16 @@ void HistoryView::_showMenu(const KivMessage& message, std::optional<QPoint> pos
     if (!position || selection.isEmpty() || _textKeyAt(mapFromGlobal(*position)) != _selectedKey) {
         return _handlers.onMenu(message, position);
     }
-    ui::showMenu(this, *position, {{.text = u"复制"_s, .icon = "files"_icon, .onChosen = [selection] {
-                                        QGuiApplication::clipboard()->setText(selection);
-                                    }}});
+    ui::showMenu(this, *position,
+                 {{.text = u"复制"_s,
+                   .icon = "files"_icon,
+                   .onChosen = [selection] { QGuiApplication::clipboard()->setText(selection); }},
+                  {.text = u"全选"_s, .icon = "textarea-t"_icon, .onChosen = [this, text = std::weak_ptr(_selected)] {
+                       if (const auto shown = text.lock()) {
+                           shown->selection = {0, int(shown->text().size())};
+                           update(rowRect(_selectedKey));
+                       }
+                   }}});
 }
 
 void HistoryView::mousePressEvent(QMouseEvent* event) {

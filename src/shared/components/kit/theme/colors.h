@@ -57,6 +57,10 @@ inline constexpr QColor kFill = rgb(0xF0F2F4);
 inline constexpr QColor kDivider = rgb(0xEAECEF);
 inline constexpr QColor kOutline = rgb(0xD5D9DF);
 inline constexpr QColor kDarkSurface = rgb(0x24272D);
+/// The ground of a voice call, and the controls that stand on a call's dark ground.
+inline constexpr QColor kCallGround = rgb(0x1D2B27);
+inline constexpr QColor kOnDarkControl = rgb(0xFFFFFF, 18);
+inline constexpr QColor kOnDarkSecondaryText = rgb(0xFFFFFF, 72);
 
 inline constexpr QColor kHover = rgb(0x1B2733, 5);
 inline constexpr QColor kPressed = rgb(0x1B2733, 10);

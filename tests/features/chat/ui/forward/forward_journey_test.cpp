@@ -1,0 +1,111 @@
+#include "features/chat/ui/conversation/chat_page.h"
+#include "support/chat_session/chat_device.h"
+#include "support/standin/test_server.h"
+#include "support/ui/ui_driver.h"
+#include "support/waiting.h"
+
+#include <gmock/gmock.h>
+
+namespace quorvia::testing {
+namespace {
+
+using standin::Id;
+using standin::Reply;
+using standin::toGroup;
+using standin::toUser;
+
+const QString kLimitText = u"单次转发或群发最多1000个对象（单聊好友和群聊合计），请减少选择范围。"_s;
+
+class ForwardScreens : public ::testing::Test {
+protected:
+    ForwardScreens() {
+        chat.friends.addLabel(me, "项目组", {suQing, zhouNing});
+        chat.addGroup(me, {peer, suQing}, "产品讨论群");
+        chat.forwards.pace = 1;
+    }
+
+    /// Opens the chat with the peer, says something there, and forwards it from its menu.
+    void forwardASentMessage() {
+        app.start();
+        app->openChat(app.chatWith(toUser(peer)));
+        ui.push(new ChatPage(*app.controller));
+        app.roundTrip();
+        app.say("排期已确认，周五发布");
+        ui.rightClick("排期已确认，周五发布");
+        ui.click("转发");
+        ui.waitFor("转发 1 条消息");
+    }
+
+    QString groupId() { return app->groups().isEmpty() ? QString() : app->groups().first().groupid; }
+
+    FakeClock clock;
+    TestServer server;
+    standin::Chat& chat = server.family<standin::Chat>();
+    const Id me = chat.addUser("林晓");
+    const Id peer = chat.addFriend(me, "陈远");
+    const Id suQing = chat.addFriend(me, "苏晴");
+    const Id zhouNing = chat.addFriend(me, "周宁");
+    ChatDevice app{server, clock, me};
+    UiDriver ui{QSize(900, 720)};
+};
+
+TEST_F(ForwardScreens, ForwardsToALabelAndAGroupOnAFreshProfileAndFollowsTheJob) {
+    forwardASentMessage();
+    // Nothing had loaded the directory before the picker.
+    EXPECT_TRUE(ui.sees("好友（3）"));
+    EXPECT_TRUE(ui.sees("群聊（1）"));
+    ui.click("项目组");
+    EXPECT_TRUE(ui.sees(u"UID %1 · 来自标签"_s.arg(suQing)));
+    ui.click("苏晴");
+    EXPECT_TRUE(ui.sees(u"UID %1"_s.arg(suQing)));
+    EXPECT_TRUE(ui.isChecked("苏晴"));
+    ui.click(u"群 "_s + groupId());
+    ui.shoot("chat/forward_picker");
+    ui.click("转发给 3/1000 个对象");
+
+    EXPECT_TRUE(ui.seesMessage("转发任务已提交：3 个对象，可继续聊天"));
+    ui.waitFor("暂停转发");
+    ui.shoot("chat/forward_banner");
+    ui.click("暂停转发");
+    EXPECT_TRUE(ui.sees("继续转发"));
+    EXPECT_TRUE(ui.sees(containing("任务已暂停，可继续聊天")));
+    ui.click("继续转发");
+    ui.waitFor("暂停转发");
+
+    // A status read that fails keeps the last progress and offers a refresh, which submits nothing again.
+    server.script("/chat/msgForwardStatus.tio_x").reply(Reply::fail("服务繁忙"));
+    clock.advance(2s);
+    EXPECT_TRUE(ui.sees("转发任务状态暂时无法同步"));
+    EXPECT_TRUE(ui.sees(containing("；自动重试中，不会重新提交。")));
+    ui.click("立即刷新转发进度");
+    EXPECT_TRUE(ui.seesNo("转发任务状态暂时无法同步"));
+
+    clock.advanceUntil([&] { return chat.messages(zhouNing, toUser(me)).size() == 1; }, 2s);
+    for (const Id reached : {suQing, zhouNing}) {
+        EXPECT_EQ(chat.messages(reached, toUser(me)).last().content, "排期已确认，周五发布");
+    }
+    EXPECT_EQ(server.count("/chat/msgForward.tio_x"), 1);
+    ui.click("关闭转发状态提示");
+    EXPECT_TRUE(ui.seesNo("关闭转发状态提示"));
+}
+
+TEST_F(ForwardScreens, RefusesTheThousandAndFirstTarget) {
+    chat.addFriends(me, 997);
+    forwardASentMessage();
+    ui.click("全选好友（最多1000）");
+    EXPECT_TRUE(ui.sees("转发给 1000/1000 个对象"));
+    ui.click("全选群聊（最多1000）");
+    EXPECT_TRUE(ui.seesMessage(kLimitText));
+    EXPECT_TRUE(ui.sees("转发给 1000/1000 个对象"));
+
+    ui.click("清空");
+    EXPECT_FALSE(ui.isEnabled("转发给 0/1000 个对象"));
+    ui.click("全选群聊（最多1000）");
+    EXPECT_TRUE(ui.sees("转发给 1/1000 个对象"));
+    ui.back();
+    EXPECT_TRUE(ui.seesNo("转发 1 条消息"));
+    EXPECT_EQ(server.count("/chat/msgForward.tio_x"), 0);
+}
+
+} // namespace
+} // namespace quorvia::testing
