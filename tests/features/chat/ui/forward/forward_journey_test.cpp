@@ -66,6 +66,9 @@ TEST_F(ForwardScreens, ForwardsToALabelAndAGroupOnAFreshProfileAndFollowsTheJob)
     EXPECT_TRUE(ui.seesMessage("转发任务已提交：3 个对象，可继续聊天"));
     ui.waitFor("暂停转发");
     ui.shoot("chat/forward_banner");
+    server.script("/chat/msgForwardPause.tio_x").reply(Reply::fail("服务繁忙"));
+    ui.click("暂停转发");
+    EXPECT_TRUE(ui.seesMessage("转发任务暂停失败：服务繁忙"));
     ui.click("暂停转发");
     EXPECT_TRUE(ui.sees("继续转发"));
     EXPECT_TRUE(ui.sees(containing("任务已暂停，可继续聊天")));
@@ -80,11 +83,14 @@ TEST_F(ForwardScreens, ForwardsToALabelAndAGroupOnAFreshProfileAndFollowsTheJob)
     ui.click("立即刷新转发进度");
     EXPECT_TRUE(ui.seesNo("转发任务状态暂时无法同步"));
 
-    clock.advanceUntil([&] { return chat.messages(zhouNing, toUser(me)).size() == 1; }, 2s);
+    clock.advanceUntil([&] { return app->forwardTask() && app->forwardTask()->isFinished(); }, 2s);
     for (const Id reached : {suQing, zhouNing}) {
         EXPECT_EQ(chat.messages(reached, toUser(me)).last().content, "排期已确认，周五发布");
     }
     EXPECT_EQ(server.count("/chat/msgForward.tio_x"), 1);
+    // A finished job keeps only its outcome and the close button.
+    EXPECT_TRUE(ui.sees("转发完成：3/3"));
+    EXPECT_EQ(ui.count("暂停转发") + ui.count("继续转发") + ui.count("立即刷新转发进度"), 0);
     ui.click("关闭转发状态提示");
     EXPECT_TRUE(ui.seesNo("关闭转发状态提示"));
 }
