@@ -6,6 +6,7 @@
 #include "features/chat/domain/call/call_record.h"
 #include "features/chat/ui/actions/friend_reapplication.h"
 #include "features/chat/ui/actions/message_opener.h"
+#include "features/chat/ui/call/call_overlay.h"
 #include "features/chat/ui/conversation/message_selection.h"
 #include "features/chat/ui/history/message_row.h"
 #include "features/chat/ui/history/message_text.h"
@@ -53,8 +54,10 @@ HistoryView::HistoryView(ChatController& controller, const MessageSelection& sel
       _controller(controller),
       _selection(selection),
       _handlers(std::move(handlers)),
-      _opener(new MessageOpener(controller, *this,
-                                {.jumpToMessage = [this](QString mid) { return jumpToMessage(std::move(mid)); }})),
+      _opener(new MessageOpener(
+          controller, *this,
+          {.startCall = [this](KivCallType type) { startCallWithPermission(this, _controller, type); },
+           .jumpToMessage = [this](QString mid) { return jumpToMessage(std::move(mid)); }})),
       _videos(new VideoTiles(controller, *this, [this](const QString& key) { invalidateRow(key); })) {
     _videos->setParent(this);
     ui::onSync(this, [this] { _sync(); });
