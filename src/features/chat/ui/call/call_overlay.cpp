@@ -71,9 +71,9 @@ QString callStatusText(const KivCallState& call) {
     return call.reason.isEmpty() ? u"通话已结束"_s : call.reason;
 }
 
-Task<> startCallWithPermission(QWidget* screen, ChatController& controller, KivCallType type) {
+Task<> startCallWithPermission(QWidget* screen, ChatController* controller, KivCallType type) {
     if (co_await ensureKivMediaPermissionPrompt(screen, type == KivCallType::video)) {
-        co_await controller.startCall(type);
+        co_await controller->startCall(type);
     }
 }
 

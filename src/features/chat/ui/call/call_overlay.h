@@ -53,6 +53,6 @@ private:
 
 /// Starts a call with the peer of the open conversation once the microphone, and for video the camera, is allowed.
 /// It ends with the screen that asked for it.
-Task<> startCallWithPermission(QWidget* screen, ChatController& controller, KivCallType type);
+Task<> startCallWithPermission(QWidget* screen, ChatController* controller, KivCallType type);
 
 } // namespace quorvia

@@ -20,17 +20,17 @@ std::span<const ChatHeaderAction> chatHeaderActions() {
          .shown = [](const ChatController& controller,
                      const KivChat& chat) { return !chat.isGroup() && controller.voiceCallEnabled(); },
          .open = [](ChatPage& page,
-                    const KivChat&) { startCallWithPermission(&page, page.controller(), KivCallType::audio); }},
+                    const KivChat&) { startCallWithPermission(&page, &page.controller(), KivCallType::audio); }},
         {.icon = "camera-video"_icon,
          .toolTip = u"视频通话"_s,
          .shown = [](const ChatController& controller,
                      const KivChat& chat) { return !chat.isGroup() && controller.videoCallEnabled(); },
          .open = [](ChatPage& page,
-                    const KivChat&) { startCallWithPermission(&page, page.controller(), KivCallType::video); }},
+                    const KivChat&) { startCallWithPermission(&page, &page.controller(), KivCallType::video); }},
         {.icon = "gear"_icon,
          .toolTip = u"聊天设置"_s,
          .shown = oneToOne,
-         .open = [](ChatPage& page, const KivChat& chat) { openPeerSettings(page, chat); }},
+         .open = [](ChatPage& page, const KivChat& chat) { openPeerSettings(&page, chat); }},
     };
     return actions;
 }

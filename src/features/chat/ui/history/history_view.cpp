@@ -56,7 +56,7 @@ HistoryView::HistoryView(ChatController& controller, const MessageSelection& sel
       _handlers(std::move(handlers)),
       _opener(new MessageOpener(
           controller, *this,
-          {.startCall = [this](KivCallType type) { startCallWithPermission(this, _controller, type); },
+          {.startCall = [this](KivCallType type) { startCallWithPermission(this, &_controller, type); },
            .jumpToMessage = [this](QString mid) { return jumpToMessage(std::move(mid)); }})),
       _videos(new VideoTiles(controller, *this, [this](const QString& key) { invalidateRow(key); })) {
     _videos->setParent(this);

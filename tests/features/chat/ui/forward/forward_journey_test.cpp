@@ -11,7 +11,6 @@ namespace {
 
 using standin::Id;
 using standin::Reply;
-using standin::toGroup;
 using standin::toUser;
 
 const QString kLimitText = u"单次转发或群发最多1000个对象（单聊好友和群聊合计），请减少选择范围。"_s;
