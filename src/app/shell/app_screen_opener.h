@@ -22,6 +22,13 @@ public:
     Task<> openFavorites() override;
     Task<> openAddFriend(ChatController& controller) override;
     Task<> openChatReport(ChatController& controller, const KivChat& chat) override;
+    Task<bool> openGroupSettings(ChatController& controller, const KivChat& chat) override;
+    Task<> openChatHistorySearch(ChatController& controller, const KivChat& chat) override;
+    Task<> openCreateGroup(ChatController& controller, std::function<void()> onOpenChat) override;
+    Task<> openGroupSearch(ChatController& controller, std::function<void()> onOpenChat) override;
+    Task<> openMassSend(ChatController& controller) override;
+    Task<> openEnterpriseInfo() override;
+    Task<> openEnterpriseEditor() override;
 
 private:
     ui::Navigator& _navigator;

@@ -2,6 +2,8 @@
 
 #include "base/task.h"
 
+#include <functional>
+
 namespace quorvia {
 
 class ChatController;
@@ -25,6 +27,15 @@ public:
     virtual Task<> openFavorites() = 0;
     virtual Task<> openAddFriend(ChatController& controller) = 0;
     virtual Task<> openChatReport(ChatController& controller, const KivChat& chat) = 0;
+    /// Answers true when the user left or dissolved the group, or opened a member's conversation.
+    virtual Task<bool> openGroupSettings(ChatController& controller, const KivChat& chat) = 0;
+    virtual Task<> openChatHistorySearch(ChatController& controller, const KivChat& chat) = 0;
+    /// `onOpenChat` runs once the new or found group's conversation is open and the screen has closed.
+    virtual Task<> openCreateGroup(ChatController& controller, std::function<void()> onOpenChat) = 0;
+    virtual Task<> openGroupSearch(ChatController& controller, std::function<void()> onOpenChat) = 0;
+    virtual Task<> openMassSend(ChatController& controller) = 0;
+    virtual Task<> openEnterpriseInfo() = 0;
+    virtual Task<> openEnterpriseEditor() = 0;
 
 protected:
     ScreenOpener();

@@ -206,6 +206,20 @@ TEST_F(Modals, ADialogGoesWithADeletedOpener) {
     EXPECT_EQ(await(answer), std::nullopt);
 }
 
+TEST_F(Modals, ASheetDraggedFarEnoughByItsHandleCloses) {
+    Page* home = ui.show(page("主页"));
+    auto* sheet = new Sheet("选择成员");
+    sheet->setBody(sized({.height = 240}, label("内容")));
+    sheet->showDragHandle();
+    const auto answer = present(home, sheet);
+    const QRect resting = ui.rectOf("选择成员");
+    ui.drag("拖动以关闭", {0, 30});
+    EXPECT_EQ(ui.rectOf("选择成员"), resting);
+    ui.drag("拖动以关闭", {0, 200});
+    EXPECT_TRUE(answer.isDone());
+    EXPECT_FALSE(ui.has("选择成员"));
+}
+
 TEST_F(Modals, APromptValidatesAndAChoiceAnswersItsIndex) {
     Page* home = ui.show(page("主页"));
     const auto name =

@@ -39,6 +39,8 @@ struct EnterpriseApproval {
     qint64 totalSteps = 1;
 
     [[nodiscard]] static EnterpriseApproval fromJson(const Json& row);
+
+    friend bool operator==(const EnterpriseApproval&, const EnterpriseApproval&) = default;
 };
 
 struct EnterpriseApprovalStep {

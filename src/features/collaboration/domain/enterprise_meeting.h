@@ -29,6 +29,8 @@ struct EnterpriseMeeting {
 
     [[nodiscard]] static EnterpriseMeeting fromJson(const Json& row);
 
+    friend bool operator==(const EnterpriseMeeting&, const EnterpriseMeeting&) = default;
+
     /// Both go by the present time as well as by the status.
     [[nodiscard]] bool ended() const;
     [[nodiscard]] QString statusLabel() const;

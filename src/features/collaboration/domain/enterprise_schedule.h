@@ -34,6 +34,8 @@ struct EnterpriseSchedule {
     [[nodiscard]] static EnterpriseSchedule fromJson(const Json& row);
 
     [[nodiscard]] bool isCancelled() const { return status == ScheduleStatus::cancelled; }
+
+    friend bool operator==(const EnterpriseSchedule&, const EnterpriseSchedule&) = default;
 };
 
 } // namespace quorvia

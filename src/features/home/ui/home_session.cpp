@@ -9,6 +9,7 @@
 #include "features/chat/data/chat_repository.h"
 #include "features/chat/data/controller/rules/back_off.h"
 #include "features/chat/data/im/kiv_im_client.h"
+#include "features/chat/data/recording/media_audio_recorder.h"
 #include "features/chat/data/store/tenant_key.h"
 
 #include <QPointer>
@@ -30,6 +31,7 @@ HomeSession::HomeSession(KivAppState& appState, ScreenContext screen)
         .imClient = _newImClient(repository),
         .session = appState.session(),
         .onSessionExpired = [&appState] { return appState.confirmAndHandleSessionExpired(); },
+        .createAudioRecorder = MediaAudioRecorder::factory(),
     });
     appState.repository().routeManager()->setCallActiveCheck([this] { return _controller->callState().active(); });
     connect(&appState, &KivAppState::changed, this, &HomeSession::_followAppState);

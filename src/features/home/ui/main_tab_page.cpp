@@ -2,12 +2,15 @@
 
 #include "core/diagnostics/kiv_operation_log.h"
 #include "core/platform/kiv_windows_desktop.h"
+#include "features/chat/ui/broadcast/mass_send_page.h"
 #include "features/chat/ui/call/call_overlay.h"
 #include "features/chat/ui/conversation/chat_page.h"
+#include "features/collaboration/ui/collaboration_page.h"
 #include "features/friends/ui/directory/friend_list_page.h"
 #include "features/home/ui/rail_button.h"
 #include "features/mine/ui/mine_page.h"
 #include "features/mine/ui/my_qr_code_page.h"
+#include "features/navigation/screen_opener.h"
 #include "features/sessions/ui/session_list_page.h"
 #include "shared/components/diagnostics/archive_export.h"
 #include "shared/components/image/kiv_safe_avatar.h"
@@ -72,6 +75,10 @@ QWidget* MainTabPage::_rail() {
                                      .icon = "people"_icon,
                                      .selectedIcon = "people-fill"_icon,
                                      .badge = [&controller] { return clampToInt(controller.friendApplyCount()); }}),
+                entry(Tab::massSend,
+                      {.label = u"群发"_s, .icon = "megaphone"_icon, .selectedIcon = "megaphone-fill"_icon}),
+                entry(Tab::collaboration,
+                      {.label = u"协作"_s, .icon = "briefcase"_icon, .selectedIcon = "briefcase-fill"_icon}),
                 entry(Tab::mine, {.label = u"我的"_s,
                                   .icon = "person"_icon,
                                   .selectedIcon = "person-fill"_icon,
@@ -126,8 +133,16 @@ QWidget* MainTabPage::_conversations() {
 
 QWidget* MainTabPage::_otherTabs() {
     const ui::Condition inFriends = _isSelected(Tab::friends);
+    ChatController& controller = _session.controller();
+    const auto showChat = [this] { _selectDesktopTab(Tab::sessions); };
     auto* friends = new FriendListPage(
-        _session.controller(), {.onOpenChat = [this] { _selectDesktopTab(Tab::sessions); }, .active = inFriends()});
+        controller,
+        {.onOpenChat = showChat,
+         .onMassSend = [&controller] { ScreenOpener::current().openMassSend(controller); },
+         .onCreateGroup = [&controller, showChat] { ScreenOpener::current().openCreateGroup(controller, showChat); },
+         .active = inFriends()});
+    const ui::Condition inMassSend = _isSelected(Tab::massSend);
+    auto* massSend = new MassSendPage(controller, {.embedded = true, .active = inMassSend()});
     auto* mine = new MinePage({
         .appState = _appState,
         .controller = _session.controller(),
@@ -137,9 +152,15 @@ QWidget* MainTabPage::_otherTabs() {
         .onCrashReportCountChanged = [this](int count) { _marks.setCrashReportCount(count); },
     });
     mine->watch(&_marks, &AttentionMarks::changed);
+    const ui::Condition inCollaboration = _isSelected(Tab::collaboration);
+    auto* collaboration = new CollaborationPage(_appState, _session.controller());
+    collaboration->setActive(inCollaboration());
 
-    QWidget* tabs = ui::firstOf({{inFriends, friends}, {true, mine}});
+    QWidget* tabs =
+        ui::firstOf({{inFriends, friends}, {inMassSend, massSend}, {inCollaboration, collaboration}, {true, mine}});
     ui::onSync(tabs, [friends, inFriends] { friends->setActive(inFriends()); });
+    ui::onSync(tabs, [massSend, inMassSend] { massSend->setActive(inMassSend()); });
+    ui::onSync(tabs, [collaboration, inCollaboration] { collaboration->setActive(inCollaboration()); });
     return tabs;
 }
 
@@ -152,8 +173,11 @@ bool MainTabPage::_hasMineAttention() {
 }
 
 void MainTabPage::_selectDesktopTab(Tab tab) {
-    static const QHash<Tab, QString> kPageNames{
-        {Tab::sessions, u"sessions"_s}, {Tab::friends, u"friends"_s}, {Tab::mine, u"mine"_s}};
+    static const QHash<Tab, QString> kPageNames{{Tab::sessions, u"sessions"_s},
+                                                {Tab::friends, u"friends"_s},
+                                                {Tab::massSend, u"mass_send"_s},
+                                                {Tab::collaboration, u"collaboration"_s},
+                                                {Tab::mine, u"mine"_s}};
     KivOperationLog::beginAction(
         u"home.switch_tab"_s, u"tab"_s,
         {.targetId = kPageNames[tab], .stateBefore = Json::object({{"index", qToUnderlying(_tab())}})});

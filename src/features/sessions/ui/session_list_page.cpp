@@ -117,6 +117,13 @@ ui::MenuItems SessionListPage::_addMenu() {
     return {
         {u"添加好友"_s, "person-plus"_icon,
          logged(u"addFriend"_s, [this] { ScreenOpener::current().openAddFriend(_controller); })},
+        // The new or found group opens in the pane beside this list.
+        {.text = u"创建群聊"_s,
+         .icon = "people"_icon,
+         .onChosen = logged(u"createGroup"_s, [this] { ScreenOpener::current().openCreateGroup(_controller, {}); }),
+         .shown = _controller.featureFlags().isOpenCreateGroup},
+        {u"添加群聊"_s, "search"_icon,
+         logged(u"searchGroup"_s, [this] { ScreenOpener::current().openGroupSearch(_controller, {}); })},
         {u"刷新"_s, "arrow-clockwise"_icon, logged(u"refresh"_s, [this] { _controller.refresh(); })},
     };
 }
@@ -146,20 +153,22 @@ void SessionListPage::_openSessionMenu(const KivChat& chat, QPoint position) {
                                  {.targetId = chatlinkidOf(chat)});
     const bool pin = !chatIsPinned(chat);
     const bool mute = !chatIsMuted(chat);
-    ui::showMenu(this, position,
-                 {
-                     {pin ? u"置顶聊天"_s : u"取消置顶"_s, "pin-angle"_icon,
-                      [this, chat, pin] {
-                          _showResult(_controller.setChatPinned(chat, pin), pin ? u"已置顶聊天"_s : u"已取消置顶"_s);
-                      }},
-                     {u"删除聊天"_s, "trash3"_icon, [this, chat] { _delete(chat); }},
-                     {mute ? u"消息免打扰"_s : u"取消消息免打扰"_s, mute ? "bell-slash"_icon : "bell"_icon,
-                      [this, chat, mute] {
-                          _showResult(_controller.setChatMuted(chat, mute),
-                                      mute ? u"已开启消息免打扰"_s : u"已关闭消息免打扰"_s);
-                      }},
-                 },
-                 {.itemHeight = kMenuItemHeight});
+    ui::showMenu(
+        this, position,
+        {
+            {pin ? u"置顶聊天"_s : u"取消置顶"_s, "pin-angle"_icon,
+             [this, chat, pin] {
+                 _showResult(_controller.setChatPinned(chat, pin), pin ? u"已置顶聊天"_s : u"已取消置顶"_s);
+             }},
+            {u"删除聊天"_s, "trash3"_icon, [this, chat] { _delete(chat); }},
+            {mute ? u"消息免打扰"_s : u"取消消息免打扰"_s, mute ? "bell-slash"_icon : "bell"_icon,
+             [this, chat, mute] {
+                 _showResult(_controller.setChatMuted(chat, mute),
+                             mute ? u"已开启消息免打扰"_s : u"已关闭消息免打扰"_s);
+             }},
+            {u"投诉"_s, "flag"_icon, [this, chat] { ScreenOpener::current().openChatReport(_controller, chat); }},
+        },
+        {.itemHeight = kMenuItemHeight});
 }
 
 Task<> SessionListPage::_delete(KivChat chat) {

@@ -258,6 +258,7 @@ TEST_F(MeetingScreens, AJourneyThroughTheRoom) {
     ChatDevice other{server, clock, peer};
     other.start();
     open({.initialMeetingNumber = "135790", .canCreateMeeting = true});
+    ui.shoot("meeting/lobby");
     ui.click("加入会议");
     ASSERT_TRUE(ui.sees("退出会议"));
     EXPECT_THAT(tileLabels(), ElementsAre("我"));
@@ -266,6 +267,7 @@ TEST_F(MeetingScreens, AJourneyThroughTheRoom) {
     room->joinMeeting("135790");
     ASSERT_TRUE(ui.sees("成员 1"));
     waitUntil([&] { return room->remoteUids() == QList<qint64>{me}; });
+    ui.shoot("meeting/room_live");
     room->leave();
     EXPECT_TRUE(ui.seesNo("成员 1"));
 

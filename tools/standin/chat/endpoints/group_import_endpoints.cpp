@@ -6,12 +6,15 @@
 namespace standin::chat {
 namespace {
 
+/// How many accounts one run imports at most.
+constexpr qint64 kRunWindow = 100;
+
 /// What one run would do with the accounts of a batch.
 struct Plan {
     QList<Id> imported;
     QList<Id> alreadyMembers;
     QList<Id> unavailable;
-    /// Eligible, but the group has no room for them.
+    /// Eligible, but beyond this run's window or the group's room.
     QList<Id> pending;
 };
 
@@ -29,7 +32,8 @@ Plan planImport(ChatState& state, const Call& call, const Group& group) {
         } else if (!state.world().findAccount(uid)) {
             plan.unavailable.append(uid);
         } else {
-            (plan.imported.size() < freePlaces(group) ? plan.imported : plan.pending).append(uid);
+            const qint64 room = std::min(freePlaces(group), kRunWindow);
+            (plan.imported.size() < room ? plan.imported : plan.pending).append(uid);
         }
     }
     return plan;

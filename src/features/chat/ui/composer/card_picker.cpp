@@ -17,6 +17,7 @@ public:
         : Sheet(type == CardType::group ? u"发送群名片"_s : u"发送好友名片"_s),
           _controller(controller),
           _ofGroups(type == CardType::group) {
+        showDragHandle();
         QWidget* search = ui::searchField(
             {.hint = _ofGroups ? u"搜索群名称"_s : u"搜索好友名称"_s, .autofocus = true, .onChanged = _query.setter()});
         QWidget* results =

@@ -5,16 +5,32 @@
 #include "features/chat/ui/call/call_overlay.h"
 #include "features/chat/ui/conversation/chat_page.h"
 #include "features/chat/ui/settings/peer_settings_opener.h"
+#include "features/navigation/screen_opener.h"
 #include "shared/components/kit/theme/painting.h"
 
 #include <vector>
 
 namespace quorvia {
+namespace {
+
+/// Tied to the chat page: the settings may leave the group, and then the page goes.
+Task<> openGroupSettings(ChatPage* page, KivChat chat) {
+    if (co_await ScreenOpener::current().openGroupSettings(page->controller(), chat)) {
+        page->checkRetiredGroup();
+    }
+    page->refreshGroupNotice();
+}
+
+} // namespace
 
 std::span<const ChatHeaderAction> chatHeaderActions() {
     // Each row belongs to the screen that it opens.
-    const auto oneToOne = [](const ChatController&, const KivChat& chat) { return !chat.isGroup(); };
+    const auto peerChat = [](const ChatController&, const KivChat& chat) { return !chat.isGroup(); };
     static const std::vector<ChatHeaderAction> actions{
+        {.icon = "search"_icon,
+         .toolTip = u"搜索聊天记录"_s,
+         .open = [](ChatPage& page,
+                    const KivChat& chat) { ScreenOpener::current().openChatHistorySearch(page.controller(), chat); }},
         {.icon = "telephone"_icon,
          .toolTip = u"语音通话"_s,
          .shown = [](const ChatController& controller,
@@ -27,10 +43,26 @@ std::span<const ChatHeaderAction> chatHeaderActions() {
                      const KivChat& chat) { return !chat.isGroup() && controller.videoCallEnabled(); },
          .open = [](ChatPage& page,
                     const KivChat&) { startCallWithPermission(&page, &page.controller(), KivCallType::video); }},
+        {.icon = "flag"_icon,
+         .toolTip = u"举报"_s,
+         .shown = [](const ChatController&, const KivChat& chat) { return !chat.isGroup(); },
+         .open = [](ChatPage& page,
+                    const KivChat& chat) { ScreenOpener::current().openChatReport(page.controller(), chat); }},
         {.icon = "gear"_icon,
          .toolTip = u"聊天设置"_s,
-         .shown = oneToOne,
+         .shown = peerChat,
          .open = [](ChatPage& page, const KivChat& chat) { openPeerSettings(&page, chat); }},
+        {.icon = "flag"_icon,
+         .toolTip = u"举报群聊"_s,
+         .shown = [](const ChatController&, const KivChat& chat) { return chat.isGroup(); },
+         .open = [](ChatPage& page,
+                    const KivChat& chat) { ScreenOpener::current().openChatReport(page.controller(), chat); }},
+        {.icon = "people"_icon,
+         .toolTip = u"群设置"_s,
+         .shown = [](const ChatController&, const KivChat& chat) { return chat.isGroup(); },
+         .open = [](ChatPage& page, const KivChat& chat) { openGroupSettings(&page, chat); },
+         .badge = [](const ChatController& controller,
+                     const KivChat& chat) { return controller.pendingGroupApplicationCount(chat); }},
     };
     return actions;
 }

@@ -7,6 +7,7 @@
 #include "features/chat/ui/call/call_overlay.h"
 #include "features/chat/ui/composer/composer.h"
 #include "features/chat/ui/conversation/chat_online_indicator.h"
+#include "features/chat/ui/conversation/group_notice_ticker.h"
 #include "features/chat/ui/forward/forward_message_page.h"
 #include "features/chat/ui/forward/forward_task_banner.h"
 #include "features/chat/ui/history/history_view.h"
@@ -30,24 +31,33 @@ ChatPage::ChatPage(ChatController& controller)
       _openedChat(controller.activeChat()),
       _openedChatGeneration(controller.activeChatGeneration()),
       _gate(controller),
-      _actions(
-          this, controller, _selection,
-          {.quote = [this](const KivMessage& message) { _composer->quote(message); },
-           .forward =
-               [this](QList<KivMessage> messages) { return openForwardPicker(this, _controller, std::move(messages)); },
-           .selectionChanged = [this] { requestSync(); }}),
+      _actions(this, controller, _selection,
+               {.quote = [this](const KivMessage& message) { _composer->quote(message); },
+                .forward =
+                    [this](QList<KivMessage> messages) {
+                        return forwardWithPicker(this, &_controller, std::move(messages));
+                    },
+                .selectionChanged = [this] { requestSync(); }}),
       _history(new HistoryView(controller, _selection,
                                {.onTap = [this](const KivMessage& message) { _tap(message); },
                                 .onMenu = [this](const KivMessage& message,
                                                  std::optional<QPoint> position) { _actions.open(message, position); },
                                 .onAvatarMenu =
                                     [this](const KivMessage& message, QPoint position) {
-                                        openGroupAvatarActions(this, &_controller, message, position, nullptr);
+                                        openGroupAvatarActions(this, &_controller, message, position,
+                                                               [this](const QString& uid, const QString& name) {
+                                                                   _composer->addMention(
+                                                                       {u"@"_s + name + u" "_s, {uid}});
+                                                               });
                                     }})),
       _composer(new Composer(controller, [this] { return _gate.composerNotice(); })) {
     KivOperationLog::setPage(_openedChat && _openedChat->isGroup() ? u"chat_group"_s : u"chat_peer"_s);
     watch(&controller, &ChatController::changed);
     watch(&_gate, &GroupMuteGate::loaded);
+    _composer->setOnTapped([this] {
+        _selection.clearCopyTarget();
+        requestSync();
+    });
     if (_openedChat) {
         _visibility = std::make_unique<VisibilityReporter>(controller, *this);
     }
@@ -59,6 +69,14 @@ ChatPage::ChatPage(ChatController& controller)
         }
     });
 
+    _history->opener().setHooks({
+        .startCall = [this](KivCallType type) { startCallWithPermission(this, &_controller, type); },
+        .jumpToMessage = [this](QString mid) { return _history->jumpToMessage(std::move(mid)); },
+        .saveImage = [this](KivMessage message) { return _actions.saveImage(std::move(message)); },
+        .forwardImage = _actions.canForward()
+                            ? std::function([this](KivMessage message) { return _actions.forward({message}); })
+                            : nullptr,
+    });
     setTitleContent(_title());
     ui::Items actions = headerButtons(chatHeaderActions());
     const auto choosing = [this] { return _selection.isActive(); };
@@ -76,7 +94,10 @@ ChatPage::ChatPage(ChatController& controller)
     QWidget* allMuted = ui::surface(ui::label(u"群禁言开启"_s, ui::type::kSecondary.in(ui::color::kOrangeText).bold(),
                                               {.alignment = Qt::AlignHCenter}),
                                     {.fill = ui::color::kOrangeBand, .padding = 6});
-    QWidget* conversation = ui::column({_banners(), ui::expanded(_historyArea()),
+    if (_openedChat && _openedChat->isGroup()) {
+        _notice = new GroupNoticeTicker(controller, *_openedChat);
+    }
+    QWidget* conversation = ui::column({_banners(), _notice, ui::expanded(_historyArea()),
                                         ui::shownWhile([this] { return _gate.isEveryoneMuted(); }, allMuted),
                                         ui::firstOf({{choosing, _selectionBar()}, {true, _composer}})},
                                        {.gap = 0});
@@ -90,17 +111,17 @@ ChatPage::ChatPage(ChatController& controller)
 ui::Items ChatPage::headerButtons(std::span<const ChatHeaderAction> actions) {
     ui::Items buttons;
     for (const ChatHeaderAction& action : actions) {
-        const auto shown = [this, &action] {
+        const auto shown = [this, action] {
             const std::optional<KivChat>& chat = _controller.activeChat();
             return chat && !_selection.isActive() && !_isRetired() &&
                    (!action.shown || action.shown(_controller, *chat));
         };
-        const auto badge = [this, &action] {
+        const auto badge = [this, action] {
             const std::optional<KivChat>& chat = _controller.activeChat();
             return chat && action.badge ? clampToInt(action.badge(_controller, *chat)) : 0;
         };
         buttons.push_back(ui::shownWhile(shown, ui::iconButton(action.icon, action.toolTip,
-                                                               [this, &action] {
+                                                               [this, action] {
                                                                    if (_controller.activeChat()) {
                                                                        action.open(*this, *_controller.activeChat());
                                                                    }
@@ -117,8 +138,9 @@ void ChatPage::checkRetiredGroup() {
 }
 
 void ChatPage::refreshGroupNotice() {
-    ++_groupNoticeRefreshToken;
-    requestSync();
+    if (_notice) {
+        _notice->reload();
+    }
 }
 
 void ChatPage::closeAfterFriendDeleted() {
@@ -155,6 +177,9 @@ void ChatPage::keyPressEvent(QKeyEvent* event) {
 void ChatPage::_escape() {
     if (_selection.isActive()) {
         return _actions.exitSelection();
+    }
+    if (_composer->panelIsOpen()) {
+        return _composer->closePanels();
     }
     pop();
     if (!hasEnded() && _openedChat) {

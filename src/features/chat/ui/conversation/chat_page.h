@@ -17,6 +17,7 @@ namespace quorvia {
 
 class ChatController;
 class Composer;
+class GroupNoticeTicker;
 class HistoryView;
 
 /// The conversation that the controller has open, embedded or pushed. A page serves one `activeChatGeneration`, and
@@ -35,8 +36,7 @@ public:
 
     /// Closes the page when its group has been left, dissolved or removed meanwhile.
     void checkRetiredGroup();
-    /// Grows each time the group's settings may have changed, for the notice line to read the notice again.
-    [[nodiscard]] int groupNoticeRefreshToken() const { return _groupNoticeRefreshToken; }
+    /// The group's settings may have changed: the notice line reads the notice again.
     void refreshGroupNotice();
     /// After the friend was deleted: in a narrow window the chat goes too.
     void closeAfterFriendDeleted();
@@ -68,7 +68,7 @@ private:
     HistoryView* _history;
     Composer* _composer;
     std::unique_ptr<VisibilityReporter> _visibility;
-    int _groupNoticeRefreshToken = 0;
+    GroupNoticeTicker* _notice = nullptr;
 };
 
 } // namespace quorvia

@@ -9,11 +9,6 @@
 namespace quorvia {
 namespace {
 
-struct KivDefaultEmoji {
-    QStringView tag;
-    QStringView emoji;
-};
-
 constexpr KivDefaultEmoji kDefaultEmoji[] = {
     {u"[微笑]", u"🙂"},  {u"[微笑倒]", u"🙃"}, {u"[不开心]", u"☹️"}, {u"[笑哭]", u"😂"},  {u"[发呆]", u"😳"},
     {u"[墨镜]", u"😎"},  {u"[大哭]", u"😭"},   {u"[可爱]", u"😊"},  {u"[哑]", u"🤐"},    {u"[睡]", u"😴"},
@@ -29,6 +24,10 @@ constexpr KivDefaultEmoji kDefaultEmoji[] = {
 };
 
 } // namespace
+
+std::span<const KivDefaultEmoji> defaultEmoji() {
+    return kDefaultEmoji;
+}
 
 QString withEmoji(const QString& text) {
     static const QRegularExpression kTag(uR"(\[[^\[\]]+\])"_s);

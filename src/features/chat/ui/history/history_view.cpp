@@ -6,7 +6,6 @@
 #include "features/chat/domain/call/call_record.h"
 #include "features/chat/ui/actions/friend_reapplication.h"
 #include "features/chat/ui/actions/message_opener.h"
-#include "features/chat/ui/call/call_overlay.h"
 #include "features/chat/ui/conversation/message_selection.h"
 #include "features/chat/ui/history/message_row.h"
 #include "features/chat/ui/history/message_text.h"
@@ -54,10 +53,8 @@ HistoryView::HistoryView(ChatController& controller, const MessageSelection& sel
       _controller(controller),
       _selection(selection),
       _handlers(std::move(handlers)),
-      _opener(new MessageOpener(
-          controller, *this,
-          {.startCall = [this](KivCallType type) { startCallWithPermission(this, &_controller, type); },
-           .jumpToMessage = [this](QString mid) { return jumpToMessage(std::move(mid)); }})),
+      _opener(new MessageOpener(controller, *this,
+                                {.jumpToMessage = [this](QString mid) { return jumpToMessage(std::move(mid)); }})),
       _videos(new VideoTiles(controller, *this, [this](const QString& key) { invalidateRow(key); })) {
     _videos->setParent(this);
     ui::onSync(this, [this] { _sync(); });
@@ -252,9 +249,16 @@ void HistoryView::_showMenu(const KivMessage& message, std::optional<QPoint> pos
     if (!position || selection.isEmpty() || _textKeyAt(mapFromGlobal(*position)) != _selectedKey) {
         return _handlers.onMenu(message, position);
     }
-    ui::showMenu(this, *position, {{.text = u"复制"_s, .icon = "files"_icon, .onChosen = [selection] {
-                                        QGuiApplication::clipboard()->setText(selection);
-                                    }}});
+    ui::showMenu(this, *position,
+                 {{.text = u"复制"_s,
+                   .icon = "files"_icon,
+                   .onChosen = [selection] { QGuiApplication::clipboard()->setText(selection); }},
+                  {.text = u"全选"_s, .icon = "textarea-t"_icon, .onChosen = [this, text = std::weak_ptr(_selected)] {
+                       if (const auto shown = text.lock()) {
+                           shown->selection = {0, int(shown->text().size())};
+                           update(rowRect(_selectedKey));
+                       }
+                   }}});
 }
 
 void HistoryView::mousePressEvent(QMouseEvent* event) {

@@ -189,7 +189,9 @@ ButtonLook filledLook(const ButtonOptions& options) {
 
 QWidget* makeButton(const ButtonLook& look, Text label, Action onPress, const ButtonOptions& options, int shadow) {
     const bool hasAction = bool(onPress);
-    auto* button = new Button(look, std::move(onPress), shadow);
+    ButtonLook sized = look;
+    sized.height = options.height.value_or(look.height);
+    auto* button = new Button(sized, std::move(onPress), shadow);
     button->setSizePolicy(options.wide ? QSizePolicy::Expanding : QSizePolicy::Fixed, QSizePolicy::Fixed);
     bindContent(button, anyBound(label, options.icon, options.busy, options.enabled), [label, options, hasAction] {
         return Button::Content{label(), options.icon(), options.iconAfterLabel, options.busy(),

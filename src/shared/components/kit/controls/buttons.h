@@ -23,6 +23,8 @@ struct ButtonOptions {
     /// Fills the width it is given.
     bool wide = false;
     bool iconAfterLabel = false;
+    /// In place of the size's height.
+    std::optional<int> height;
 };
 
 QWidget* filledButton(Text label, Action onPress, const ButtonOptions& options = {});

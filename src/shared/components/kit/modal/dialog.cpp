@@ -4,20 +4,72 @@
 #include "shared/components/kit/controls/buttons.h"
 #include "shared/components/kit/layout/scroller.h"
 
+#include <QMouseEvent>
+#include <QPainter>
 #include <QStyle>
+
+#include <optional>
+#include <utility>
 
 namespace quorvia::ui {
 namespace {
 
 constexpr int kPadding = 24;
 constexpr int kWindowMargin = 24;
+constexpr int kHandleHeight = 20;
+
+/// The grip of a sheet: it reports how far it has been dragged down.
+class DragHandle final : public QWidget {
+public:
+    DragHandle(std::function<void(int)> onDrag, std::function<void(int)> onRelease)
+        : _onDrag(std::move(onDrag)), _onRelease(std::move(onRelease)) {
+        setFixedHeight(kHandleHeight);
+        setCursor(Qt::OpenHandCursor);
+        setAccessibleName(u"拖动以关闭"_s);
+    }
+
+private:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        constexpr QSize kGrip(36, 4);
+        const QRect grip(QPoint((width() - kGrip.width()) / 2, (height() - kGrip.height()) / 2), kGrip);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(color::kOutline);
+        painter.drawRoundedRect(grip, 2, 2);
+    }
+
+    void mousePressEvent(QMouseEvent* event) override {
+        if (event->button() == Qt::LeftButton) {
+            _start = event->globalPosition().toPoint().y();
+            setCursor(Qt::ClosedHandCursor);
+        }
+    }
+
+    void mouseMoveEvent(QMouseEvent* event) override {
+        if (_start) {
+            _onDrag(event->globalPosition().toPoint().y() - *_start);
+        }
+    }
+
+    void mouseReleaseEvent(QMouseEvent* event) override {
+        if (const std::optional<int> start = std::exchange(_start, std::nullopt)) {
+            setCursor(Qt::OpenHandCursor);
+            _onRelease(event->globalPosition().toPoint().y() - *start);
+        }
+    }
+
+    std::function<void(int)> _onDrag;
+    std::function<void(int)> _onRelease;
+    std::optional<int> _start;
+};
 
 } // namespace
 
 Dialog::Dialog(Text title) : Dialog(std::move(title), false) {}
 
 Dialog::Dialog(Text title, bool hasCloseButton) : Modal({}), _hasCloseButton(hasCloseButton) {
-    setPanel(column({_title, expanded(_body), _actions}, {.gap = 0, .padding = {0, 16}}));
+    setPanel(column({_handle, _title, expanded(_body), _actions}, {.gap = 0, .padding = {0, 16}}));
     setTitle(std::move(title));
 }
 
@@ -72,9 +124,29 @@ Sheet::Sheet(Text title) : Dialog(std::move(title), true) {
     setPanelWidth(560);
 }
 
+void Sheet::showDragHandle() {
+    setHandle(
+        new DragHandle([this](int distance) { _dragBy(distance); }, [this](int distance) { _release(distance); }));
+}
+
 QRect Sheet::placePanel() const {
     const QRect room = rect().marginsRemoved({16, 64, 16, 16});
-    return QStyle::alignedRect(Qt::LeftToRight, Qt::AlignHCenter | Qt::AlignBottom, panelSize(room.size()), room);
+    return QStyle::alignedRect(Qt::LeftToRight, Qt::AlignHCenter | Qt::AlignBottom, panelSize(room.size()), room)
+        .translated(0, _dragOffset);
+}
+
+void Sheet::_dragBy(int distance) {
+    _dragOffset = std::max(0, distance);
+    panel()->setGeometry(placePanel());
+    update();
+}
+
+void Sheet::_release(int distance) {
+    // A quarter of the way down is meant as a dismissal; less springs back.
+    if (distance > panel()->height() / 4) {
+        back();
+    }
+    _dragBy(0);
 }
 
 } // namespace quorvia::ui

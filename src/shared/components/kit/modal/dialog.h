@@ -32,9 +32,12 @@ protected:
     [[nodiscard]] QRect placePanel() const override;
     /// The panel's size within that room.
     [[nodiscard]] QSize panelSize(QSize room) const;
+    /// Above the title.
+    void setHandle(QWidget* handle) { _handle->setContent(handle); }
 
 private:
     bool _hasCloseButton;
+    Slot* _handle = new Slot;
     Slot* _title = new Slot;
     Slot* _body = new Slot;
     Slot* _actions = new Slot;
@@ -49,8 +52,17 @@ class Sheet : public Dialog {
 public:
     explicit Sheet(Text title = {});
 
+    /// A grip above the title by which the sheet can be dragged down and away.
+    void showDragHandle();
+
 protected:
     [[nodiscard]] QRect placePanel() const override;
+
+private:
+    void _dragBy(int distance);
+    void _release(int distance);
+
+    int _dragOffset = 0;
 };
 
 } // namespace quorvia::ui

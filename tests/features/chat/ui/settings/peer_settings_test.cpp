@@ -1,6 +1,6 @@
 #include "features/chat/ui/conversation/chat_page.h"
-#include "features/navigation/screen_opener.h"
 #include "support/chat_session/chat_device.h"
+#include "support/navigation/null_screen_opener.h"
 #include "support/standin/test_server.h"
 #include "support/ui/ui_driver.h"
 #include "support/waiting.h"
@@ -17,14 +17,8 @@ using ::testing::Contains;
 using ::testing::Not;
 
 /// Notes the reports it is asked to open; the report screen has tests of its own.
-class ReportOpener final : public ScreenOpener {
+class ReportOpener final : public NullScreenOpener {
 public:
-    Task<> openUserAgreement() override { return Task<>::ready(); }
-    Task<> openPrivacyPolicy() override { return Task<>::ready(); }
-    Task<> openSdkDisclosure() override { return Task<>::ready(); }
-    Task<> openBrandAccountBindings() override { return Task<>::ready(); }
-    Task<> openFavorites() override { return Task<>::ready(); }
-    Task<> openAddFriend(ChatController&) override { return Task<>::ready(); }
     Task<> openChatReport(ChatController&, const KivChat& chat) override {
         reported.append(chat.peerUid().value_or(QString()));
         return Task<>::ready();

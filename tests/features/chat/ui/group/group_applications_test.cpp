@@ -1,0 +1,123 @@
+#include "features/chat/data/controller/chat_controller.h"
+#include "group_fixture.h"
+
+namespace quorvia::testing {
+namespace {
+
+using standin::Reply;
+using standin::chat::Decision;
+using standin::chat::JoinApplication;
+using standin::chat::JoinSource;
+
+class GroupApplicationScreens : public GroupScreens {
+protected:
+    const standin::Id li = chat.addFriend(me, "李雷");
+    const standin::Id han = chat.addFriend(me, "韩梅梅");
+
+    JoinApplication& applyToTeam(const QString& nick, const QString& message) {
+        const standin::Id uid = chat.addUser(nick);
+        return chat.groups.apply(
+            team, {.source = uid, .kind = JoinSource::NumberSearch, .applicants = {uid}, .message = message});
+    }
+};
+
+TEST_F(GroupApplicationScreens, AMemberOfAReviewedGroupInvitesWithAReason) {
+    club.joinNeedsReview = true;
+    startAndOpen(club);
+    ui.click("邀请好友进群");
+    EXPECT_TRUE(ui.sees("李雷"));
+    EXPECT_TRUE(ui.has("韩梅梅"));
+    EXPECT_FALSE(ui.has("王思琪"));
+    EXPECT_FALSE(ui.isEnabled("同意邀请（0人）"));
+
+    // Typing quickly asks once, after the last key.
+    const qsizetype searches = server.count("/chat/applyGroupFdList.tio_x");
+    ui.click("搜索可邀请好友");
+    ui.type("韩");
+    clock.advance(100ms);
+    ui.type("梅");
+    clock.advance(299ms);
+    EXPECT_EQ(server.count("/chat/applyGroupFdList.tio_x"), searches);
+    clock.advance(1ms);
+    EXPECT_TRUE(ui.seesNo("李雷"));
+    EXPECT_EQ(server.count("/chat/applyGroupFdList.tio_x"), searches + 1);
+    ui.fill("搜索可邀请好友", "");
+    clock.advance(300ms);
+
+    ui.click("韩梅梅");
+    ui.click("李雷");
+    ui.shoot("group/invite");
+    ui.click("同意邀请（2人）");
+    EXPECT_TRUE(ui.sees("请输入邀请理由"));
+    ui.click("提交");
+    EXPECT_TRUE(ui.has("入群审核"));
+    ui.fill("请输入邀请理由", "  一起读书  ");
+    ui.click("提交");
+    EXPECT_TRUE(ui.seesNo("搜索可邀请好友"));
+
+    const QList<standin::Request> sent = server.requests("/chat/joinGroupApply.tio_x");
+    ASSERT_EQ(sent.size(), 1);
+    EXPECT_EQ(sent.first().form["uids"], u"%1,%2"_s.arg(han).arg(li));
+    EXPECT_EQ(sent.first().form["applymsg"], "一起读书");
+    EXPECT_FALSE(club.has(han));
+}
+
+TEST_F(GroupApplicationScreens, AnOwnerAddsAtOnceAndKeepsTheTicksAfterAFailure) {
+    team.joinNeedsReview = true;
+    startAndOpen(team);
+    ui.click("邀请好友进群");
+    ui.click("李雷");
+    server.script("/chat/joinGroup.tio_x").reply(Reply::fail("群成员已满"));
+    ui.click("同意邀请（1人）");
+    EXPECT_TRUE(ui.sees("群成员已满"));
+    EXPECT_TRUE(ui.isChecked("李雷"));
+    ui.click("同意邀请（1人）");
+    EXPECT_TRUE(ui.seesNo("搜索可邀请好友"));
+    EXPECT_TRUE(team.has(li));
+    EXPECT_EQ(server.count("/chat/joinGroupApply.tio_x"), 0);
+}
+
+TEST_F(GroupApplicationScreens, AManagerSeesTheBadgeRiseAndDecides) {
+    startAndOpen(team);
+    EXPECT_TRUE(ui.sees("群管理"));
+    applyToTeam("周杰", "想加入产品讨论");
+    EXPECT_TRUE(ui.sees("1"));
+    applyToTeam("吴敏", "");
+    EXPECT_TRUE(ui.sees("2"));
+    JoinApplication& third = applyToTeam("郑凯", "我是新来的设计师");
+    EXPECT_TRUE(ui.sees("3"));
+
+    ui.click("群管理");
+    ui.click("入群审核列表");
+    EXPECT_TRUE(ui.sees("周杰"));
+    EXPECT_TRUE(ui.has(containing("申请加入群聊\n来源：搜索群号\n申请时间：")));
+    ui.shoot("group/join_review");
+
+    ui.click(Target("同意").beside("周杰"));
+    EXPECT_TRUE(ui.seesMessage("已同意，成员已加入群聊"));
+    EXPECT_TRUE(ui.sees(Target("已同意").beside("周杰")));
+
+    ui.click(Target("拒绝").beside("吴敏"));
+    EXPECT_TRUE(ui.sees("确定拒绝这条入群申请吗？"));
+    ui.click("确认拒绝");
+    EXPECT_TRUE(ui.seesMessage("已拒绝入群申请"));
+    EXPECT_TRUE(ui.sees("已拒绝"));
+
+    server.script("/group/dealApplyJoinGroup.tio_x").reply(Reply::fail("网络繁忙，请稍后再试"));
+    ui.click(Target("同意").beside("郑凯"));
+    EXPECT_TRUE(ui.seesMessage("网络繁忙，请稍后再试"));
+    EXPECT_TRUE(ui.has("重试"));
+    EXPECT_EQ(third.status, Decision::Pending);
+    ui.click(Target("同意").beside("郑凯"));
+    EXPECT_TRUE(ui.seesMessage("已同意，成员已加入群聊"));
+    EXPECT_EQ(third.status, Decision::Accepted);
+    EXPECT_TRUE(ui.seesNo("重试"));
+
+    ui.back();
+    EXPECT_TRUE(ui.sees("入群审核列表"));
+    EXPECT_TRUE(ui.seesNo("3"));
+    EXPECT_EQ(app->pendingGroupApplicationCount(app.chatWith(standin::toGroup(team.id))), 0);
+}
+
+} // namespace
+} // namespace quorvia::testing

@@ -1,0 +1,136 @@
+#include "features/chat/data/controller/chat_controller.h"
+#include "group_fixture.h"
+
+namespace quorvia::testing {
+namespace {
+
+using standin::Reply;
+using standin::chat::Mute;
+
+class GroupMemberScreens : public GroupScreens {
+protected:
+    void openMembers(const Group& group) {
+        startAndOpen(group);
+        ui.click("群成员");
+        ui.waitFor(containing("搜索群成员"));
+        ui.waitFor("王思琪");
+    }
+
+    void act(const QString& member, const QString& entry) {
+        ui.click(Target("成员操作").beside(member));
+        ui.click(entry);
+    }
+
+    standin::Request lastMute() { return server.requests("/chat/forbidden.tio_x").last(); }
+
+    const standin::Id sun = [this] {
+        const standin::Id uid = chat.addUser("孙悦");
+        chat.groups.add(team, {uid});
+        return uid;
+    }();
+};
+
+TEST_F(GroupMemberScreens, AnOwnerSearchesPromotesMutesAndRemoves) {
+    openMembers(team);
+    EXPECT_TRUE(ui.has("5人"));
+    EXPECT_TRUE(ui.has("群主"));
+    ui.shoot("group/members");
+    ui.fill("搜索群成员", "王");
+    EXPECT_TRUE(ui.seesNo("陈远"));
+    EXPECT_TRUE(ui.has("王思琪"));
+    ui.fill("搜索群成员", "  ");
+    EXPECT_TRUE(ui.sees("陈远"));
+    // Nobody acts on the owner, who is the user here.
+    EXPECT_EQ(ui.count("成员操作"), 4);
+
+    act("王思琪", "设管理员");
+    EXPECT_TRUE(ui.sees("管理员已设置"));
+    EXPECT_EQ(team.members.at(wang).role, Role::Manager);
+    EXPECT_TRUE(ui.sees("管理员"));
+    act("王思琪", "取消管理员");
+    EXPECT_TRUE(ui.sees("管理员已取消"));
+    EXPECT_EQ(team.members.at(wang).role, Role::Member);
+
+    act("陈远", "禁言…");
+    EXPECT_TRUE(ui.sees("选择禁言时长"));
+    ui.click("禁言1小时");
+    EXPECT_TRUE(ui.sees("已禁言成员 1 小时"));
+    EXPECT_EQ(lastMute().form.text(), u"groupid=%1&uid=%2&mode=1&oper=1&duration=3600"_s.arg(team.id).arg(chen));
+    EXPECT_EQ(team.members.at(chen).mute, Mute::Timed);
+    act("陈远", "解禁");
+    EXPECT_TRUE(ui.sees("已解除成员禁言"));
+    EXPECT_EQ(lastMute().form.text(), u"groupid=%1&uid=%2&mode=1&oper=2"_s.arg(team.id).arg(chen));
+
+    act("陈远", "禁言…");
+    ui.click("永久禁言");
+    EXPECT_TRUE(ui.sees("已永久禁言成员（仍可查看群消息）"));
+    EXPECT_EQ(team.members.at(chen).mute, Mute::Permanent);
+    act("陈远", "解禁");
+    EXPECT_TRUE(ui.sees("已解除成员禁言"));
+    EXPECT_EQ(lastMute().form.text(), u"groupid=%1&uid=%2&mode=3&oper=2"_s.arg(team.id).arg(chen));
+    EXPECT_EQ(team.members.at(chen).mute, Mute::None);
+
+    // A cancelled choice sends nothing.
+    const qsizetype mutes = server.count("/chat/forbidden.tio_x");
+    act("陈远", "禁言…");
+    ui.click("取消");
+    EXPECT_TRUE(ui.seesNo("选择禁言时长"));
+    EXPECT_EQ(server.count("/chat/forbidden.tio_x"), mutes);
+
+    server.script("/chat/kickGroup.tio_x").reply(Reply::fail("成员正在被审核"));
+    act("赵一鸣", "移出");
+    ui.click("移出");
+    EXPECT_TRUE(ui.sees("成员正在被审核"));
+    EXPECT_TRUE(team.has(zhao));
+    act("赵一鸣", "移出");
+    EXPECT_TRUE(ui.sees("确定将 赵一鸣 移出群聊？"));
+    ui.click("移出");
+    EXPECT_TRUE(ui.sees("成员已移出群聊"));
+    EXPECT_TRUE(ui.seesNo("赵一鸣"));
+    EXPECT_FALSE(team.has(zhao));
+    // The count follows the next load.
+    EXPECT_TRUE(ui.has("5人"));
+}
+
+TEST_F(GroupMemberScreens, AsksAStrangerToBeAFriendAndOpensAFriendsChat) {
+    openMembers(team);
+    ui.click("孙悦");
+    EXPECT_TRUE(ui.sees("申请添加好友"));
+    EXPECT_EQ(ui.textOf("验证申请"), "你好，我是林晓");
+    ui.click("发送好友申请");
+    EXPECT_TRUE(ui.sees("好友申请已发送"));
+    ASSERT_EQ(chat.state.friendRequests.size(), 1);
+    EXPECT_EQ(chat.state.friendRequests.begin()->second.to, sun);
+
+    ui.click("陈远");
+    EXPECT_EQ(await(*settings), true);
+    ASSERT_TRUE(app->activeChat());
+    EXPECT_EQ(app->activeChat()->name(), "陈远");
+}
+
+TEST_F(GroupMemberScreens, APlainMemberReachesOnlyFriendsWhileTheGroupForbidsBefriending) {
+    club.membersMayBefriend = false;
+    chat.groups.add(club, {sun});
+    openMembers(club);
+    EXPECT_EQ(ui.count("成员操作"), 0);
+    ui.click("孙悦");
+    EXPECT_FALSE(ui.has("申请添加好友"));
+    ui.click("王思琪");
+    EXPECT_EQ(await(*settings), true);
+    EXPECT_EQ(app->activeChat()->name(), "王思琪");
+}
+
+TEST_F(GroupMemberScreens, AManagerActsOnPlainMembersOnly) {
+    club.members.at(me).role = Role::Manager;
+    chat.groups.add(club, {sun});
+    openMembers(club);
+    // Not on the owner, nor on themselves.
+    EXPECT_EQ(ui.count("成员操作"), 2);
+    ui.click(Target("成员操作").beside("孙悦"));
+    EXPECT_TRUE(ui.sees("禁言…"));
+    EXPECT_TRUE(ui.has("移出"));
+    EXPECT_FALSE(ui.has("设管理员"));
+}
+
+} // namespace
+} // namespace quorvia::testing

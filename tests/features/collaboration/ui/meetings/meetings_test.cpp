@@ -1,0 +1,155 @@
+#include "core/platform/host_channel.h"
+#include "core/storage/common_preferences.h"
+#include "features/collaboration/ui/common/module_guide.h"
+#include "features/collaboration/ui/meetings/enterprise_meeting_page.h"
+#include "standin/chat/chat.h"
+#include "standin/collaboration/collaboration.h"
+#include "support/chat_session/chat_device.h"
+#include "support/host/fake_host.h"
+#include "support/printers.h"
+#include "support/standin/test_server.h"
+#include "support/ui/ui_driver.h"
+#include "support/waiting.h"
+
+#include <gtest/gtest.h>
+
+namespace quorvia::testing {
+namespace {
+
+using standin::Id;
+using standin::Reply;
+
+QString collaborationPath(const QString& endpoint) {
+    return "/collaboration/" + endpoint + ".tio_x";
+}
+
+/// An enterprise manager who may hold meetings, with two friends who may not.
+class MeetingCentreScreens : public ::testing::Test {
+protected:
+    MeetingCentreScreens() {
+        server.world().account(me).privileged = true;
+        await(openCommonPreferences()->writeString(collaborationGuideKey(CollaborationModule::meeting), "true"));
+    }
+
+    EnterpriseMeetingPage* openCentre(ChatDevice& device, bool canCreate) {
+        auto* page =
+            new EnterpriseMeetingPage(CollaborationRepository(device.client.api), *device.controller, canCreate);
+        ui.push(page, "enterprise_meeting");
+        return page;
+    }
+
+    QList<standin::Request> requestsTo(const QString& endpoint) {
+        QList<standin::Request> found;
+        for (const auto& request : server.requests()) {
+            if (request.isFor(collaborationPath(endpoint))) {
+                found.append(request);
+            }
+        }
+        return found;
+    }
+
+    FakeClock clock;
+    TestServer server;
+    standin::Chat& chat = server.family<standin::Chat>();
+    const Id me = chat.addUser("林晓");
+    const Id ann = chat.addFriend(me, "安然");
+    const Id bo = chat.addFriend(me, "博文");
+    FakeHost host;
+    HostConnection connection{host};
+    ChatDevice app{server, clock, me};
+    UiDriver ui{{1100, 860}};
+};
+
+TEST_F(MeetingCentreScreens, AManagerHoldsAMeetingThatAMemberOnlyAttends) {
+    await(CollaborationRepository(app.client.api)
+              .createTask({.title = "上线检查清单", .audienceType = TaskAudience::everyone}));
+    openCentre(app, true);
+    EXPECT_TRUE(ui.sees("暂无会议安排"));
+    EXPECT_TRUE(ui.has("会议发起权限已开启"));
+    EXPECT_TRUE(ui.isChecked("我发起的"));
+
+    ui.click("创建会议");
+    ASSERT_TRUE(ui.sees("创建企业会议"));
+    EXPECT_TRUE(ui.has("已选择 1 人"));
+    ui.click("保存");
+    EXPECT_TRUE(ui.seesMessage("请输入会议主题"));
+    ui.fill("会议主题", "产品上线评审会");
+    ui.fill("会议说明", "评审上线方案与回滚预案");
+    ui.click("参会成员");
+    ui.click("安然");
+    ui.click("确定");
+    EXPECT_TRUE(ui.sees("已选择 2 人"));
+    ui.select("关联待办任务（可选）", "上线检查清单");
+    ui.shoot("collaboration/meeting_form");
+    ui.click("保存");
+
+    ASSERT_TRUE(ui.sees("产品上线评审会"));
+    const auto created = requestsTo("meetingCreate");
+    ASSERT_EQ(created.size(), 1);
+    EXPECT_EQ(created[0].form["reminderMinutes"], "15");
+    EXPECT_EQ(created[0].form["participantUids"], QString::number(me) + "," + QString::number(ann));
+    EXPECT_FALSE(created[0].form["linkedTaskId"].isEmpty());
+    EXPECT_TRUE(ui.has("关联任务 " + created[0].form["linkedTaskId"]));
+
+    ui.click("填写纪要");
+    ui.type("确定下周一发布");
+    ui.click("保存");
+    EXPECT_TRUE(ui.sees("会议纪要：确定下周一发布"));
+    ui.shoot("collaboration/meeting_centre");
+
+    ui.click("会议资料");
+    EXPECT_TRUE(ui.sees("上传"));
+    ui.back();
+
+    const QString number = server.family<standin::Collaboration>().meetings.records.begin()->second.number();
+    ui.click("进入会议");
+    ASSERT_TRUE(ui.sees("企业内部会议"));
+    EXPECT_EQ(ui.textOf("会议号"), number);
+    ui.back();
+
+    ui.click("取消会议");
+    EXPECT_TRUE(ui.sees("已取消"));
+    EXPECT_FALSE(ui.has("进入会议"));
+    EXPECT_FALSE(ui.has("取消会议"));
+    EXPECT_TRUE(ui.has("填写纪要"));
+    ui.back();
+
+    ChatDevice member{server, clock, ann};
+    openCentre(member, false);
+    EXPECT_TRUE(ui.isChecked("我参与的"));
+    ASSERT_TRUE(ui.sees("产品上线评审会"));
+    EXPECT_TRUE(ui.has("会议发起权限说明"));
+    for (const char* control : {"创建会议", "填写纪要", "取消会议"}) {
+        EXPECT_FALSE(ui.has(QString::fromUtf8(control))) << control;
+    }
+    ui.click("会议资料");
+    EXPECT_TRUE(ui.sees("暂无附件"));
+    EXPECT_FALSE(ui.has("上传"));
+}
+
+TEST_F(MeetingCentreScreens, AMemberSeesAFailedLoadAndTheLatestListOnly) {
+    ChatDevice member{server, clock, ann};
+    server.script(collaborationPath("meetingList")).reply(Reply::fail("会议服务维护中"));
+    openCentre(member, false);
+    EXPECT_TRUE(ui.sees("会议服务维护中"));
+
+    const QJsonObject stale{{"id", 9}, {"title", "旧列表里的会议"}, {"meeting_no", "135790"}};
+    standin::Script& slow = server.script(collaborationPath("meetingList")).reply(Reply::ok(QJsonArray{stale})).hold();
+    ui.click("我发起的");
+    waitUntil([&] { return slow.waiting() == 1; });
+    server.script(collaborationPath("meetingList")).reply(Reply::ok(QJsonArray()));
+    ui.click("我参与的");
+    EXPECT_TRUE(ui.sees("暂无受邀会议"));
+    EXPECT_TRUE(ui.has("普通成员不能自行发起会议"));
+    slow.release();
+    ui.settle();
+    EXPECT_TRUE(ui.isChecked("我参与的"));
+    EXPECT_FALSE(ui.has("旧列表里的会议"));
+    EXPECT_TRUE(ui.has("暂无受邀会议"));
+    const auto lists = requestsTo("meetingList");
+    ASSERT_EQ(lists.size(), 3);
+    EXPECT_EQ(lists[1].query["listMode"], "0");
+}
+
+} // namespace
+} // namespace quorvia::testing

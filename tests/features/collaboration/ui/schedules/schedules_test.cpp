@@ -1,0 +1,239 @@
+#include "core/storage/common_preferences.h"
+#include "features/collaboration/ui/common/module_guide.h"
+#include "features/collaboration/ui/schedules/schedule_rules.h"
+#include "features/collaboration/ui/schedules/shared_schedule_page.h"
+#include "standin/chat/chat.h"
+#include "standin/collaboration/collaboration.h"
+#include "support/chat_session/chat_device.h"
+#include "support/printers.h"
+#include "support/standin/test_server.h"
+#include "support/ui/ui_driver.h"
+#include "support/waiting.h"
+
+#include <gmock/gmock.h>
+
+namespace quorvia::testing {
+namespace {
+
+using standin::Id;
+using standin::Reply;
+
+QString collaborationPath(const QString& endpoint) {
+    return "/collaboration/" + endpoint + ".tio_x";
+}
+
+TEST(ScheduleRules, WordRemindersAndTimes) {
+    const std::pair<qint64, QString> reminders[] = {{5, "5分钟"},   {30, "30分钟"}, {60, "1小时"},    {90, "90分钟"},
+                                                    {120, "2小时"}, {1440, "1天"},  {1500, "25小时"}, {2880, "2天"}};
+    for (const auto& [minutes, text] : reminders) {
+        EXPECT_EQ(scheduleReminderText(minutes), text) << minutes;
+    }
+    EXPECT_EQ(scheduleDateText({2026, 3, 5}), "2026-3-5");
+    EXPECT_EQ(scheduleNextFullHour({{2026, 3, 5}, {23, 20}}), QDateTime({2026, 3, 6}, {0, 0}));
+    EXPECT_EQ(scheduleNextFullHour({{2026, 3, 5}, {9, 0, 30}}), QDateTime({2026, 3, 5}, {10, 0}));
+}
+
+/// A user with two friends on a Wednesday, 17 June 2026, at 10:30.
+class ScheduleScreens : public ::testing::Test {
+protected:
+    ScheduleScreens() {
+        await(openCommonPreferences()->writeString(collaborationGuideKey(CollaborationModule::schedule), "true"));
+    }
+
+    SharedSchedulePage* openSchedules(bool mayManage = false) {
+        auto* page = new SharedSchedulePage(CollaborationRepository(app.client.api), *app.controller, mayManage,
+                                            [this] { ++changes; });
+        ui.push(page, "shared_schedule");
+        return page;
+    }
+
+    void pickDay(const QString& day) {
+        ui.click(day);
+        ui.click("确定");
+    }
+
+    void pickDayAndTime(const QString& day, const QString& hour, const QString& minute) {
+        pickDay(day);
+        ui.click(hour);
+        ui.click(minute);
+        ui.click("确定");
+    }
+
+    QStringList scheduleRequests() {
+        QStringList ranges;
+        for (const auto& request : server.requests()) {
+            if (request.isFor(collaborationPath("scheduleList"))) {
+                ranges.append(request.query["rangeStart"] + "|" + request.query["rangeEnd"] + "|" +
+                              request.query["includePast"]);
+            }
+        }
+        return ranges;
+    }
+
+    FakeClock clock;
+    TestServer server;
+    standin::Chat& chat = server.family<standin::Chat>();
+    const Id me = chat.addUser("林晓");
+    const Id ann = chat.addFriend(me, "安然");
+    const Id bo = chat.addFriend(me, "博文");
+    ChatDevice app{server, clock, me};
+    int changes = 0;
+    UiDriver ui{{1100, 860}};
+};
+
+TEST_F(ScheduleScreens, AWeeklyScheduleIsMadeSeenAcrossMonthsEditedAndCancelled) {
+    server.script(collaborationPath("scheduleList")).reply(Reply::fail("日程服务暂不可用"));
+    openSchedules();
+    EXPECT_TRUE(ui.sees("日程加载失败"));
+    EXPECT_TRUE(ui.has("日程服务暂不可用"));
+    ui.click("重新加载");
+    EXPECT_TRUE(ui.sees("暂无共享日程"));
+
+    ui.click("新建日程");
+    ASSERT_TRUE(ui.sees("新建共享日程"));
+    EXPECT_TRUE(ui.has("6月17日 11:00"));
+    EXPECT_TRUE(ui.has("6月17日 12:00"));
+    ui.fill("日程标题", "  项目周会  ");
+    ui.click("结束时间");
+    pickDayAndTime("2026年6月17日", "10时", "00分");
+    ui.click("保存");
+    EXPECT_TRUE(ui.seesMessage("结束时间必须晚于开始时间"));
+    ui.click("结束时间");
+    pickDayAndTime("2026年6月17日", "12时", "30分");
+
+    ui.select("重复规则", "每周");
+    EXPECT_TRUE(ui.has("不设结束日期"));
+    ui.click("重复结束日期");
+    ui.click("下个月");
+    pickDay("2026年7月8日");
+    EXPECT_TRUE(ui.sees("2026-7-8"));
+    ui.click("参与成员");
+    ui.click("安然");
+    ui.click("确定");
+    EXPECT_TRUE(ui.sees("林晓、安然"));
+    ui.shoot("collaboration/schedule_form");
+    ui.click("保存");
+
+    ASSERT_TRUE(ui.sees("项目周会"));
+    EXPECT_TRUE(ui.has("创建人 林晓 · 提前15分钟提醒 · 每周"));
+    EXPECT_TRUE(ui.has("6月17日 11:00 - 6月17日 12:30"));
+    EXPECT_EQ(changes, 1);
+    const auto& stored = server.family<standin::Collaboration>().schedules.records;
+    ASSERT_EQ(stored.size(), 1u);
+    ui.shoot("collaboration/schedule_list");
+
+    ui.click("切换月视图");
+    ASSERT_TRUE(ui.sees("6月17日的日程"));
+    EXPECT_TRUE(ui.has("11:00 - 12:30 · 每周"));
+    EXPECT_TRUE(ui.has("6月24日，1项日程"));
+    EXPECT_TRUE(ui.has("6月18日，无日程"));
+    ui.shoot("collaboration/schedule_month_view");
+    ui.click("6月18日，无日程");
+    EXPECT_TRUE(ui.sees("当天暂无日程"));
+    ui.click("下个月");
+    ASSERT_TRUE(ui.sees("7月1日的日程"));
+    EXPECT_TRUE(ui.sees("7月8日，1项日程"));
+    EXPECT_TRUE(ui.has("7月15日，无日程")) << "after the repeat's end";
+    EXPECT_THAT(scheduleRequests().last().toStdString(),
+                ::testing::StartsWith("2026-07-01 00:00:00|2026-08-01 00:00:00|"));
+
+    ui.click("切换列表视图");
+    ui.select("更多", "编辑日程");
+    ASSERT_TRUE(ui.sees("编辑共享日程"));
+    EXPECT_TRUE(ui.sees("林晓、安然"));
+    EXPECT_EQ(ui.textOf("重复规则"), "每周");
+    ui.fill("日程标题", "项目周会（产品组）");
+    ui.click("保存");
+    ASSERT_TRUE(ui.sees("项目周会（产品组）"));
+
+    ui.select("更多", "取消日程");
+    ASSERT_TRUE(ui.sees("确定取消“项目周会（产品组）”吗？参与成员仍可看到取消记录。"));
+    ui.click("确认取消");
+    EXPECT_TRUE(ui.sees("已取消"));
+    EXPECT_EQ(changes, 3);
+}
+
+TEST_F(ScheduleScreens, TheListAndMonthViewsAskForTheirOwnRanges) {
+    openSchedules();
+    ASSERT_TRUE(ui.sees("暂无共享日程"));
+    ui.select("筛选", "包含历史日程");
+    ui.click("切换月视图");
+    ASSERT_TRUE(ui.sees("6月17日的日程"));
+    ui.click("切换列表视图");
+    ASSERT_TRUE(ui.sees("暂无共享日程"));
+    EXPECT_THAT(scheduleRequests(),
+                ::testing::ElementsAre("||0", "||1", "2026-06-01 00:00:00|2026-07-01 00:00:00|1", "||1"));
+}
+
+TEST_F(ScheduleScreens, AnOlderReplyNeverReplacesTheNewerOne) {
+    await(CollaborationRepository(app.client.api)
+              .createSchedule({.title = "每日站会",
+                               .startAt = QDateTime({2026, 6, 18}, {9, 0}),
+                               .endAt = QDateTime({2026, 6, 18}, {9, 15}),
+                               .recurrenceType = ScheduleRepeat::daily}));
+    openSchedules();
+    ASSERT_TRUE(ui.sees("每日站会"));
+    standin::Script& slow = server.script(collaborationPath("scheduleList")).hold();
+    ui.click("切换月视图");
+    waitUntil([&] { return slow.waiting() == 1; });
+    server.script(collaborationPath("scheduleList")).reply(Reply::ok(QJsonArray()));
+    ui.click("6月18日，1项日程");
+    ui.click("下个月");
+    ASSERT_TRUE(ui.sees("7月1日的日程"));
+    EXPECT_TRUE(ui.sees("7月2日，无日程"));
+    slow.release();
+    ui.settle();
+    EXPECT_FALSE(ui.has("每日站会")) << "the June reply came last and is dropped";
+    EXPECT_TRUE(ui.has("7月2日，无日程"));
+    EXPECT_TRUE(ui.has("当天暂无日程"));
+}
+
+TEST_F(ScheduleScreens, AnEditKeepsUnlistedValuesAndDropsFormerFriends) {
+    await(CollaborationRepository(app.client.api)
+              .createSchedule({.title = "月度对账",
+                               .startAt = QDateTime({2026, 6, 19}, {9, 0}),
+                               .endAt = QDateTime({2026, 6, 19}, {10, 0}),
+                               .reminderMinutes = 45,
+                               .participantUids = {QString::number(ann)},
+                               .recurrenceType = ScheduleRepeat(7)}));
+    const Id stranger = server.world().addAccount("陈默").id;
+    server.family<standin::Collaboration>().schedules.records.begin()->second.participants.append(stranger);
+
+    openSchedules();
+    ui.select("更多", "编辑日程");
+    ASSERT_TRUE(ui.sees("林晓、安然"));
+    EXPECT_EQ(ui.textOf("提醒时间"), "提前45分钟");
+    ui.click("保存");
+    ASSERT_TRUE(ui.sees("月度对账"));
+
+    QList<standin::Request> updates;
+    for (const auto& request : server.requests()) {
+        if (request.isFor(collaborationPath("scheduleUpdate"))) {
+            updates.append(request);
+        }
+    }
+    ASSERT_EQ(updates.size(), 1);
+    EXPECT_EQ(updates[0].form["reminderMinutes"], "45");
+    EXPECT_EQ(updates[0].form["recurrenceType"], "7");
+    EXPECT_EQ(updates[0].form["participantUids"], QString::number(me) + "," + QString::number(ann));
+}
+
+TEST_F(ScheduleScreens, OnlyTheCreatorOrAManagerChangesASchedule) {
+    await(CollaborationRepository(TestClient(server, server.world().account(ann)).api)
+              .createSchedule({.title = "客户来访",
+                               .startAt = QDateTime({2026, 6, 19}, {9, 0}),
+                               .endAt = QDateTime({2026, 6, 19}, {10, 0}),
+                               .participantUids = {QString::number(me)}}));
+    openSchedules();
+    ASSERT_TRUE(ui.sees("客户来访"));
+    ui.click("更多");
+    EXPECT_FALSE(ui.has("编辑日程"));
+    ui.back();
+    ui.back();
+    openSchedules(true);
+    ui.select("更多", "编辑日程");
+    EXPECT_TRUE(ui.sees("编辑共享日程"));
+}
+
+} // namespace
+} // namespace quorvia::testing

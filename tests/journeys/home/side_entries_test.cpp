@@ -1,0 +1,75 @@
+#include "features/home/ui/main_tab_page.h"
+#include "standin/chat/chat.h"
+#include "standin/services/client_config.h"
+#include "support/app/app_test.h"
+
+#include <gtest/gtest.h>
+
+namespace quorvia::testing {
+namespace {
+
+using standin::Id;
+using standin::toUser;
+
+class SideEntryScreens : public AppTest {
+protected:
+    SideEntryScreens() {
+        server.family<standin::ClientConfig>().turn("isOpenCreateGroup", true);
+        chat.say(chen, toUser(me), "下午的评审改到三点");
+        chat.addGroup(me, {chen}, "产品组");
+    }
+
+    void enter() {
+        startSignedIn(server.world().account(me));
+        clock.advanceUntil([this] { return controller().connectionStatus() == ConnectionStatus::connected; });
+        ui().click("刷新");
+        waitUntil([this] { return controller().conversationsLoadedFromServer() && !controller().refreshing(); });
+    }
+
+    /// Waits for the screen, and leaves it again.
+    void visit(const QString& seen) {
+        EXPECT_TRUE(ui().sees(seen));
+        ui().back();
+        EXPECT_TRUE(ui().seesNo(seen));
+    }
+
+    ChatController& controller() const { return find<MainTabPage>()->controller(); }
+
+    standin::Chat& chat = server.family<standin::Chat>();
+    const Id me = chat.addUser("林晓");
+    const Id chen = chat.addFriend(me, "陈远");
+};
+
+TEST_F(SideEntryScreens, EveryEntryOpensItsScreen) {
+    enter();
+    ui().click("群发");
+    EXPECT_TRUE(ui().sees("按好友分组选择"));
+    EXPECT_TRUE(ui().has("已选 0 / 1000 个对象"));
+    ui().shoot("home/mass_send");
+    EXPECT_EQ(events("home.switch_tab").last()["targetId"].textOr(), "mass_send");
+
+    ui().click("沟通");
+    ui().select("更多", "添加群聊");
+    visit("输入8位群号搜索并添加群聊");
+    ui().select("更多", "创建群聊");
+    visit("发起群聊");
+    ui().rightClick("陈远");
+    ui().click("投诉");
+    visit("举报对象：陈远");
+
+    ui().click("陈远");
+    ui().click("搜索聊天记录");
+    visit("输入关键词查找全部聊天记录");
+    ui().click("举报");
+    visit("举报对象：陈远");
+
+    ui().click("联系人");
+    ui().click("群发消息");
+    visit("按好友分组选择");
+    ui().click("我的群组");
+    ui().click("创建");
+    visit("发起群聊");
+}
+
+} // namespace
+} // namespace quorvia::testing
