@@ -13,6 +13,8 @@
 
 #include <QCursor>
 
+#include <algorithm>
+
 namespace quorvia {
 namespace {
 
@@ -88,17 +90,12 @@ bool GroupMemberList::hasMenuFor(const KivGroupMember& member) const {
 }
 
 void GroupMemberList::sync() {
-    bool changed = false;
+    // What a row looks like follows the members, the directory and the gate; a search only picks rows.
+    bool restyled = !_rowsBuilt || _rowsBusyKey != _gate.busyKey();
     if (_filteredRevision != _model.membersRevision()) {
         _filteredRevision = _model.membersRevision();
         _filter.setMembers(_model.members());
-        _filteredSearch = QString();
-        changed = true;
-    }
-    if (const QString search = _search->text(); changed || search != _filteredSearch) {
-        _filteredSearch = search;
-        _shown = _filter.matching(search);
-        changed = true;
+        restyled = true;
     }
     if (const quint64 revision = _model.controller().directoryRevision(); revision != _directoryRevision) {
         _directoryRevision = revision;
@@ -106,23 +103,35 @@ void GroupMemberList::sync() {
         for (const KivContact& contact : _model.controller().contacts()) {
             _contactUids.insert(contact.uid);
         }
-        changed = true;
+        restyled = true;
     }
-    changed = changed || _rowsBusyKey != _gate.busyKey() || !_rowsBuilt;
-    if (!changed) {
+    bool picked = false;
+    if (const QString search = _search->text(); restyled || search != _filteredSearch) {
+        _filteredSearch = search;
+        QList<KivGroupMember> shown = _filter.matching(search);
+        // A key that keeps the same members, as most keys do in a long list, repaints nothing.
+        picked = shown.size() != _shown.size() ||
+                 !std::ranges::equal(shown, _shown, {}, &KivGroupMember::uid, &KivGroupMember::uid);
+        _shown = std::move(shown);
+    }
+    if (!restyled && !picked) {
         return;
     }
     _rowsBusyKey = _gate.busyKey();
     _rowsBuilt = true;
-    const bool busy = _gate.isBusy();
-    const bool canAddFriend = _model.canAddMemberFriend();
-    _list->setRows(ui::rowsOf(
-        _shown, &KivGroupMember::uid,
-        [this](ui::RowLayout& row, const KivGroupMember& member) { _layOutRow(row, member); },
-        [this, busy, canAddFriend](const KivGroupMember& member) {
-            return ui::Stamp(member.name, member.avatar, member.role, member.muted, member.forbiddenFlag, busy,
-                             canAddFriend, _contactUids.contains(member.uid), hasMenuFor(member));
-        }));
+    if (restyled) {
+        ++_lookRevision;
+    }
+    // Rows hold an index into `_shown`, which changes only together with them, so that ten thousand of them cost
+    // no allocation each.
+    ui::ListRows rows;
+    rows.reserve(size_t(_shown.size()));
+    for (qsizetype index = 0; index < _shown.size(); ++index) {
+        rows.push_back({.key = _shown[index].uid,
+                        .layout = [this, index](ui::RowLayout& row) { _layOutRow(row, _shown[index]); },
+                        .stamp = ui::Stamp(_lookRevision)});
+    }
+    _list->setRows(std::move(rows));
 }
 
 void GroupMemberList::_layOutRow(ui::RowLayout& row, const KivGroupMember& member) {

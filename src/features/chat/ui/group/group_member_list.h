@@ -64,6 +64,8 @@ private:
     quint64 _directoryRevision = ~0ULL;
     QString _filteredSearch;
     QString _rowsBusyKey;
+    /// Grows whenever a row may look different.
+    quint64 _lookRevision = 0;
     bool _rowsBuilt = false;
 };
 
