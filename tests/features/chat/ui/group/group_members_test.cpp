@@ -108,6 +108,20 @@ TEST_F(GroupMemberScreens, AsksAStrangerToBeAFriendAndOpensAFriendsChat) {
     EXPECT_EQ(app->activeChat()->name(), "陈远");
 }
 
+TEST_F(GroupMemberScreens, KeepsToTheEnterprisesRuleOnFriendRequests) {
+    config.turn("isAllowAddFriend", false);
+    openMembers(team);
+    ui.click("孙悦");
+    EXPECT_TRUE(ui.sees("普通账号添加好友已关闭，仅特权账号可以添加或被添加"));
+    EXPECT_FALSE(ui.has("申请添加好友"));
+
+    // A privileged colleague may still be asked.
+    chat.state.world().findAccount(zhao)->privileged = true;
+    refresh();
+    ui.click("赵一鸣");
+    EXPECT_TRUE(ui.sees("申请添加好友"));
+}
+
 TEST_F(GroupMemberScreens, APlainMemberReachesOnlyFriendsWhileTheGroupForbidsBefriending) {
     club.membersMayBefriend = false;
     chat.groups.add(club, {sun});
