@@ -14,6 +14,9 @@ protected:
         ui.click("群成员");
         ui.waitFor(containing("搜索群成员"));
         ui.waitFor("王思琪");
+        // Friends are told apart by the directory, which the page loads after its first frame.
+        waitUntil([&] { return app->homeDirectoryLoaded(); });
+        ui.settle();
     }
 
     void act(const QString& member, const QString& entry) {
