@@ -230,6 +230,33 @@ TEST_F(MessageMenuScreens, MultiSelectTicksOnlyTheChosenAndDeletesThem) {
     EXPECT_TRUE(ui.sees("发送文件"));
 }
 
+TEST_F(MessageMenuScreens, TheChosenMessagesAreForwardedTogether) {
+    const Id other = chat.addFriend(me, "苏晴");
+    chat.say(peer, toUser(me), "周五发布");
+    chat.say(peer, toUser(me), "记得更新说明");
+    startAndOpen(toUser(peer));
+    ui.rightClick("周五发布");
+    ui.click("多选");
+    ui.click("记得更新说明");
+    ui.click(Target("转发").nth(1));
+    ASSERT_TRUE(ui.sees("转发 2 条消息"));
+    ui.click("苏晴");
+    ui.click("转发给 1/1000 个对象");
+    EXPECT_TRUE(ui.seesMessage("转发任务已提交：1 个对象，可继续聊天"));
+    EXPECT_TRUE(ui.sees("发送文件")) << "the forward ends multi-select";
+    waitUntil([&] {
+        app.roundTrip();
+        clock.advance(1s);
+        return chat.messages(me, toUser(other)).size() == 2;
+    });
+
+    ui.rightClick("周五发布");
+    ui.click("转发");
+    ASSERT_TRUE(ui.sees("转发 1 条消息"));
+    ui.back();
+    EXPECT_TRUE(ui.seesNo("转发 1 条消息"));
+}
+
 TEST_F(MessageMenuScreens, AChosenMessageStaysChosenWhenTheServerConfirmsIt) {
     startAndOpen(toUser(peer));
     chat.socketOf(me).hold();

@@ -51,7 +51,7 @@ std::span<const ChatHeaderAction> chatHeaderActions() {
         {.icon = "gear"_icon,
          .toolTip = u"聊天设置"_s,
          .shown = peerChat,
-         .open = [](ChatPage& page, const KivChat& chat) { openPeerSettings(&page, page.controller(), chat); }},
+         .open = [](ChatPage& page, const KivChat& chat) { openPeerSettings(page, chat); }},
         {.icon = "flag"_icon,
          .toolTip = u"举报群聊"_s,
          .shown = [](const ChatController&, const KivChat& chat) { return chat.isGroup(); },

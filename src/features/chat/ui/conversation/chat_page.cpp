@@ -8,9 +8,9 @@
 #include "features/chat/ui/composer/composer.h"
 #include "features/chat/ui/conversation/chat_online_indicator.h"
 #include "features/chat/ui/conversation/group_notice_ticker.h"
+#include "features/chat/ui/forward/forward_message_page.h"
 #include "features/chat/ui/forward/forward_task_banner.h"
 #include "features/chat/ui/history/history_view.h"
-#include "features/chat/ui/settings/peer_settings_opener.h"
 #include "shared/components/kit/kit.h"
 
 #include <QKeyEvent>
@@ -31,9 +31,12 @@ ChatPage::ChatPage(ChatController& controller)
       _openedChat(controller.activeChat()),
       _openedChatGeneration(controller.activeChatGeneration()),
       _gate(controller),
-      _actions(this, controller, _selection,
-               {.quote = [this](const KivMessage& message) { _composer->quote(message); },
-                .selectionChanged = [this] { requestSync(); }}),
+      _actions(
+          this, controller, _selection,
+          {.quote = [this](const KivMessage& message) { _composer->quote(message); },
+           .forward =
+               [this](QList<KivMessage> messages) { return openForwardPicker(this, _controller, std::move(messages)); },
+           .selectionChanged = [this] { requestSync(); }}),
       _history(new HistoryView(controller, _selection,
                                {.onTap = [this](const KivMessage& message) { _tap(message); },
                                 .onMenu = [this](const KivMessage& message,
@@ -54,10 +57,6 @@ ChatPage::ChatPage(ChatController& controller)
         _selection.clearCopyTarget();
         requestSync();
     });
-    _history->opener().setImageActions(
-        [this](KivMessage message) { return _actions.saveImage(std::move(message)); },
-        _actions.canForward() ? std::function([this](KivMessage message) { return _actions.forward({message}); })
-                              : nullptr);
     if (_openedChat) {
         _visibility = std::make_unique<VisibilityReporter>(controller, *this);
     }
@@ -70,8 +69,12 @@ ChatPage::ChatPage(ChatController& controller)
     });
 
     _history->opener().setHooks({
+        .startCall = [this](KivCallType type) { startCallWithPermission(this, _controller, type); },
         .jumpToMessage = [this](QString mid) { return _history->jumpToMessage(std::move(mid)); },
         .saveImage = [this](KivMessage message) { return _actions.saveImage(std::move(message)); },
+        .forwardImage = _actions.canForward()
+                            ? std::function([this](KivMessage message) { return _actions.forward({message}); })
+                            : nullptr,
     });
     setTitleContent(_title());
     ui::Items actions = headerButtons(chatHeaderActions());

@@ -215,6 +215,10 @@ KivMessage ImageGalleryPage::current() const {
     return all[std::clamp<qsizetype>(_currentIndex(), 0, all.size() - 1)];
 }
 
+void ImageGalleryPage::opened() {
+    _strip->centre();
+}
+
 void ImageGalleryPage::sync() {
     // The history grew at either end, or lost the image on show: keep showing it, else keep the place.
     const QList<KivMessage> all = images();

@@ -45,6 +45,7 @@ public:
     void jumpToImage(const KivMessage& message);
 
 private:
+    void opened() override;
     void sync() override;
     void keyPressEvent(QKeyEvent* event) override;
 

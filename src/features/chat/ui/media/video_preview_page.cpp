@@ -179,7 +179,7 @@ Task<> VideoPreviewPage::_save() {
         const std::optional<QString> chosen = co_await ui::pickSavePath(
             this, {.title = u"保存视频到电脑"_s, .suggestedName = source.fileName(), .extensions = {source.suffix()}});
         if (chosen && !isBlank(*chosen)) {
-            const QString target = *chosen;
+            const QString& target = *chosen;
             co_await runOnWorker([path, target] {
                 // Saving a file onto itself would empty it.
                 if (QFileInfo(target) == QFileInfo(path)) {

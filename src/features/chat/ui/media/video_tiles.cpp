@@ -90,7 +90,7 @@ void VideoTiles::place(ui::RowLayout& row, const QRect& box, const KivMessage& m
                        caption(message), gestures);
     } else {
         row.box(box, ui::color::kIcon, 6);
-        row.icon({box.center() - QPoint(23, 23), QSize(46, 46)}, "film"_icon, ui::withOpacity(ui::color::kWhite, 70));
+        row.icon({box.center() - QPoint(23, 23), QSize(46, 46)}, "film"_icon, ui::withOpacity(ui::color::kWhite, 22));
         row.region(caption(message), {.rect = box, .gestures = gestures, .radius = 6});
     }
     row.box(box, ui::withOpacity(ui::color::kBlack, 12), 6);

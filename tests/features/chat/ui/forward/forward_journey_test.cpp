@@ -1,5 +1,4 @@
 #include "features/chat/ui/conversation/chat_page.h"
-#include "features/chat/ui/forward/forward_message_page.h"
 #include "support/chat_session/chat_device.h"
 #include "support/standin/test_server.h"
 #include "support/ui/ui_driver.h"
@@ -25,15 +24,16 @@ protected:
         chat.forwards.pace = 1;
     }
 
-    /// Opens the chat with the peer, says something there, and starts forwarding it.
-    Task<std::optional<ForwardTaskProgress>> forwardASentMessage() {
+    /// Opens the chat with the peer, says something there, and forwards it from its menu.
+    void forwardASentMessage() {
         app.start();
         app->openChat(app.chatWith(toUser(peer)));
-        chatPage = new ChatPage(*app.controller);
-        ui.push(chatPage);
+        ui.push(new ChatPage(*app.controller));
         app.roundTrip();
-        const KivMessage sent = app.say("排期已确认，周五发布");
-        return forwardWithPicker(chatPage, *app.controller, {sent});
+        app.say("排期已确认，周五发布");
+        ui.rightClick("排期已确认，周五发布");
+        ui.click("转发");
+        ui.waitFor("转发 1 条消息");
     }
 
     QString groupId() { return app->groups().isEmpty() ? QString() : app->groups().first().groupid; }
@@ -47,11 +47,10 @@ protected:
     const Id zhouNing = chat.addFriend(me, "周宁");
     ChatDevice app{server, clock, me};
     UiDriver ui{QSize(900, 720)};
-    ChatPage* chatPage = nullptr;
 };
 
 TEST_F(ForwardScreens, ForwardsToALabelAndAGroupOnAFreshProfileAndFollowsTheJob) {
-    const auto forwarded = forwardASentMessage();
+    forwardASentMessage();
     // Nothing had loaded the directory before the picker.
     EXPECT_TRUE(ui.sees("好友（3）"));
     EXPECT_TRUE(ui.sees("群聊（1）"));
@@ -65,7 +64,6 @@ TEST_F(ForwardScreens, ForwardsToALabelAndAGroupOnAFreshProfileAndFollowsTheJob)
     ui.click("转发给 3/1000 个对象");
 
     EXPECT_TRUE(ui.seesMessage("转发任务已提交：3 个对象，可继续聊天"));
-    ASSERT_TRUE(forwarded.isDone());
     ui.waitFor("暂停转发");
     ui.shoot("chat/forward_banner");
     ui.click("暂停转发");
@@ -93,7 +91,7 @@ TEST_F(ForwardScreens, ForwardsToALabelAndAGroupOnAFreshProfileAndFollowsTheJob)
 
 TEST_F(ForwardScreens, RefusesTheThousandAndFirstTarget) {
     chat.addFriends(me, 997);
-    const auto forwarded = forwardASentMessage();
+    forwardASentMessage();
     ui.click("全选好友（最多1000）");
     EXPECT_TRUE(ui.sees("转发给 1000/1000 个对象"));
     ui.click("全选群聊（最多1000）");
@@ -105,8 +103,8 @@ TEST_F(ForwardScreens, RefusesTheThousandAndFirstTarget) {
     ui.click("全选群聊（最多1000）");
     EXPECT_TRUE(ui.sees("转发给 1/1000 个对象"));
     ui.back();
-    await(forwarded);
-    EXPECT_FALSE(forwarded.result());
+    EXPECT_TRUE(ui.seesNo("转发 1 条消息"));
+    EXPECT_EQ(server.count("/chat/msgForward.tio_x"), 0);
 }
 
 } // namespace

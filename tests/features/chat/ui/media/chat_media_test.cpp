@@ -133,7 +133,8 @@ TEST_F(MediaScreens, PagesZoomsLoadsOlderImagesAndLocatesOne) {
     const Id oldest = chat.sendFile(peer, toUser(me), Image, "早期.png", picture(Qt::darkCyan));
     chat.sayMany(peer, toUser(me), 120);
     chat.sendFile(peer, toUser(me), Image, "草图.png", picture(Qt::darkBlue));
-    chat.sendFile(peer, toUser(me), Image, "定稿.png", picture(Qt::darkGreen));
+    const QByteArray finalDraft = picture(Qt::darkGreen);
+    chat.sendFile(peer, toUser(me), Image, "定稿.png", finalDraft);
     startAndOpen();
     ui.waitFor("消息 120");
 
@@ -157,6 +158,11 @@ TEST_F(MediaScreens, PagesZoomsLoadsOlderImagesAndLocatesOne) {
     };
     EXPECT_TRUE(zoomed());
     ui.shoot("chat/image_gallery");
+    const QString saved = testPath("定稿副本.png");
+    ui.files().willChoose({saved});
+    ui.click("保存到相册");
+    EXPECT_TRUE(ui.seesMessage("图片已保存"));
+    EXPECT_EQ(readFile(saved), finalDraft);
 
     ui.click("全部图片");
     EXPECT_TRUE(ui.sees("全部图片（2）"));
