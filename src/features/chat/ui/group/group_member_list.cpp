@@ -76,7 +76,7 @@ GroupMemberList::GroupMemberList(GroupSettingsModel& model, GroupActionGate& gat
                  ui::label([this] { return QString::number(_model.memberCount()) + u"人"_s; }, ui::type::kSecondary)});
     QWidget* list = ui::firstOf({
         {[this] { return _model.loading(); }, ui::padded(48, ui::loadingView())},
-        {[this] { return _shown.isEmpty(); }, ui::stateView({.icon = "people"_icon, .title = u"暂无群成员"_s})},
+        {[this] { return _shown.empty(); }, ui::stateView({.icon = "people"_icon, .title = u"暂无群成员"_s})},
         {true, _list},
     });
     _section =
@@ -108,10 +108,9 @@ void GroupMemberList::sync() {
     bool picked = false;
     if (const QString search = _search->text(); restyled || search != _filteredSearch) {
         _filteredSearch = search;
-        QList<KivGroupMember> shown = _filter.matching(search);
+        std::vector<qsizetype> shown = _filter.matching(search);
         // A key that keeps the same members, as most keys do in a long list, repaints nothing.
-        picked = shown.size() != _shown.size() ||
-                 !std::ranges::equal(shown, _shown, {}, &KivGroupMember::uid, &KivGroupMember::uid);
+        picked = shown != _shown;
         _shown = std::move(shown);
     }
     if (!restyled && !picked) {
@@ -122,13 +121,14 @@ void GroupMemberList::sync() {
     if (restyled) {
         ++_lookRevision;
     }
-    // Rows hold an index into `_shown`, which changes only together with them, so that ten thousand of them cost
-    // no allocation each.
+    // Rows hold a position in the filter's members, which change only together with them, so that ten thousand
+    // of them cost no allocation each.
+    const QList<KivGroupMember>& members = _filter.members();
     ui::ListRows rows;
-    rows.reserve(size_t(_shown.size()));
-    for (qsizetype index = 0; index < _shown.size(); ++index) {
-        rows.push_back({.key = _shown[index].uid,
-                        .layout = [this, index](ui::RowLayout& row) { _layOutRow(row, _shown[index]); },
+    rows.reserve(_shown.size());
+    for (const qsizetype index : _shown) {
+        rows.push_back({.key = members[index].uid,
+                        .layout = [this, index](ui::RowLayout& row) { _layOutRow(row, _filter.members()[index]); },
                         .stamp = ui::Stamp(_lookRevision)});
     }
     _list->setRows(std::move(rows));
