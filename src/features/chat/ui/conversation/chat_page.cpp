@@ -35,7 +35,7 @@ ChatPage::ChatPage(ChatController& controller)
           this, controller, _selection,
           {.quote = [this](const KivMessage& message) { _composer->quote(message); },
            .forward =
-               [this](QList<KivMessage> messages) { return openForwardPicker(this, _controller, std::move(messages)); },
+               [this](QList<KivMessage> messages) { return forwardWithPicker(this, _controller, std::move(messages)); },
            .selectionChanged = [this] { requestSync(); }}),
       _history(new HistoryView(controller, _selection,
                                {.onTap = [this](const KivMessage& message) { _tap(message); },
