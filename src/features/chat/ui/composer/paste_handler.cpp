@@ -9,6 +9,7 @@
 #include "core/platform/host_channel.h"
 #include "core/platform/kiv_windows_desktop.h"
 #include "features/chat/data/controller/chat_controller.h"
+#include "features/chat/data/controller/library/local_files.h"
 #include "features/chat/data/controller/rules/chat_identity.h"
 
 #include <QClipboard>
@@ -35,10 +36,6 @@ public:
     explicit QuickPhraseStop(QString reason) : reason(std::move(reason)) {}
     QString reason;
 };
-
-QString fileNameOf(QString path) {
-    return path.replace(u'\\', u'/').section(u'/', -1);
-}
 
 bool isImagePath(const QString& path) {
     const QString name = path.toLower().section(u'?', 0, 0);
@@ -88,7 +85,7 @@ Task<> pasteNormally(PasteTarget target) {
         co_await runOnWorker([file, bytes = *png] { writeFileAtomically(file, bytes); });
         path = file;
         const bool hadConversation = target.controller->activeChat().has_value();
-        const bool sent = co_await target.controller->sendImage(path, fileNameOf(path));
+        const bool sent = co_await target.controller->sendImage(path, local_files::filenameFromPath(path));
         target.screen.showMessage(target.controller->error().value_or(QString()));
         // A failed echo is retried from this file, which therefore stays.
         keepFile = !sent && hadConversation;
@@ -137,7 +134,8 @@ Task<> sendQuickPhrase(PasteTarget target, KivFreltoClipboardPayload payload) {
                 const MediaKind kind = isImagePath(path) ? MediaKind::image : MediaKind::file;
                 bool sent = false;
                 try {
-                    sent = co_await controller.sendDesktopShortcutMedia(sendTo, kind, path, fileNameOf(path));
+                    sent = co_await controller.sendDesktopShortcutMedia(sendTo, kind, path,
+                                                                        local_files::filenameFromPath(path));
                 } catch (const std::exception& refusal) {
                     throw QuickPhraseStop(errorText(refusal));
                 }

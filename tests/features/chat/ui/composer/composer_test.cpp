@@ -288,6 +288,57 @@ TEST_F(ComposerScreens, SendsPickedImagesAVideoAndACard) {
     EXPECT_EQ(sent(toUser(other), ContentType::Image).size(), 0);
 }
 
+TEST_F(ComposerScreens, OnlyACancelledImageChooserRepeatsTheLastFailure) {
+    using namespace standin::chat;
+    startAndOpen(toUser(peer));
+    chat.uploads.sizeLimit = 16;
+    ui.files().willChoose({newFile("大图.png", samples::chart(6))});
+    ui.click("发送图片");
+    ui.waitFor("发送失败，点击重试");
+    ASSERT_TRUE(app->error());
+    const QString failure = *app->error();
+    EXPECT_TRUE(ui.seesMessage(failure));
+
+    ui.click("发送文件");
+    ui.click("发送视频");
+    EXPECT_EQ(ui.message(), "");
+    ui.click("发送图片");
+    EXPECT_TRUE(ui.seesMessage(failure));
+}
+
+TEST_F(ComposerScreens, APickedFileIsNamedAfterItsLastSeparatorOfEitherKind) {
+    startAndOpen(toUser(peer));
+    const QString path = newFile("季度\\报告.txt");
+    ui.files().willChoose({path});
+    ui.click("发送文件");
+    waitUntil([&] { return sent(toUser(peer), ContentType::File).size() == 1; });
+    const QJsonObject file =
+        QJsonDocument::fromJson(sent(toUser(peer), ContentType::File).front().content.toUtf8()).object();
+    EXPECT_EQ(file.value("filename").toString(), "报告.txt");
+}
+
+TEST_F(ComposerScreens, TheOpenPanelTurnsToStickersAtOnceAndReadsTheAccountAgain) {
+    startAndOpen(toUser(peer));
+    const auto accountReads = [&] {
+        return std::ranges::count_if(
+            server.requests(), [](const standin::Request& request) { return request.path.contains("collectList"); });
+    };
+    ui.click("表情");
+    ui.waitFor("基础表情");
+    const auto before = accountReads();
+    standin::Script& slow =
+        server.script("*")
+            .when([](const standin::Request& request) { return request.path.contains("collectList"); })
+            .holdRequest();
+    ui.click("GIF / 动图");
+    EXPECT_TRUE(ui.sees("还没有保存动图"));
+    waitUntil([&] { return slow.waiting() == 1; });
+    slow.release();
+    waitUntil([&] { return accountReads() > before; });
+    ui.click("GIF / 动图");
+    EXPECT_TRUE(ui.seesNo("我的动图"));
+}
+
 TEST_F(ComposerScreens, ChoosesEmojiAndSavesSendsAndRemovesASticker) {
     using namespace standin::chat;
     startAndOpen(toUser(peer));
