@@ -541,6 +541,33 @@ TEST_F(ComposerScreens, NothingOfAQuickPhraseOrABatchReachesTheNextConversation)
     EXPECT_THAT(sentTexts(toUser(peer)), IsEmpty());
 }
 
+TEST_F(ComposerScreens, APasteThatEndsAfterASwitchSendsNothingToTheNextConversation) {
+    const Id other = chat.addFriend(me, "苏晴");
+    startAndOpen(toUser(peer));
+    // The conversation changes while the host reads the clipboard.
+    const auto switchingWhileRead = [&](const QByteArray& answer) {
+        return [this, other, answer](const host_api::MethodCall&) -> host_api::Reply {
+            app->openChat(app.chatWith(toUser(other)));
+            return answer.isEmpty() ? host_api::Success{} : host_api::Success{answer};
+        };
+    };
+    host.script("readClipboardPng", switchingWhileRead(standin::chat::samples::chart(7)));
+    ui.press(Qt::Key_V, Qt::ControlModifier);
+    app.roundTrip();
+    EXPECT_THAT(chat.messages(me, toUser(other)), IsEmpty());
+    EXPECT_THAT(app->messages(), IsEmpty());
+    EXPECT_THAT(QDir(BuildSettings::current().temporaryFolder).entryList({"kiv_clipboard_*.png"}), IsEmpty());
+
+    open(toUser(peer));
+    setQuickPhrase(true, {{0, "只发给陈远"}});
+    host.script("readFreltoClipboardJson", switchingWhileRead(host.desktop().quickPhrasePayload));
+    ui.press(Qt::Key_V, Qt::ControlModifier);
+    EXPECT_TRUE(ui.seesMessage("Frelto快捷短语已停止：会话已切换，已停止发送"));
+    app.roundTrip();
+    EXPECT_THAT(chat.messages(me, toUser(other)), IsEmpty());
+    EXPECT_THAT(chat.messages(me, toUser(peer)), IsEmpty());
+}
+
 TEST_F(ComposerScreens, AQuickPhraseNeedsAnOpenConversationAndAHostlessPasteTakesText) {
     app.start();
     ui.show(new ChatPage(*app.controller));
