@@ -282,6 +282,11 @@ TEST_F(ComposerScreens, SendsPickedImagesAVideoAndACard) {
 
     ui.click("发送视频"); // cancelled: nothing is said
     ui.click("发送好友名片");
+    ui.waitFor("苏晴");
+    ui.shoot("chat/card_picker");
+    ui.type("王");
+    EXPECT_TRUE(ui.sees("没有匹配的名片"));
+    ui.press(Qt::Key_Backspace);
     ui.click("苏晴");
     EXPECT_TRUE(ui.seesMessage("名片已发送"));
     waitUntil([&] { return sent(toUser(peer), ContentType::Card).size() == 1; });
@@ -617,9 +622,11 @@ TEST_F(ComposerScreens, ShowsTheGroupNoticeAndSlidesOneThatIsTooLong) {
     // As after its settings were edited: a second reload while the first runs is dropped, and the answer shows.
     group.notice->content = "升级改到周六";
     auto* ticker = ui.window().findChild<GroupNoticeTicker*>();
+    const qsizetype loads = server.count("/chat/group.tio_x");
     ticker->reload();
     ticker->reload();
     EXPECT_TRUE(ui.sees("升级改到周六"));
+    EXPECT_EQ(server.count("/chat/group.tio_x"), loads + 1);
     clock.advance(3s);
     EXPECT_EQ(ui.rectOf("升级改到周六").x(), start); // it fits, so it stays
 }
