@@ -4,6 +4,7 @@
 #include "features/chat/domain/message/message.h"
 #include "features/chat/ui/forward/forward_selection.h"
 #include "shared/components/kit/kit.h"
+#include "shared/components/screen_context.h"
 
 namespace quorvia {
 
@@ -44,6 +45,11 @@ private:
 
 /// Pushes the picker; answers the submitted job's progress, or none when the user left the picker.
 Task<std::optional<ForwardTaskProgress>> openForwardPicker(QWidget* context, ChatController& controller,
+                                                           QList<KivMessage> messages);
+
+/// Opens the picker and, once the job is submitted, tells the user so. Answers the progress, or none when the user
+/// left the picker.
+Task<std::optional<ForwardTaskProgress>> forwardWithPicker(ScreenContext context, ChatController* controller,
                                                            QList<KivMessage> messages);
 
 } // namespace quorvia
