@@ -7,6 +7,8 @@
 #include "features/chat/ui/side/chat_report_page.h"
 #include "features/chat/ui/side/create_group_page.h"
 #include "features/chat/ui/side/group_search_page.h"
+#include "features/discovery/ui/enterprise/edit_enterprise_info_page.h"
+#include "features/discovery/ui/enterprise/enterprise_info_page.h"
 #include "features/discovery/ui/favorites/favorite_list_page.h"
 #include "features/friends/ui/requests/add_friend_page.h"
 #include "features/privacy/ui/privacy_document_page.h"
@@ -74,6 +76,14 @@ Task<> AppScreenOpener::openGroupSearch(ChatController& controller, std::functio
 
 Task<> AppScreenOpener::openMassSend(ChatController& controller) {
     return _navigator.push(new MassSendPage(controller, {}), u"mass_send"_s);
+}
+
+Task<> AppScreenOpener::openEnterpriseInfo() {
+    return _navigator.push(new EnterpriseInfoPage(_appState));
+}
+
+Task<> AppScreenOpener::openEnterpriseEditor() {
+    return _navigator.push(new EditEnterpriseInfoPage(_appState));
 }
 
 } // namespace quorvia

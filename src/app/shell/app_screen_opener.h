@@ -27,6 +27,8 @@ public:
     Task<> openCreateGroup(ChatController& controller, std::function<void()> onOpenChat) override;
     Task<> openGroupSearch(ChatController& controller, std::function<void()> onOpenChat) override;
     Task<> openMassSend(ChatController& controller) override;
+    Task<> openEnterpriseInfo() override;
+    Task<> openEnterpriseEditor() override;
 
 private:
     ui::Navigator& _navigator;

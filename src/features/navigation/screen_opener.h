@@ -34,6 +34,8 @@ public:
     virtual Task<> openCreateGroup(ChatController& controller, std::function<void()> onOpenChat) = 0;
     virtual Task<> openGroupSearch(ChatController& controller, std::function<void()> onOpenChat) = 0;
     virtual Task<> openMassSend(ChatController& controller) = 0;
+    virtual Task<> openEnterpriseInfo() = 0;
+    virtual Task<> openEnterpriseEditor() = 0;
 
 protected:
     ScreenOpener();

@@ -11,9 +11,9 @@ namespace {
 using standin::Id;
 using standin::toUser;
 
-class SideEntries : public AppTest {
+class SideEntryScreens : public AppTest {
 protected:
-    SideEntries() {
+    SideEntryScreens() {
         server.family<standin::ClientConfig>().turn("isOpenCreateGroup", true);
         chat.say(chen, toUser(me), "下午的评审改到三点");
         chat.addGroup(me, {chen}, "产品组");
@@ -40,7 +40,7 @@ protected:
     const Id chen = chat.addFriend(me, "陈远");
 };
 
-TEST_F(SideEntries, EveryEntryOpensItsScreen) {
+TEST_F(SideEntryScreens, EveryEntryOpensItsScreen) {
     enter();
     ui().click("群发");
     EXPECT_TRUE(ui().sees("按好友分组选择"));

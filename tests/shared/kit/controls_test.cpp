@@ -70,6 +70,23 @@ TEST_F(Controls, ChoicesAndTheSliderReportValues) {
     EXPECT_EQ(value, 100);
 }
 
+TEST_F(Controls, ADisabledOptionCannotBeChosen) {
+    int value = 10;
+    const auto read = [&] { return value; };
+    const auto write = [&](int chosen) { value = chosen; };
+    ui.show(
+        form({dropDown<int>({.label = "优先级",
+                             .options = Options<int>{{10, "低"}, {30, "紧急", {}, false}},
+                             .value = read,
+                             .onChanged = write}),
+              segmented<int>(
+                  {.options = Options<int>{{10, "十"}, {30, "三十", {}, false}}, .value = read, .onChanged = write})}));
+    EXPECT_FALSE(ui.isEnabled("三十"));
+    ui.click("优先级");
+    EXPECT_FALSE(ui.isEnabled("紧急"));
+    EXPECT_TRUE(ui.isEnabled("低"));
+}
+
 TEST_F(Controls, TextFromOthersIsNeverMarkup) {
     const QString text = "<b>R&D</b>";
     ui.show(row({iconButton("x"_icon, text, note("tap"))}));

@@ -5,6 +5,7 @@
 #include "features/chat/ui/broadcast/mass_send_page.h"
 #include "features/chat/ui/call/call_overlay.h"
 #include "features/chat/ui/conversation/chat_page.h"
+#include "features/collaboration/ui/collaboration_page.h"
 #include "features/friends/ui/directory/friend_list_page.h"
 #include "features/home/ui/rail_button.h"
 #include "features/mine/ui/mine_page.h"
@@ -44,7 +45,7 @@ MainTabPage::MainTabPage(KivAppState& appState) : _appState(appState), _session(
     // The call covers every tab.
     _frame = ui::layers(
         {{ui::row({_rail(), ui::verticalDivider(), ui::expanded(content)}, {.gap = 0, .align = ui::Align::Fill})},
-         {new KivCallOverlay(_session.controller())}});
+         {new KivCallOverlay(_session.controller(), {.clearsTitleBars = true})}});
     setBody(_frame);
 }
 
@@ -76,6 +77,8 @@ QWidget* MainTabPage::_rail() {
                                      .badge = [&controller] { return clampToInt(controller.friendApplyCount()); }}),
                 entry(Tab::massSend,
                       {.label = u"群发"_s, .icon = "megaphone"_icon, .selectedIcon = "megaphone-fill"_icon}),
+                entry(Tab::collaboration,
+                      {.label = u"协作"_s, .icon = "briefcase"_icon, .selectedIcon = "briefcase-fill"_icon}),
                 entry(Tab::mine, {.label = u"我的"_s,
                                   .icon = "person"_icon,
                                   .selectedIcon = "person-fill"_icon,
@@ -149,10 +152,15 @@ QWidget* MainTabPage::_otherTabs() {
         .onCrashReportCountChanged = [this](int count) { _marks.setCrashReportCount(count); },
     });
     mine->watch(&_marks, &AttentionMarks::changed);
+    const ui::Condition inCollaboration = _isSelected(Tab::collaboration);
+    auto* collaboration = new CollaborationPage(_appState, _session.controller());
+    collaboration->setActive(inCollaboration());
 
-    QWidget* tabs = ui::firstOf({{inFriends, friends}, {inMassSend, massSend}, {true, mine}});
+    QWidget* tabs =
+        ui::firstOf({{inFriends, friends}, {inMassSend, massSend}, {inCollaboration, collaboration}, {true, mine}});
     ui::onSync(tabs, [friends, inFriends] { friends->setActive(inFriends()); });
     ui::onSync(tabs, [massSend, inMassSend] { massSend->setActive(inMassSend()); });
+    ui::onSync(tabs, [collaboration, inCollaboration] { collaboration->setActive(inCollaboration()); });
     return tabs;
 }
 
@@ -168,6 +176,7 @@ void MainTabPage::_selectDesktopTab(Tab tab) {
     static const QHash<Tab, QString> kPageNames{{Tab::sessions, u"sessions"_s},
                                                 {Tab::friends, u"friends"_s},
                                                 {Tab::massSend, u"mass_send"_s},
+                                                {Tab::collaboration, u"collaboration"_s},
                                                 {Tab::mine, u"mine"_s}};
     KivOperationLog::beginAction(
         u"home.switch_tab"_s, u"tab"_s,

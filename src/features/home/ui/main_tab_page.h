@@ -21,7 +21,7 @@ public:
 
 private:
     /// The numbers are those of the operation log.
-    enum class Tab { sessions = 0, friends = 1, massSend = 2, mine = 4 };
+    enum class Tab { sessions = 0, friends = 1, massSend = 2, collaboration = 3, mine = 4 };
 
     [[nodiscard]] QWidget* _rail();
     [[nodiscard]] QWidget* _brand();

@@ -12,6 +12,7 @@
 #include "support/ui/ui_driver.h"
 #include "support/waiting.h"
 
+#include <QAccessible>
 #include <QBuffer>
 #include <QClipboard>
 #include <QGuiApplication>
@@ -229,6 +230,10 @@ TEST_F(ChatScreens, SelectsCopiesAndQuotesInAGroup) {
     ui.press(Qt::Key_C, Qt::ControlModifier);
     const QString tail = QGuiApplication::clipboard()->text();
     EXPECT_TRUE(tail.endsWith("布👍") && !tail.startsWith("周"));
+    ui.rightClick("周五发布👍");
+    ui.click("全选");
+    ui.press(Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "周五发布👍");
 
     ui.click("周五发布👍");
     ui.rightClick("周五发布👍");
@@ -256,6 +261,123 @@ TEST_F(ChatScreens, AMutedMemberCannotWriteAndALeftGroupIsRetired) {
     ui.shoot("chat/muted");
     await(app->leaveGroup(QString::number(group.id)));
     EXPECT_TRUE(ui.sees("该群聊已不可用，请返回会话列表"));
+}
+
+TEST_F(ChatScreens, TheWeightiestReasonNotToWriteStandsInTheComposer) {
+    standin::chat::Group& group = chat.addGroup(peer, {me});
+    group.members.at(me).mute = standin::chat::Mute::Permanent;
+    chat.state.curfew.active = true;
+    const QString curfew = chat.state.curfew.notice + "（每日 23:00-06:00）";
+    const auto hint = [this] { return ui.window().findChild<ui::TextEditor*>()->placeholderText(); };
+    startAndOpen(toGroup(group.id));
+    EXPECT_TRUE(ui.sees(curfew)) << "the band";
+    EXPECT_EQ(hint(), curfew) << "the curfew outweighs the mute";
+    EXPECT_FALSE(ui.isEnabled("发送文件"));
+
+    chat.groups.suspend(group, true);
+    app.roundTrip();
+    EXPECT_TRUE(ui.sees("本群已封停，暂时无法发送消息"));
+    EXPECT_EQ(hint(), "本群已封停，暂时无法发送消息") << "suspension outweighs the curfew";
+
+    chat.groups.suspend(group, false);
+    chat.state.curfew.active = false;
+    await(app->loadClientSwitches());
+    app->openChat(app.chatWith(toGroup(group.id)));
+    ui.show(new ChatPage(*app.controller));
+    app.roundTrip();
+    waitUntil([&] { return hint() == "你已被禁言"; });
+    ui.shoot("chat/member_muted");
+}
+
+TEST(ChatHeader, CountsPendingApplicationsUpTo99) {
+    const std::pair<qint64, QString> cases[] = {{-1, ""},   {0, ""},      {1, "1"},
+                                                {99, "99"}, {100, "99+"}, {1LL << 40, "99+"}};
+    for (const auto& [count, text] : cases) {
+        EXPECT_EQ(kivPendingBadgeText(count), text) << count;
+    }
+}
+
+TEST_F(ChatScreens, TheTitleBarShowsEachActionWhereItAppliesWithItsCount) {
+    standin::chat::Group& group = chat.addGroup(me, {peer});
+    int opened = 0;
+    qint64 pending = 0;
+    const ChatHeaderAction rows[] = {
+        {.icon = "gear"_icon,
+         .toolTip = "群设置",
+         .shown = [](const ChatController&, const KivChat& chat) { return chat.isGroup(); },
+         .open = [&](ChatPage&, const KivChat&) { ++opened; },
+         .badge = [&](const ChatController&, const KivChat&) { return pending; }},
+        {.icon = "telephone"_icon,
+         .toolTip = "语音通话",
+         .shown = [](const ChatController&, const KivChat& chat) { return !chat.isGroup(); },
+         .open = [](ChatPage&, const KivChat&) {}},
+    };
+    startAndOpen(toGroup(group.id));
+    page->setActions(page->headerButtons(rows));
+    ui.settle();
+    EXPECT_FALSE(ui.has("语音通话"));
+    EXPECT_EQ(ui.widget("群设置")->accessibleDescription(), "");
+    pending = 120;
+    page->requestSync();
+    ui.settle();
+    EXPECT_EQ(ui.widget("群设置")->accessibleDescription(), "99+");
+    ui.click("群设置");
+    EXPECT_EQ(opened, 1);
+
+    chat.say(peer, toGroup(group.id), "在吗");
+    ui.rightClick("在吗");
+    ui.click("多选");
+    EXPECT_FALSE(ui.has("群设置")) << "multi-select has its own bar";
+}
+
+TEST_F(ChatScreens, ADoubleClickSelectsAWordAndCopiesIt) {
+    chat.say(peer, toUser(me), "release notes ready");
+    startAndOpen(toUser(peer));
+    ui.doubleClick("release notes ready");
+    ui.press(Qt::Key_C, Qt::ControlModifier);
+    const QString word = QGuiApplication::clipboard()->text();
+    EXPECT_TRUE(word == "release" || word == "notes" || word == "ready") << word.toStdString();
+}
+
+TEST_F(ChatScreens, ShowsRowsAndTheirControlsToAssistiveTechnology) {
+    FakeShell shell;
+    chat.say(peer, toUser(me), "方案见附件");
+    chat.sendFile(peer, toUser(me), standin::ContentType::File, "方案.pdf", "%PDF");
+    startAndOpen(toUser(peer));
+    ui.waitFor("方案.pdf");
+
+    QAccessibleInterface* list = QAccessible::queryAccessibleInterface(&history());
+    ASSERT_TRUE(list);
+    EXPECT_EQ(list->role(), QAccessible::List);
+    ASSERT_EQ(list->childCount(), 2);
+    QAccessibleInterface* text = list->child(0);
+    QAccessibleInterface* file = list->child(1);
+    EXPECT_EQ(text->role(), QAccessible::ListItem);
+    EXPECT_TRUE(text->text(QAccessible::Name).contains("方案见附件"));
+    EXPECT_EQ(list->indexOfChild(file), 1);
+    EXPECT_EQ(file->parent(), list);
+    EXPECT_TRUE(history().rect().contains(history().mapFromGlobal(file->rect().center())));
+
+    QAccessibleInterface* open = nullptr;
+    for (int index = 0; index < file->childCount(); ++index) {
+        if (file->child(index)->text(QAccessible::Name) == "打开文件") {
+            open = file->child(index);
+        }
+    }
+    ASSERT_TRUE(open);
+    EXPECT_EQ(open->role(), QAccessible::Button);
+    EXPECT_EQ(file->childAt(open->rect().center().x(), open->rect().center().y()), open);
+    ASSERT_TRUE(open->actionInterface());
+    open->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    waitUntil([&] { return !shell.opened.isEmpty(); });
+    EXPECT_TRUE(shell.opened.first().endsWith(".pdf")) << shell.opened.first().toStdString();
+
+    // What scrolls out of view is no longer offered.
+    chat.sayMany(peer, toUser(me), 30);
+    ui.waitFor("消息 30");
+    EXPECT_FALSE(text->isValid());
+    EXPECT_FALSE(open->isValid());
+    EXPECT_EQ(list->childCount(), history().visibleKeys().size());
 }
 
 } // namespace

@@ -1,7 +1,9 @@
 #include "chat_screen_fixture.h"
+#include "core/platform/host_channel.h"
 #include "core/platform/kiv_desktop_file_saver.h"
 #include "features/chat/ui/actions/message_menus.h"
 #include "features/chat/ui/conversation/message_selection.h"
+#include "support/host/fake_host.h"
 #include "support/printers.h"
 
 #include <QClipboard>
@@ -76,6 +78,13 @@ TEST_F(MessageMenuScreens, EveryActionOfTheMenuReachesTheServerAndTellsHowItWent
     choose(Target("收到，马上到"), "撤回");
     EXPECT_TRUE(ui.seesMessage("已撤回"));
     EXPECT_TRUE(ui.seesNo("收到，马上到"));
+    // The notice in its place still has a menu, without what needs the content.
+    ui.rightClick(containing("撤回"));
+    EXPECT_TRUE(ui.sees("举报"));
+    for (const char* absent : {"复制", "撤回", "修改文字"}) {
+        EXPECT_FALSE(ui.has(QString::fromUtf8(absent))) << absent;
+    }
+    ui.press(Qt::Key_Escape);
 
     choose(Target("明天上午十点开会"), "删除");
     EXPECT_TRUE(ui.seesMessage("已删除"));
@@ -163,6 +172,17 @@ TEST_F(MessageMenuScreens, APictureIsSavedCopiedAndDownloaded) {
     ui.click("返回");
     ui.press(Qt::Key_C, Qt::ControlModifier);
     EXPECT_TRUE(ui.seesMessage("当前版本暂不支持复制图片"));
+    {
+        FakeHost host;
+        const HostConnection connection(host);
+        ui.press(Qt::Key_C, Qt::ControlModifier);
+        EXPECT_TRUE(ui.seesMessage("图片已复制，可直接粘贴"));
+        ASSERT_FALSE(host.calls().empty());
+        EXPECT_EQ(host.calls().back().call.method, "writeClipboardImage");
+        host.script("writeClipboardImage", [](const host_api::MethodCall&) { return host_api::Success{false}; });
+        ui.press(Qt::Key_C, Qt::ControlModifier);
+        EXPECT_TRUE(ui.seesMessage("图片复制失败，请先下载后重试"));
+    }
 
     const QString source = await(app->imageMessageFilePath(app->messages().last()));
     ui.files().willChoose({source});
@@ -180,6 +200,24 @@ TEST_F(MessageMenuScreens, APictureIsSavedCopiedAndDownloaded) {
     EXPECT_TRUE(ui.seesMessage(containing("已下载到桌面：")));
     qputenv("HOME", home);
     EXPECT_EQ(QDir(testPath("home/Desktop")).entryList(QDir::Files).size(), 1);
+}
+
+TEST_F(MessageMenuScreens, SelectedTextWinsCtrlCOverTheChosenPicture) {
+    chat.sendFile(peer, toUser(me), standin::ContentType::Image, "白板.png", picture());
+    chat.say(peer, toUser(me), "白板上的第三点需要再确认");
+    startAndOpen(toUser(peer));
+    ui.rightClick("图片");
+    ui.press(Qt::Key_Escape);
+    QGuiApplication::clipboard()->clear();
+    ui.drag("白板上的第三点需要再确认", {-200, 0});
+    ui.press(Qt::Key_C, Qt::ControlModifier);
+    EXPECT_TRUE(QGuiApplication::clipboard()->text().startsWith("白板"));
+    EXPECT_TRUE(ui.message().isEmpty()) << "the picture was not copied";
+
+    // A right click beside the selection is about the message, not the text.
+    ui.rightClick("图片");
+    EXPECT_TRUE(ui.sees("复制图片（可粘贴到桌面）"));
+    EXPECT_FALSE(ui.has("全选"));
 }
 
 TEST_F(MessageMenuScreens, MultiSelectTicksOnlyTheChosenAndDeletesThem) {
@@ -215,6 +253,53 @@ TEST_F(MessageMenuScreens, MultiSelectTicksOnlyTheChosenAndDeletesThem) {
     EXPECT_FALSE(ui.has("第二条"));
     EXPECT_TRUE(ui.has("图片"));
     EXPECT_TRUE(ui.sees("发送文件"));
+}
+
+TEST_F(MessageMenuScreens, TheChosenMessagesAreForwardedTogether) {
+    const Id other = chat.addFriend(me, "苏晴");
+    chat.say(peer, toUser(me), "周五发布");
+    chat.say(peer, toUser(me), "记得更新说明");
+    startAndOpen(toUser(peer));
+    ui.rightClick("周五发布");
+    ui.click("多选");
+    ui.click("记得更新说明");
+    ui.click(Target("转发").nth(1));
+    ASSERT_TRUE(ui.sees("转发 2 条消息"));
+    ui.click("苏晴");
+    ui.click("转发给 1/1000 个对象");
+    EXPECT_TRUE(ui.seesMessage("转发任务已提交：1 个对象，可继续聊天"));
+    EXPECT_TRUE(ui.sees("发送文件")) << "the forward ends multi-select";
+    waitUntil([&] {
+        app.roundTrip();
+        clock.advance(1s);
+        return chat.messages(me, toUser(other)).size() == 2;
+    });
+
+    ui.rightClick("周五发布");
+    ui.click("转发");
+    ASSERT_TRUE(ui.sees("转发 1 条消息"));
+    ui.back();
+    EXPECT_TRUE(ui.seesNo("转发 1 条消息"));
+}
+
+TEST_F(MessageMenuScreens, AChosenMessageStaysChosenWhenTheServerConfirmsIt) {
+    startAndOpen(toUser(peer));
+    chat.socketOf(me).hold();
+    ui.type("稍后发你");
+    ui.press(Qt::Key_Return);
+    ui.rightClick("稍后发你");
+    ui.click("多选");
+    ASSERT_TRUE(ui.sees("已选 1 条"));
+    ASSERT_FALSE(app->messages().last().mid());
+
+    chat.socketOf(me).release();
+    waitUntil([&] { return app->messages().last().mid().has_value(); });
+    app.roundTrip();
+    EXPECT_TRUE(ui.sees("已选 1 条"));
+    EXPECT_TRUE(ui.isChecked(Target("选择消息").beside("稍后发你")));
+    ui.click("删除");
+    EXPECT_TRUE(ui.seesMessage("已删除"));
+    EXPECT_TRUE(chat.messages(me, toUser(peer)).isEmpty());
 }
 
 TEST(MessageSelection, FollowsAMessageWhoseKeyBecomesItsServerId) {

@@ -63,10 +63,13 @@ TEST(AttachmentRulesTest, SizesNamesAndTypes) {
     }
 }
 
+/// The pieces that every collaboration screen shares, over a blank page.
+class SharedScreens : public CollaborationTest {};
+
 /// The attachments of a task that the user published, in the shared sheet.
-class AttachmentSheetTest : public CollaborationTest {
+class AttachmentSheetScreens : public CollaborationTest {
 protected:
-    AttachmentSheetTest() {
+    AttachmentSheetScreens() {
         await(repository.createTask(
             {.title = "季度客户回访", .assigneeUid = QString::number(me), .audienceType = TaskAudience::everyone}));
         taskId = await(repository.tasks()).value(0).id;
@@ -97,7 +100,7 @@ protected:
     const QString download = collaborationPath("attachmentDownload");
 };
 
-TEST_F(AttachmentSheetTest, UploadsAndOpensOnlyWhatIsSafeAndWhole) {
+TEST_F(AttachmentSheetScreens, UploadsAndOpensOnlyWhatIsSafeAndWhole) {
     openSheet();
     EXPECT_TRUE(ui.sees("暂无附件"));
 
@@ -123,7 +126,7 @@ TEST_F(AttachmentSheetTest, UploadsAndOpensOnlyWhatIsSafeAndWhole) {
     EXPECT_EQ(QFileInfo(savedPath(list)).absoluteFilePath(), QFileInfo(shell.opened.value(0)).absoluteFilePath());
 }
 
-TEST_F(AttachmentSheetTest, AnExecutableIsKeptButNotLaunched) {
+TEST_F(AttachmentSheetScreens, AnExecutableIsKeptButNotLaunched) {
     const CollaborationAttachment program = attach("安装程序.EXE", "MZ");
     openSheet();
     ui.click("安装程序.EXE");
@@ -132,7 +135,7 @@ TEST_F(AttachmentSheetTest, AnExecutableIsKeptButNotLaunched) {
     EXPECT_TRUE(shell.opened.isEmpty());
 }
 
-TEST_F(AttachmentSheetTest, AFailedDownloadWritesNoFile) {
+TEST_F(AttachmentSheetScreens, AFailedDownloadWritesNoFile) {
     const CollaborationAttachment plan = attach("方案.pdf", "%PDF-1.7 方案");
     openSheet();
     const std::vector<std::pair<Reply, QString>> failures{
@@ -149,7 +152,7 @@ TEST_F(AttachmentSheetTest, AFailedDownloadWritesNoFile) {
     EXPECT_TRUE(shell.opened.isEmpty());
 }
 
-TEST_F(AttachmentSheetTest, ASecondTapWhileOpeningDoesNothing) {
+TEST_F(AttachmentSheetScreens, ASecondTapWhileOpeningDoesNothing) {
     attach("方案.pdf", "%PDF");
     openSheet();
     standin::Script& slow = server.script(download).hold();
@@ -162,7 +165,7 @@ TEST_F(AttachmentSheetTest, ASecondTapWhileOpeningDoesNothing) {
     EXPECT_EQ(server.count(download), 1);
 }
 
-TEST_F(CollaborationTest, ThePeoplePickerWaitsForTheDirectoryAndKeepsTheTickedOrder) {
+TEST_F(SharedScreens, ThePeoplePickerWaitsForTheDirectoryAndKeepsTheTickedOrder) {
     ui.push(new ui::Page);
     QWidget* context = &ui.navigator();
     const Task<QList<PersonChoice>> friends = directoryPeople(context, app.controller.get());
@@ -179,7 +182,7 @@ TEST_F(CollaborationTest, ThePeoplePickerWaitsForTheDirectoryAndKeepsTheTickedOr
     EXPECT_EQ(await(picked), (QStringList{QString::number(me), "404", QString::number(ann)}));
 }
 
-TEST_F(CollaborationTest, AGuideShowsOnceAcrossProfilesAndAgainFromItsButton) {
+TEST_F(SharedScreens, AGuideShowsOnceAcrossProfilesAndAgainFromItsButton) {
     auto* page = new ui::Page;
     ui.push(page);
     const QString key = collaborationGuideKey(CollaborationModule::task);

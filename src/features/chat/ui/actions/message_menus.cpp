@@ -95,14 +95,6 @@ Task<QString> saveFileTo(QString source, QString target) {
     co_return QString();
 }
 
-QString forwardOutcome(const ForwardTaskProgress& progress) {
-    if (progress.isFinished() || progress.needsManualVerification()) {
-        return progress.label();
-    }
-    return (progress.duplicate ? u"已继续原转发任务"_s : u"转发任务已提交"_s) + u"："_s +
-           QString::number(progress.totalCount) + u" 个对象，可继续聊天"_s;
-}
-
 Task<std::optional<QString>> askForText(QWidget* page, QString title, ui::TextFieldOptions field, QString confirm) {
     std::optional<QString> text = co_await ui::prompt(page, {.title = title, .field = field, .confirm = confirm});
     co_return text ? std::optional(trim(*text)) : std::nullopt;
@@ -121,7 +113,7 @@ QWidget* readersList(const ChatController& controller, const QList<KivGroupMembe
                                      .subtitle = u"UID："_s + reader.uid,
                                      .chevron = false}));
     }
-    return ui::scroll(ui::column(tiles, {.gap = 0}));
+    return ui::scroll(ui::column(tiles, {.gap = 0, .padding = {12, 0}}));
 }
 
 Task<> showReaders(QWidget* page, const ChatController* controller, QList<KivGroupMember> readers) {
@@ -249,7 +241,7 @@ Task<> runActionDialog(QWidget* page, ChatController* controller, MessageMenus* 
             tiles.emplace_back(ui::tile({.icon = entry.icon,
                                          .title = entry.label,
                                          .chevron = false,
-                                         .tone = entry.danger ? ui::Tone::Danger : ui::Tone::Accent,
+                                         .tone = entry.danger ? std::optional(ui::Tone::Danger) : std::nullopt,
                                          .onTap = [dialog, act = entry.act] {
                                              dialog->pop();
                                              act();
@@ -273,13 +265,14 @@ Task<> copyImageOf(QWidget* page, ChatController* controller, KivMessage message
     }
 }
 
-Task<> forwardOf(QWidget* page, MessageMenus::Forward open, MessageMenus* actions, QList<KivMessage> messages) {
+/// Ends with the page, which the first parameter names.
+Task<> forwardOf(QWidget* /*page*/, MessageMenus::Forward open, MessageMenus* actions, QList<KivMessage> messages) {
     if (messages.isEmpty() || !open) {
         co_return;
     }
-    if (const std::optional<ForwardTaskProgress> progress = co_await open(messages)) {
+    // The picker tells how the job began.
+    if (co_await open(messages)) {
         actions->exitSelection();
-        ui::showMessage(page, forwardOutcome(*progress));
     }
 }
 

@@ -25,7 +25,7 @@ public:
 
     struct Hooks {
         std::function<void(const KivMessage&)> quote;
-        /// Opens the forward-target picker. Without it nothing offers to forward.
+        /// Opens the forward-target picker, which tells how the job began. Without it nothing offers to forward.
         Forward forward;
         /// The selection or the copy target changed.
         std::function<void()> selectionChanged;

@@ -2,6 +2,7 @@
 
 #include "base/error_hook.h"
 #include "base/text.h"
+#include "core/platform/host_channel.h"
 #include "features/chat/data/controller/chat_controller.h"
 #include "features/chat/domain/policy/chat_target_limit.h"
 #include "features/chat/ui/broadcast/mass_send_history_page.h"
@@ -468,6 +469,9 @@ Task<> MassSendPage::_pickImage() {
             _content->clear();
             _draftChanged();
         }
+    } catch (const HostCallException& failure) {
+        const QString message = trim(failure.message());
+        ui::showMessage(this, message.isEmpty() ? u"无法打开相册"_s : message);
     } catch (const std::exception& failure) {
         ui::showMessage(this, u"选择图片失败："_s + errorText(failure));
     }

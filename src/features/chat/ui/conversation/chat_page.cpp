@@ -8,9 +8,9 @@
 #include "features/chat/ui/composer/composer.h"
 #include "features/chat/ui/conversation/chat_online_indicator.h"
 #include "features/chat/ui/conversation/group_notice_ticker.h"
+#include "features/chat/ui/forward/forward_message_page.h"
 #include "features/chat/ui/forward/forward_task_banner.h"
 #include "features/chat/ui/history/history_view.h"
-#include "features/chat/ui/settings/peer_settings_opener.h"
 #include "shared/components/kit/kit.h"
 
 #include <QKeyEvent>
@@ -33,6 +33,10 @@ ChatPage::ChatPage(ChatController& controller)
       _gate(controller),
       _actions(this, controller, _selection,
                {.quote = [this](const KivMessage& message) { _composer->quote(message); },
+                .forward =
+                    [this](QList<KivMessage> messages) {
+                        return forwardWithPicker(this, &_controller, std::move(messages));
+                    },
                 .selectionChanged = [this] { requestSync(); }}),
       _history(new HistoryView(controller, _selection,
                                {.onTap = [this](const KivMessage& message) { _tap(message); },
@@ -65,6 +69,14 @@ ChatPage::ChatPage(ChatController& controller)
         }
     });
 
+    _history->opener().setHooks({
+        .startCall = [this](KivCallType type) { startCallWithPermission(this, &_controller, type); },
+        .jumpToMessage = [this](QString mid) { return _history->jumpToMessage(std::move(mid)); },
+        .saveImage = [this](KivMessage message) { return _actions.saveImage(std::move(message)); },
+        .forwardImage = _actions.canForward()
+                            ? std::function([this](KivMessage message) { return _actions.forward({message}); })
+                            : nullptr,
+    });
     setTitleContent(_title());
     ui::Items actions = headerButtons(chatHeaderActions());
     const auto choosing = [this] { return _selection.isActive(); };
@@ -99,17 +111,17 @@ ChatPage::ChatPage(ChatController& controller)
 ui::Items ChatPage::headerButtons(std::span<const ChatHeaderAction> actions) {
     ui::Items buttons;
     for (const ChatHeaderAction& action : actions) {
-        const auto shown = [this, &action] {
+        const auto shown = [this, action] {
             const std::optional<KivChat>& chat = _controller.activeChat();
             return chat && !_selection.isActive() && !_isRetired() &&
                    (!action.shown || action.shown(_controller, *chat));
         };
-        const auto badge = [this, &action] {
+        const auto badge = [this, action] {
             const std::optional<KivChat>& chat = _controller.activeChat();
             return chat && action.badge ? clampToInt(action.badge(_controller, *chat)) : 0;
         };
         buttons.push_back(ui::shownWhile(shown, ui::iconButton(action.icon, action.toolTip,
-                                                               [this, &action] {
+                                                               [this, action] {
                                                                    if (_controller.activeChat()) {
                                                                        action.open(*this, *_controller.activeChat());
                                                                    }

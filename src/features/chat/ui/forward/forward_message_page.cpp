@@ -229,18 +229,23 @@ void ForwardMessagePage::_showTargetLimit() {
     ui::showMessage(this, kLimitText);
 }
 
-Task<std::optional<ForwardTaskProgress>> forwardWithPicker(ScreenContext context, ChatController& controller,
+Task<std::optional<ForwardTaskProgress>> openForwardPicker(QWidget* context, ChatController& controller,
+                                                           QList<KivMessage> messages) {
+    return ui::push<ForwardTaskProgress>(context, new ForwardMessagePage(controller, std::move(messages)));
+}
+
+Task<std::optional<ForwardTaskProgress>> forwardWithPicker(ScreenContext context, ChatController* controller,
                                                            QList<KivMessage> messages) {
     if (messages.isEmpty()) {
         co_return std::nullopt;
     }
-    const std::optional<ForwardTaskProgress> progress = co_await ui::push<ForwardTaskProgress>(
-        context.widget(), new ForwardMessagePage(controller, std::move(messages)));
+    const std::optional<ForwardTaskProgress> progress =
+        co_await openForwardPicker(context.widget(), *controller, std::move(messages));
     if (progress) {
         const QString text = progress->isFinished() || progress->needsManualVerification()
                                  ? progress->label()
-                                 : (progress->duplicate ? u"已继续原转发任务"_s : u"转发任务已提交"_s) +
-                                       u"：%1 个对象，可继续聊天"_s.arg(progress->totalCount);
+                                 : (progress->duplicate ? u"已继续原转发任务"_s : u"转发任务已提交"_s) + u"："_s +
+                                       QString::number(progress->totalCount) + u" 个对象，可继续聊天"_s;
         context.showMessage(text);
     }
     co_return progress;

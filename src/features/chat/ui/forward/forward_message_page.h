@@ -43,9 +43,13 @@ private:
     ui::State<bool> _sending{this};
 };
 
+/// Pushes the picker; answers the submitted job's progress, or none when the user left the picker.
+Task<std::optional<ForwardTaskProgress>> openForwardPicker(QWidget* context, ChatController& controller,
+                                                           QList<KivMessage> messages);
+
 /// Opens the picker and, once the job is submitted, tells the user so. Answers the progress, or none when the user
 /// left the picker.
-Task<std::optional<ForwardTaskProgress>> forwardWithPicker(ScreenContext context, ChatController& controller,
+Task<std::optional<ForwardTaskProgress>> forwardWithPicker(ScreenContext context, ChatController* controller,
                                                            QList<KivMessage> messages);
 
 } // namespace quorvia

@@ -83,9 +83,10 @@ private:
 
     ui::ImageRequest _request;
     QCamera _camera;
-    QMediaCaptureSession _session;
     QImageCapture _capture;
     QVideoSink _sink;
+    /// Goes first, while what it joins is still there.
+    QMediaCaptureSession _session;
     QImage _frame;
     QWidget* _preview = nullptr;
     ui::State<QString> _error{this};

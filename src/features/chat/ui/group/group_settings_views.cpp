@@ -59,11 +59,13 @@ QWidget* GroupSettingsPage::_infoView() {
             _header(false),
             _statusLine(),
             _noticeSection(false),
-            ui::shownWhile(active, ui::section({
-                                       ui::shownWhile(active, members),
-                                       ui::shownWhile([&model] { return model.canInvite(); }, invite),
-                                       ui::shownWhile([&model] { return model.canManage(); }, manage),
-                                   })),
+            // A manager whose group cannot be loaded keeps the way to the management, which then refuses.
+            ui::shownWhile([&model] { return model.isActiveMember() || model.canManage(); },
+                           ui::section({
+                               ui::shownWhile(active, members),
+                               ui::shownWhile([&model] { return model.canInvite(); }, invite),
+                               ui::shownWhile([&model] { return model.canManage(); }, manage),
+                           })),
             ui::shownWhile(active, ui::section({report})),
             ui::shownWhile([&model] { return model.isActiveMember() && model.mayDissolve(); }, dissolve),
             ui::shownWhile([&model] { return model.isActiveMember() && !model.mayDissolve() && model.mayLeave(); },

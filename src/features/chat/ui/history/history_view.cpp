@@ -191,6 +191,11 @@ bool HistoryView::_reveal(const QString& mid) {
     if (rowRect(mid).isNull()) {
         return false;
     }
+    {
+        // At once into view, however far away it is; then the last stretch glides.
+        const QScopedValueRollback steering(_steering, true);
+        scrollToRow(mid);
+    }
     // The row is measured on the way, so its place is asked again at every frame.
     glideTo(
         [this, mid] {
@@ -249,9 +254,16 @@ void HistoryView::_showMenu(const KivMessage& message, std::optional<QPoint> pos
     if (!position || selection.isEmpty() || _textKeyAt(mapFromGlobal(*position)) != _selectedKey) {
         return _handlers.onMenu(message, position);
     }
-    ui::showMenu(this, *position, {{.text = u"复制"_s, .icon = "files"_icon, .onChosen = [selection] {
-                                        QGuiApplication::clipboard()->setText(selection);
-                                    }}});
+    ui::showMenu(this, *position,
+                 {{.text = u"复制"_s,
+                   .icon = "files"_icon,
+                   .onChosen = [selection] { QGuiApplication::clipboard()->setText(selection); }},
+                  {.text = u"全选"_s, .icon = "textarea-t"_icon, .onChosen = [this, text = std::weak_ptr(_selected)] {
+                       if (const auto shown = text.lock()) {
+                           shown->selection = {0, int(shown->text().size())};
+                           update(rowRect(_selectedKey));
+                       }
+                   }}});
 }
 
 void HistoryView::mousePressEvent(QMouseEvent* event) {

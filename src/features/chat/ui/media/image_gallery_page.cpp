@@ -28,6 +28,7 @@ constexpr int kStripPadding = 12;
 constexpr int kGridColumns = 4;
 constexpr int kGridGap = 3;
 constexpr int kLoadDistance = 480;
+constexpr std::chrono::milliseconds kCentring{180};
 
 struct ImageSource {
     QString url;
@@ -43,8 +44,15 @@ ImageSource sourceOf(const ChatController& controller, const KivMessage& message
     return {controller.resourceUrl(chosen).value_or(QString()), media.localFilePath.value_or(QString())};
 }
 
-qsizetype positionOf(const QList<KivMessage>& images, const QString& key) {
-    const auto found = std::ranges::find(images, key, &imageMessageKey);
+/// The server's confirmation gives an image an id: it is still the image that was shown under its local id.
+bool isSameImage(const KivMessage& one, const KivMessage& other) {
+    return imageMessageKey(one) == imageMessageKey(other) ||
+           (!one.localId().isEmpty() && one.localId() == other.localId());
+}
+
+qsizetype positionOf(const QList<KivMessage>& images, const KivMessage& image) {
+    const auto found =
+        std::ranges::find_if(images, [&image](const KivMessage& entry) { return isSameImage(entry, image); });
     return found == images.end() ? -1 : found - images.begin();
 }
 
@@ -67,7 +75,10 @@ public:
     }
 
     /// Brings the image on show towards the middle.
-    void centre() { scrollTo(std::clamp((kThumbnail + kThumbnailGap) * _current - 100, 0, maxOffset())); }
+    void centre() {
+        glideTo([this] { return std::clamp((kThumbnail + kThumbnailGap) * _current - 100, 0, maxOffset()); },
+                kCentring);
+    }
 
     [[nodiscard]] std::vector<ui::PaintedItem> paintedItems() const override {
         std::vector<ui::PaintedItem> items;
@@ -155,9 +166,9 @@ QList<KivMessage> imageMessagesOf(const ChatController& controller) {
 ImageGalleryPage::ImageGalleryPage(ChatController& controller, Options options)
     : _controller(controller),
       _options(std::move(options)),
-      _currentKey(imageMessageKey(_options.initialMessage)),
+      _shown(_options.initialMessage),
       _strip(new ThumbnailStrip(controller, [this](int index) { _showIndex(index); })) {
-    _currentIndex = int(std::max<qsizetype>(0, positionOf(images(), _currentKey)));
+    _currentIndex = int(std::max<qsizetype>(0, positionOf(images(), _shown)));
     setBackground(ui::color::kBlack);
     setTitle([this] { return QString::number(_currentIndex() + 1) + u" / "_s + QString::number(images().size()); });
     setActions({
@@ -197,7 +208,7 @@ ImageGalleryPage::ImageGalleryPage(ChatController& controller, Options options)
 
 QList<KivMessage> ImageGalleryPage::images() const {
     QList<KivMessage> images = imageMessagesOf(_controller);
-    if (positionOf(images, imageMessageKey(_options.initialMessage)) < 0) {
+    if (positionOf(images, _options.initialMessage) < 0) {
         images.append(_options.initialMessage);
     }
     return images;
@@ -208,10 +219,15 @@ KivMessage ImageGalleryPage::current() const {
     return all[std::clamp<qsizetype>(_currentIndex(), 0, all.size() - 1)];
 }
 
+void ImageGalleryPage::opened() {
+    _strip->centre();
+}
+
 void ImageGalleryPage::sync() {
     // The history grew at either end, or lost the image on show: keep showing it, else keep the place.
     const QList<KivMessage> all = images();
-    if (const qsizetype found = positionOf(all, _currentKey); found >= 0 && found != _currentIndex()) {
+    if (const qsizetype found = positionOf(all, _shown); found >= 0) {
+        _shown = all[found];
         _currentIndex = int(found);
     } else if (_currentIndex() >= all.size()) {
         _currentIndex = int(all.size() - 1);
@@ -224,13 +240,16 @@ void ImageGalleryPage::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_Left || event->key() == Qt::Key_Right) {
         return _step(event->key() == Qt::Key_Left ? -1 : 1);
     }
+    if (event->key() == Qt::Key_Escape) {
+        return pop();
+    }
     Page::keyPressEvent(event);
 }
 
 void ImageGalleryPage::_showIndex(int index) {
     const QList<KivMessage> all = images();
     index = std::clamp<int>(index, 0, int(all.size()) - 1);
-    _currentKey = imageMessageKey(all[index]);
+    _shown = all[index];
     _currentIndex = index;
     _strip->show(all, index);
     _strip->centre();
@@ -242,7 +261,7 @@ void ImageGalleryPage::_step(int step) {
 }
 
 void ImageGalleryPage::jumpToImage(const KivMessage& message) {
-    if (const qsizetype found = positionOf(images(), imageMessageKey(message)); found >= 0) {
+    if (const qsizetype found = positionOf(images(), message); found >= 0) {
         _showIndex(int(found));
     }
 }
@@ -326,6 +345,13 @@ AllChatImagesPage::AllChatImagesPage(ChatController& controller) : _controller(c
                              .rowHeight = 120,
                              .scroll = {.onNearEnd = [this] { _loadMoreNearEnd(); }, .nearDistance = kLoadDistance}}));
     watch(&controller, &ChatController::changed);
+}
+
+void AllChatImagesPage::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape) {
+        return pop();
+    }
+    Page::keyPressEvent(event);
 }
 
 void AllChatImagesPage::_loadMoreNearEnd() {

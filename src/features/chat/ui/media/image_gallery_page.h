@@ -45,6 +45,7 @@ public:
     void jumpToImage(const KivMessage& message);
 
 private:
+    void opened() override;
     void sync() override;
     void keyPressEvent(QKeyEvent* event) override;
 
@@ -56,7 +57,8 @@ private:
 
     ChatController& _controller;
     Options _options;
-    QString _currentKey;
+    /// The image on show, which stays on show while the history changes around it.
+    KivMessage _shown;
     ui::State<int> _currentIndex{this};
     ThumbnailStrip* _strip;
     ZoomableImage* _page;
@@ -74,6 +76,7 @@ public:
     explicit AllChatImagesPage(ChatController& controller);
 
 private:
+    void keyPressEvent(QKeyEvent* event) override;
     void _loadMoreNearEnd();
 
     ChatController& _controller;

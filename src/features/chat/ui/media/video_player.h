@@ -29,7 +29,7 @@ public:
     [[nodiscard]] virtual bool isPlaying() const = 0;
     /// Width by height; 1 while the size of the picture is unknown.
     [[nodiscard]] virtual double aspectRatio() const = 0;
-    /// Where the picture shows; the player keeps it.
+    /// Where the picture shows, made once; whoever asks takes it over.
     [[nodiscard]] virtual QWidget* view() = 0;
 };
 

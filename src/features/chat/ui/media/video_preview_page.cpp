@@ -12,6 +12,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QPainter>
 
 #include <cmath>
@@ -20,6 +21,7 @@ namespace quorvia {
 namespace {
 
 constexpr auto kPlayerStartLimit = 20s;
+constexpr int kPlayerMinHeight = 180;
 constexpr ui::TextStyle kOnDark = ui::type::kBody.in(ui::color::kWhite);
 
 Task<bool> fileExists(QString path) {
@@ -88,6 +90,13 @@ VideoPreviewPage::VideoPreviewPage(Options options) : _options(std::move(options
 }
 
 VideoPreviewPage::~VideoPreviewPage() = default;
+
+void VideoPreviewPage::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape) {
+        return pop();
+    }
+    Page::keyPressEvent(event);
+}
 
 Task<> VideoPreviewPage::_start() {
     if (co_await fileExists(_options.localPath)) {
@@ -178,7 +187,7 @@ Task<> VideoPreviewPage::_save() {
         const std::optional<QString> chosen = co_await ui::pickSavePath(
             this, {.title = u"保存视频到电脑"_s, .suggestedName = source.fileName(), .extensions = {source.suffix()}});
         if (chosen && !isBlank(*chosen)) {
-            const QString target = *chosen;
+            const QString& target = *chosen;
             co_await runOnWorker([path, target] {
                 // Saving a file onto itself would empty it.
                 if (QFileInfo(target) == QFileInfo(path)) {
@@ -203,20 +212,23 @@ QWidget* VideoPreviewPage::_playerArea() {
     }
     const double reported = _player->aspectRatio();
     const double ratio = std::isfinite(reported) && reported > 0 ? reported : 16.0 / 9.0;
-    QWidget* toggle = ui::iconButton([this] { return _playing() ? "pause-fill"_icon : "play-fill"_icon; },
-                                     [this] { return _playing() ? u"暂停"_s : u"播放"_s; },
-                                     [this] {
-                                         _playing() ? _player->pause() : _player->play();
-                                         _playing = _player->isPlaying();
-                                     });
-    std::vector<ui::Layer> layers{{_player->view()}, {toggle, Qt::AlignCenter}};
+    QWidget* video = _player->view();
+    video->setMinimumSize(int(std::lround(kPlayerMinHeight * ratio)), kPlayerMinHeight);
+    video->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    QWidget* toggle =
+        ui::iconButton([this] { return _playing() ? "pause-fill"_icon : "play-fill"_icon; },
+                       [this] { return _playing() ? u"暂停"_s : u"播放"_s; },
+                       [this] {
+                           _playing() ? _player->pause() : _player->play();
+                           _playing = _player->isPlaying();
+                       },
+                       {.color = ui::color::kWhite, .fill = ui::withOpacity(ui::color::kBlack, 54), .size = 56});
+    std::vector<ui::Layer> layers{{video}, {toggle, Qt::AlignCenter}};
     if (!_localPath().isEmpty() || !isBlank(_options.url)) {
         layers.push_back({ui::textButton(u"使用系统播放器"_s, [this] { _openWithSystemPlayer(); }),
                           Qt::AlignRight | Qt::AlignTop, 12});
     }
-    QWidget* area = ui::layers(layers);
-    area->setMinimumHeight(int(320 / ratio));
-    return ui::centered(area);
+    return ui::layers(layers);
 }
 
 } // namespace quorvia

@@ -90,7 +90,7 @@ void VideoTiles::place(ui::RowLayout& row, const QRect& box, const KivMessage& m
                        caption(message), gestures);
     } else {
         row.box(box, ui::color::kIcon, 6);
-        row.icon({box.center() - QPoint(23, 23), QSize(46, 46)}, "film"_icon, ui::withOpacity(ui::color::kWhite, 70));
+        row.icon({box.center() - QPoint(23, 23), QSize(46, 46)}, "film"_icon, ui::withOpacity(ui::color::kWhite, 22));
         row.region(caption(message), {.rect = box, .gestures = gestures, .radius = 6});
     }
     row.box(box, ui::withOpacity(ui::color::kBlack, 12), 6);
@@ -122,9 +122,12 @@ void VideoTiles::place(ui::RowLayout& row, const QRect& box, const KivMessage& m
                  kBadgeText);
     }
     const QRect line = box.adjusted(8, box.height() - 6 - kCaptionText.lineHeight(), -8, -6);
-    row.text(line.translated(0, 1), ui::fitLine(caption(message), kCaptionText, line.width()),
-             ui::type::kCaption.in(ui::withOpacity(ui::color::kBlack, 60)));
-    row.text(line, ui::fitLine(caption(message), kCaptionText, line.width()), kCaptionText);
+    const QString shown = ui::fitLine(caption(message), kCaptionText, line.width());
+    // The shadow is only paint; the caption is read once.
+    row.paint(line.translated(0, 1), [shown](QPainter& painter, const QRect& box) {
+        ui::drawLine(painter, box, shown, ui::type::kCaption.in(ui::withOpacity(ui::color::kBlack, 60)));
+    });
+    row.text(line, shown, kCaptionText);
 }
 
 QString VideoTiles::badgeText(const KivMessage& message) const {

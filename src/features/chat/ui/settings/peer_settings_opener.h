@@ -5,14 +5,9 @@
 
 namespace quorvia {
 
-class ChatController;
+class ChatPage;
 
-namespace ui {
-class Page;
-}
-
-/// Pushes the one-to-one settings over the chat page. When the friend was deleted there, a chat page of its own route
-/// in a narrow window closes too.
-Task<> openPeerSettings(ui::Page* chatPage, ChatController& controller, KivChat chat);
+/// Pushes the one-to-one settings over the chat page, which closes too once the friend is deleted there.
+Task<> openPeerSettings(ChatPage* chatPage, KivChat chat);
 
 } // namespace quorvia

@@ -6,6 +6,7 @@
 #include "features/chat/data/controller/chat_controller.h"
 #include "features/chat/domain/json_readers.h"
 #include "features/chat/ui/conversation/chat_online_indicator.h"
+#include "features/navigation/screen_opener.h"
 #include "shared/components/image/kiv_safe_avatar.h"
 #include "shared/components/image/zoomable_image.h"
 
@@ -151,8 +152,11 @@ QWidget* PeerSettingsPage::_presenceSection() {
 }
 
 QWidget* PeerSettingsPage::_actionsSection() {
-    QWidget* report =
-        ui::tile({.icon = "flag"_icon, .title = u"举报"_s, .subtitle = u"填写文字并上传图片证据"_s, .chevron = true});
+    QWidget* report = ui::tile({.icon = "flag"_icon,
+                                .title = u"举报"_s,
+                                .subtitle = u"填写文字并上传图片证据"_s,
+                                .chevron = true,
+                                .onTap = [this] { ScreenOpener::current().openChatReport(_controller, _chat); }});
     QWidget* remove = ui::tile({.icon = "person-x"_icon,
                                 .title = u"删除好友"_s,
                                 .subtitle = u"删除后可以重新发送好友申请"_s,

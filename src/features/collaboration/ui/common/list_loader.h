@@ -29,6 +29,8 @@ public:
     /// The failure's text of the newest load; cleared when a load starts.
     [[nodiscard]] const std::optional<QString>& error() const { return _error(); }
     [[nodiscard]] int generation() const { return _generation; }
+    /// Grows whenever the items change, for views that rebuild on it.
+    [[nodiscard]] int revision() const { return _items.revision(); }
 
     /// Takes over a request that already runs, keeping the items shown until its reply. Answers whether this load
     /// was still the newest when it ended, and then whether it succeeded. Never fails.

@@ -57,6 +57,7 @@ QWidget* segment(Shape shape, const Choice::Entry& entry, const Condition& chose
                       {.gap = 6, .padding = {14, 0}, .justify = Align::Center}));
     segment->setFixedHeight(shape == Shape::Tab ? 40 : 30);
     bindValue(segment, chosen, &QAbstractButton::setChecked);
+    segment->setEnabled(entry.enabled);
     return named(entry.label, segment);
 }
 
@@ -110,8 +111,11 @@ private:
     void _open() {
         MenuItems items;
         for (const Choice::Entry& entry : _choice.entries()) {
-            items.push_back(
-                {.text = entry.label(), .icon = entry.icon, .onChosen = entry.choose, .checked = entry.chosen});
+            items.push_back({.text = entry.label(),
+                             .icon = entry.icon,
+                             .onChosen = entry.choose,
+                             .enabled = entry.enabled,
+                             .checked = entry.chosen});
         }
         showMenuUnder(this, std::move(items), {.minWidth = std::max(width(), MenuOptions().minWidth)});
     }

@@ -15,6 +15,8 @@ struct Option {
     T value;
     Text label;
     Icon icon;
+    /// A disabled option is shown greyed out and cannot be chosen.
+    bool enabled = true;
 };
 
 template <class T>
@@ -47,6 +49,7 @@ struct Choice {
         Icon icon;
         bool chosen = false;
         Action choose;
+        bool enabled = true;
     };
 
     template <class T>
@@ -57,7 +60,8 @@ struct Choice {
             std::vector<Entry> result;
             for (const Option<T>& option : from.options()) {
                 result.push_back({option.label, option.icon, option.value == current,
-                                  [onChanged = from.onChanged, value = option.value] { onChanged(value); }});
+                                  [onChanged = from.onChanged, value = option.value] { onChanged(value); },
+                                  option.enabled});
             }
             return result;
         };

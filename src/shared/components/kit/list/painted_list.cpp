@@ -16,6 +16,7 @@ namespace quorvia::ui {
 
 PaintedList::PaintedList(ListOptions options)
     : Scroller(Qt::Vertical, options.scroll), _options(std::move(options)), _store(std::make_unique<RowStore>()) {
+    _exposeToAssistiveTechnology();
     setFocusPolicy(Qt::TabFocus);
     setMouseTracking(true);
     for (QWidget** end : {&_options.footer, &_options.header}) {

@@ -48,6 +48,12 @@ public:
     /// `Align::Fill` scrolls as little as shows the row. Answers whether there is such a row.
     bool scrollToRow(const QString& key, Align align = Align::Fill);
 
+    /// The row's layout while it is laid out, as it is in view; else null.
+    [[nodiscard]] const RowLayout* rowLayout(const QString& key) const;
+    /// Taps the row, or one of its regions, as Enter would; or opens its menu, as the menu key would.
+    void activate(const QString& key, int region = -1);
+    void openMenu(const QString& key, int region = -1);
+
     [[nodiscard]] std::vector<PaintedItem> paintedItems() const override;
     [[nodiscard]] QSize sizeHint() const override;
 
@@ -77,6 +83,7 @@ private:
         bool atEnd = false;
     };
 
+    static void _exposeToAssistiveTechnology();
     [[nodiscard]] Anchor _anchor() const;
     void _settle(Anchor anchor);
     void _layOut(int index);

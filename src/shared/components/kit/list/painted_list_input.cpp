@@ -42,6 +42,19 @@ Gestures PaintedList::_gesturesOf(const std::optional<Spot>& spot) const {
             .onSecondaryClick = own.secondaryClick() ? own.secondaryClick() : row.secondaryClick()};
 }
 
+const RowLayout* PaintedList::rowLayout(const QString& key) const {
+    const int index = _store->indexOf(key);
+    return index < 0 ? nullptr : _store->at(index).layout.get();
+}
+
+void PaintedList::activate(const QString& key, int region) {
+    react(this, _gesturesOf(Spot{key, region}).onTap);
+}
+
+void PaintedList::openMenu(const QString& key, int region) {
+    react(this, _gesturesOf(Spot{key, region}).secondaryClick(), mapToGlobal(rowRect(key).center()));
+}
+
 void PaintedList::_move(std::optional<Spot>& marker, std::optional<Spot> spot) {
     if (marker == spot) {
         return;

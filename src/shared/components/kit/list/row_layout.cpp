@@ -103,6 +103,7 @@ void RowLayout::region(const QString& name, Region region) {
     if (!name.isEmpty()) {
         _items.push_back({.name = name, .rect = region.rect, .enabled = !region.gestures.isEmpty()});
     }
+    region.name = name;
     _regions.push_back(std::move(region));
 }
 

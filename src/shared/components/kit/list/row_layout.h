@@ -41,6 +41,8 @@ public:
         Gestures gestures;
         QString toolTip;
         int radius = 8;
+        /// What it is found and read out by; `region` fills it in.
+        QString name;
     };
 
     RowLayout(int width, int height, Action repaint);

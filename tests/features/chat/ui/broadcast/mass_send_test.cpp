@@ -92,10 +92,27 @@ TEST_F(BroadcastScreens, RefusesTheThousandAndFirstTargetAndKeepsTheSelection) {
     EXPECT_TRUE(ui.seesMessage("单次转发或群发最多1000个对象（单聊好友和群聊合计），请减少选择范围。"));
     EXPECT_TRUE(ui.has("已选 1000 / 1000 个对象"));
     EXPECT_TRUE(ui.has("0/1 已选"));
+    ui.click("清空选择");
+    EXPECT_TRUE(ui.sees("已选 0 / 1000 个对象"));
+    EXPECT_FALSE(ui.isEnabled("清空选择"));
 }
 
 TEST_F(BroadcastScreens, TheTabKeepsItsSelectionAndClearsOnlyItsContentAfterABroadcast) {
+    chat.friends.addLabel(me, "研发", {chen, wang});
+    chat.friends.addLabel(me, "空组");
+    server.script("/friend/labelList.tio_x").reply(standin::Reply::fail("分组服务维护中"));
     MassSendPage* tab = openComposer({.embedded = true});
+    EXPECT_TRUE(ui.sees("好友分组加载失败"));
+    EXPECT_TRUE(ui.has("分组服务维护中"));
+    EXPECT_TRUE(ui.has("陈远")) << "the directory shows all the same";
+    ui.click("重试");
+    EXPECT_TRUE(ui.seesNo("好友分组加载失败"));
+    ui.click("研发 2");
+    EXPECT_TRUE(ui.sees("已选 2 / 1000 个对象"));
+    ui.click("研发 2");
+    EXPECT_TRUE(ui.sees("已选 0 / 1000 个对象"));
+    ui.click("空组 0");
+    EXPECT_TRUE(ui.seesMessage("这个分组暂无好友"));
     ui.click("陈远");
     ui.click("录制群发语音");
     clock.advance(900ms);
@@ -106,7 +123,17 @@ TEST_F(BroadcastScreens, TheTabKeepsItsSelectionAndClearsOnlyItsContentAfterABro
     ui.click("录制群发语音");
     clock.advance(61s);
     EXPECT_TRUE(ui.sees("语音 01:00")) << "a minute ends the recording";
+    ui.shoot("broadcast/voice_clip");
+    ui.resize({420, 720});
+    EXPECT_TRUE(ui.sees("群发给 1 个对象"));
+    EXPECT_FALSE(ui.has("群发 (1)")) << "a narrow window shows the send icon alone";
+    ui.shoot("broadcast/narrow");
+    ui.resize({1280, 800});
     const QString replaced = recorder->path;
+    ui.files().willFail("磁盘不可读");
+    ui.click("选择群发图片");
+    EXPECT_TRUE(ui.seesMessage("选择图片失败：磁盘不可读"));
+    EXPECT_TRUE(ui.has("语音 01:00"));
     ui.files().willChoose({writePicture("photo.png", 1)});
     ui.click("选择群发图片");
     EXPECT_TRUE(ui.sees("photo.png"));
@@ -123,6 +150,29 @@ TEST_F(BroadcastScreens, TheTabKeepsItsSelectionAndClearsOnlyItsContentAfterABro
     tab->setActive(true);
     waitUntil([&] { return server.count("/friend/labelList.tio_x") == 1; });
     EXPECT_TRUE(ui.sees("已选 1 / 1000 个对象"));
+}
+
+TEST_F(BroadcastScreens, ABroadcastFinishesWithoutItsScreen) {
+    chat.addFriends(me, 248);
+    openComposer();
+    ui.click(Target("全选/取消").nth(0));
+    ui.click("录制群发语音");
+    clock.advance(5s);
+    ui.click("完成录音");
+    const QString clip = recorder->path;
+    standin::Script& second = server.script("/chat/sendGroupMsg.tio_x").after(1).hold();
+    ui.click("群发 (250)");
+    ui.click("确认发送");
+    waitUntil([&] { return second.waiting() == 1; });
+    ui.back();
+    await(*closed);
+    settle();
+    EXPECT_TRUE(QFile::exists(clip)) << "the batches to come need it";
+
+    second.release();
+    waitUntil([&] { return batches().size() == 3; });
+    waitUntil([&] { return !QFile::exists(clip); });
+    EXPECT_EQ(chat.state.mailbox(me).broadcasts.size(), 3);
 }
 
 TEST_F(BroadcastScreens, TheMicrophoneNeverStaysOnWithoutTheScreen) {

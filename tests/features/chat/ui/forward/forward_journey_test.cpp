@@ -1,5 +1,4 @@
 #include "features/chat/ui/conversation/chat_page.h"
-#include "features/chat/ui/forward/forward_message_page.h"
 #include "support/chat_session/chat_device.h"
 #include "support/standin/test_server.h"
 #include "support/ui/ui_driver.h"
@@ -12,7 +11,6 @@ namespace {
 
 using standin::Id;
 using standin::Reply;
-using standin::toGroup;
 using standin::toUser;
 
 const QString kLimitText = u"单次转发或群发最多1000个对象（单聊好友和群聊合计），请减少选择范围。"_s;
@@ -25,15 +23,16 @@ protected:
         chat.forwards.pace = 1;
     }
 
-    /// Opens the chat with the peer, says something there, and starts forwarding it.
-    Task<std::optional<ForwardTaskProgress>> forwardASentMessage() {
+    /// Opens the chat with the peer, says something there, and forwards it from its menu.
+    void forwardASentMessage() {
         app.start();
         app->openChat(app.chatWith(toUser(peer)));
-        chatPage = new ChatPage(*app.controller);
-        ui.push(chatPage);
+        ui.push(new ChatPage(*app.controller));
         app.roundTrip();
-        const KivMessage sent = app.say("排期已确认，周五发布");
-        return forwardWithPicker(chatPage, *app.controller, {sent});
+        app.say("排期已确认，周五发布");
+        ui.rightClick("排期已确认，周五发布");
+        ui.click("转发");
+        ui.waitFor("转发 1 条消息");
     }
 
     QString groupId() { return app->groups().isEmpty() ? QString() : app->groups().first().groupid; }
@@ -47,11 +46,10 @@ protected:
     const Id zhouNing = chat.addFriend(me, "周宁");
     ChatDevice app{server, clock, me};
     UiDriver ui{QSize(900, 720)};
-    ChatPage* chatPage = nullptr;
 };
 
 TEST_F(ForwardScreens, ForwardsToALabelAndAGroupOnAFreshProfileAndFollowsTheJob) {
-    const auto forwarded = forwardASentMessage();
+    forwardASentMessage();
     // Nothing had loaded the directory before the picker.
     EXPECT_TRUE(ui.sees("好友（3）"));
     EXPECT_TRUE(ui.sees("群聊（1）"));
@@ -61,14 +59,25 @@ TEST_F(ForwardScreens, ForwardsToALabelAndAGroupOnAFreshProfileAndFollowsTheJob)
     EXPECT_TRUE(ui.sees(u"UID %1"_s.arg(suQing)));
     EXPECT_TRUE(ui.isChecked("苏晴"));
     ui.click(u"群 "_s + groupId());
+    // The friends who share the group come on demand, and each friend counts once.
+    ui.click("选择后按需加载群内好友（单次最多1000人）");
+    EXPECT_TRUE(ui.sees("已选择，群内好友去重合计 2 位"));
+    EXPECT_TRUE(ui.sees(u"UID %1 · 来自标签"_s.arg(peer)));
     ui.shoot("chat/forward_picker");
-    ui.click("转发给 3/1000 个对象");
+    ui.click("转发给 4/1000 个对象");
 
-    EXPECT_TRUE(ui.seesMessage("转发任务已提交：3 个对象，可继续聊天"));
-    ASSERT_TRUE(forwarded.isDone());
+    EXPECT_TRUE(ui.seesMessage("转发任务已提交：4 个对象，可继续聊天"));
     ui.waitFor("暂停转发");
     ui.shoot("chat/forward_banner");
+    server.script("/chat/msgForwardPause.tio_x").reply(Reply::fail("服务繁忙"));
     ui.click("暂停转发");
+    EXPECT_TRUE(ui.seesMessage("转发任务暂停失败：服务繁忙"));
+    standin::Script& pausing = server.script("/chat/msgForwardPause.tio_x").hold();
+    ui.click("暂停转发");
+    waitUntil([&] { return pausing.waiting() == 1; });
+    EXPECT_FALSE(ui.isEnabled("暂停转发"));
+    EXPECT_TRUE(ui.isEnabled("关闭转发状态提示"));
+    pausing.release();
     EXPECT_TRUE(ui.sees("继续转发"));
     EXPECT_TRUE(ui.sees(containing("任务已暂停，可继续聊天")));
     ui.click("继续转发");
@@ -82,18 +91,21 @@ TEST_F(ForwardScreens, ForwardsToALabelAndAGroupOnAFreshProfileAndFollowsTheJob)
     ui.click("立即刷新转发进度");
     EXPECT_TRUE(ui.seesNo("转发任务状态暂时无法同步"));
 
-    clock.advanceUntil([&] { return chat.messages(zhouNing, toUser(me)).size() == 1; }, 2s);
-    for (const Id reached : {suQing, zhouNing}) {
+    clock.advanceUntil([&] { return app->forwardTask() && app->forwardTask()->isFinished(); }, 2s);
+    for (const Id reached : {peer, suQing, zhouNing}) {
         EXPECT_EQ(chat.messages(reached, toUser(me)).last().content, "排期已确认，周五发布");
     }
     EXPECT_EQ(server.count("/chat/msgForward.tio_x"), 1);
+    // A finished job keeps only its outcome and the close button.
+    EXPECT_TRUE(ui.sees("转发完成：4/4"));
+    EXPECT_EQ(ui.count("暂停转发") + ui.count("继续转发") + ui.count("立即刷新转发进度"), 0);
     ui.click("关闭转发状态提示");
     EXPECT_TRUE(ui.seesNo("关闭转发状态提示"));
 }
 
 TEST_F(ForwardScreens, RefusesTheThousandAndFirstTarget) {
     chat.addFriends(me, 997);
-    const auto forwarded = forwardASentMessage();
+    forwardASentMessage();
     ui.click("全选好友（最多1000）");
     EXPECT_TRUE(ui.sees("转发给 1000/1000 个对象"));
     ui.click("全选群聊（最多1000）");
@@ -105,8 +117,8 @@ TEST_F(ForwardScreens, RefusesTheThousandAndFirstTarget) {
     ui.click("全选群聊（最多1000）");
     EXPECT_TRUE(ui.sees("转发给 1/1000 个对象"));
     ui.back();
-    await(forwarded);
-    EXPECT_FALSE(forwarded.result());
+    EXPECT_TRUE(ui.seesNo("转发 1 条消息"));
+    EXPECT_EQ(server.count("/chat/msgForward.tio_x"), 0);
 }
 
 } // namespace

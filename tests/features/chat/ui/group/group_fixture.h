@@ -10,6 +10,7 @@
 #include "support/chat_session/chat_device.h"
 #include "support/environment.h"
 #include "support/host/fake_host.h"
+#include "support/navigation/null_screen_opener.h"
 #include "support/printers.h"
 #include "support/standin/test_server.h"
 #include "support/ui/ui_driver.h"
@@ -22,14 +23,8 @@
 namespace quorvia::testing {
 
 /// Notes which screens of other features the group screens ask for.
-class RecordingOpener final : public ScreenOpener {
+class RecordingOpener final : public NullScreenOpener {
 public:
-    Task<> openUserAgreement() override { return Task<>::ready(); }
-    Task<> openPrivacyPolicy() override { return Task<>::ready(); }
-    Task<> openSdkDisclosure() override { return Task<>::ready(); }
-    Task<> openBrandAccountBindings() override { return Task<>::ready(); }
-    Task<> openFavorites() override { return Task<>::ready(); }
-    Task<> openAddFriend(ChatController&) override { return Task<>::ready(); }
     Task<> openChatReport(ChatController&, const KivChat& chat) override {
         reported.append(chat.name());
         return Task<>::ready();
@@ -37,11 +32,6 @@ public:
     Task<bool> openGroupSettings(ChatController& controller, const KivChat& chat) override {
         return isTrue(navigator->push<bool>(new GroupSettingsPage(controller, chat), u"group_settings"_s));
     }
-
-    Task<> openChatHistorySearch(ChatController&, const KivChat&) override { return Task<>::ready(); }
-    Task<> openCreateGroup(ChatController&, std::function<void()>) override { return Task<>::ready(); }
-    Task<> openGroupSearch(ChatController&, std::function<void()>) override { return Task<>::ready(); }
-    Task<> openMassSend(ChatController&) override { return Task<>::ready(); }
 
     QStringList reported;
     ui::Navigator* navigator = nullptr;

@@ -1,13 +1,20 @@
 #include "base/files.h"
+#include "core/network/api_errors.h"
+#include "core/platform/host_channel.h"
 #include "features/chat/domain/message/media_info.h"
 #include "features/chat/ui/actions/message_opener.h"
 #include "features/chat/ui/conversation/chat_page.h"
 #include "features/chat/ui/history/history_view.h"
 #include "features/chat/ui/media/video_cache.h"
+#include "features/chat/ui/media/video_preview_page.h"
 #include "shared/components/image/zoomable_image.h"
+#include "standin/chat/media/samples.h"
+#include "standin/chat/rules/call_exchange.h"
 #include "standin/script.h"
+#include "support/chat/fake_rtc_engine.h"
 #include "support/chat_session/chat_device.h"
 #include "support/environment.h"
+#include "support/host/fake_host.h"
 #include "support/printers.h"
 #include "support/services/fake_shell.h"
 #include "support/standin/test_server.h"
@@ -103,21 +110,41 @@ protected:
     standin::Chat& chat = server.family<standin::Chat>();
     const Id me = chat.addUser("林晓");
     const Id peer = chat.addFriend(me, "陈远");
-    ChatDevice app{server, clock, me};
+    std::shared_ptr<FakeRtcEngine> engine = std::make_shared<FakeRtcEngine>();
+    ChatDevice app{server, clock, me,
+                   [this](ChatController::Setup& setup) { setup.createRtcEngine = [fake = engine] { return fake; }; }};
     UiDriver ui{QSize(830, 720)};
 };
+
+TEST_F(MediaScreens, ACallRecordCallsAgain) {
+    FakeHost host;
+    HostConnection connection{host};
+    chat.messenger.post(peer, toUser(me),
+                        standin::chat::callRecord(standin::chat::CallType::Video, standin::chat::Hangup::Normal, 65));
+    startAndOpen();
+    ui.click("再次呼叫");
+    waitUntil([&] { return app->callState().mode != KivCallMode::idle; });
+    EXPECT_EQ(app->callState().type, KivCallType::video);
+    EXPECT_EQ(app->callState().peerUid, QString::number(peer));
+    await(app->endCurrentCall());
+}
 
 TEST_F(MediaScreens, PagesZoomsLoadsOlderImagesAndLocatesOne) {
     const Id oldest = chat.sendFile(peer, toUser(me), Image, "早期.png", picture(Qt::darkCyan));
     chat.sayMany(peer, toUser(me), 120);
     chat.sendFile(peer, toUser(me), Image, "草图.png", picture(Qt::darkBlue));
-    chat.sendFile(peer, toUser(me), Image, "定稿.png", picture(Qt::darkGreen));
+    const QByteArray finalDraft = picture(Qt::darkGreen);
+    chat.sendFile(peer, toUser(me), Image, "定稿.png", finalDraft);
     startAndOpen();
     ui.waitFor("消息 120");
 
     ui.click("图片");
     EXPECT_TRUE(ui.sees("1 / 2"));
     ui.press(Qt::Key_Right);
+    EXPECT_TRUE(ui.sees("2 / 2"));
+    ui.click("缩略图 1");
+    EXPECT_TRUE(ui.sees("1 / 2"));
+    ui.click("下一张");
     EXPECT_TRUE(ui.sees("2 / 2"));
     ui.wheel("图片", -3);
     const auto zoomed = [this] {
@@ -131,6 +158,11 @@ TEST_F(MediaScreens, PagesZoomsLoadsOlderImagesAndLocatesOne) {
     };
     EXPECT_TRUE(zoomed());
     ui.shoot("chat/image_gallery");
+    const QString saved = testPath("定稿副本.png");
+    ui.files().willChoose({saved});
+    ui.click("保存到相册");
+    EXPECT_TRUE(ui.seesMessage("图片已保存"));
+    EXPECT_EQ(readFile(saved), finalDraft);
 
     ui.click("全部图片");
     EXPECT_TRUE(ui.sees("全部图片（2）"));
@@ -144,7 +176,10 @@ TEST_F(MediaScreens, PagesZoomsLoadsOlderImagesAndLocatesOne) {
     });
     ui.shoot("chat/all_images");
     ui.longPress("图片 " + QString::number(oldest));
-    waitUntil([&] { return history().visibleKeys().contains(QString::number(oldest)); });
+    waitUntil([&] {
+        clock.advance(50ms);
+        return history().visibleKeys().contains(QString::number(oldest));
+    });
     EXPECT_FALSE(ui.has(containing("全部图片")));
 }
 
@@ -188,6 +223,24 @@ TEST_F(MediaScreens, DownloadsAVideoWithACancelAndARetryAndSavesIt) {
     held.release();
 }
 
+TEST_F(MediaScreens, ADownloadEndsWithItsMessageNotWithScrolling) {
+    startAndOpen();
+    const Id mid = chat.sendFile(peer, toUser(me), Video, "发布会.mp4", QByteArray(128 * 1024, 'p'));
+    const QString path = servedPath(mid);
+    standin::Script& held = server.script(path).holdBody(1024);
+    ui.click("下载");
+    waitUntil([&] { return held.waiting() == 1; });
+    const auto partials = [] { return QDir(video_cache::folder()).entryList({"*.download"}, QDir::Files); };
+    waitUntil([&] { return partials().size() == 1; });
+    chat.sayMany(peer, toUser(me), 30);
+    ui.waitFor("消息 30");
+    EXPECT_EQ(partials().size(), 1);
+
+    await(app->deleteMessages({app->messages().first()}));
+    waitUntil([&] { return partials().isEmpty(); });
+    held.release();
+}
+
 TEST_F(MediaScreens, AnEmptyVideoIsNoVideo) {
     startAndOpen();
     const QString path = servedPath(chat.sendFile(peer, toUser(me), Video, "空.mp4", "x"));
@@ -204,8 +257,11 @@ TEST_F(MediaScreens, CardsLeadToAFriendAStrangerAndAGroup) {
     chat.sendCard(peer, toUser(me), toUser(stranger));
     chat.sendCard(peer, toUser(me), toGroup(group.id));
     chat.sendCard(peer, toUser(me), toUser(friendId));
+    chat.messenger.post(peer, toUser(me), {.type = standin::ContentType::Card, .content = R"({"cardtype":1})"});
     startAndOpen();
     ui.waitFor("苏晴");
+    ui.click(R"({"cardtype":1})");
+    EXPECT_TRUE(ui.seesMessage("名片信息不完整"));
 
     ui.click("王磊");
     ui.click("发送好友申请");
@@ -214,8 +270,12 @@ TEST_F(MediaScreens, CardsLeadToAFriendAStrangerAndAGroup) {
     ui.click("设计评审");
     EXPECT_EQ(ui.textOf("入群申请说明"), "我是林晓");
     ui.shoot("chat/join_from_card");
+    ui.fill("入群申请说明", "  ");
     ui.click("申请加入");
     EXPECT_TRUE(ui.seesMessage("入群请求已提交，开启审核的群需管理员通过"));
+    const standin::Request join = server.lastRequest("/group/applyJoinGroup.tio_x");
+    EXPECT_EQ(join.parameter("applymsg"), "");
+    EXPECT_EQ(join.parameter("applyType"), "3");
 
     ui.click("苏晴");
     waitUntil([&] { return app->activeChat() && app->activeChat()->name() == "苏晴"; });
@@ -228,13 +288,156 @@ TEST_F(MediaScreens, OpensAPictureFileInPlaceAndPlaysAVoiceNote) {
     chat.sendFile(peer, toUser(me), standin::ContentType(ContentType::kVoice), "留言.m4a", "voice");
     startAndOpen();
     ui.click("截图.PNG");
-    EXPECT_TRUE(ui.sees("截图.PNG"));
+    ui.waitFor("返回");
+    EXPECT_THAT(ui.texts(), ::testing::ElementsAre("返回", "截图.PNG", "图片"));
     EXPECT_TRUE(shell.opened.isEmpty());
     ui.shoot("chat/file_image_preview");
-    ui.back();
+    ui.press(Qt::Key_Escape);
+    EXPECT_TRUE(ui.seesNo("返回"));
     ui.click("播放语音");
     waitUntil([&] { return !shell.opened.isEmpty(); });
     EXPECT_TRUE(shell.opened.first().endsWith(".m4a"));
+}
+
+QString failureOf(const Task<QString>& task) {
+    try {
+        await(task);
+    } catch (const std::exception& failure) {
+        return userFacingNetworkError(failure);
+    }
+    return {};
+}
+
+TEST_F(MediaScreens, CallersOfOneVideoShareOneTransfer) {
+    startAndOpen();
+    const QString path = servedPath(chat.sendFile(peer, toUser(me), Video, "周会.mp4", QByteArray(64 * 1024, 'w')));
+    const QString url = app->resourceUrl(path).value();
+    standin::Script& held = server.script(path).holdBody(1024);
+    QList<double> shares;
+    const Task<QString> first = video_cache::download(url, [&](double share) { shares.append(share); });
+    const Task<QString> second = video_cache::download(" " + url + " ");
+    waitUntil([&] { return held.waiting() == 1; });
+    held.release();
+    EXPECT_EQ(await(first), await(second));
+    EXPECT_EQ(held.hits(), 1);
+    ASSERT_FALSE(shares.isEmpty());
+    EXPECT_EQ(shares.last(), 1);
+
+    server.script(path).reply(Reply::raw(404));
+    EXPECT_EQ(failureOf(video_cache::download(url + "?v=2")), "视频下载失败：HTTP 404");
+    const auto cancellation = std::make_shared<video_cache::Cancellation>();
+    cancellation->cancel();
+    EXPECT_EQ(failureOf(video_cache::download(url + "?v=3", {}, cancellation)), "视频下载已取消");
+}
+
+TEST_F(MediaScreens, AVideoSentFromHereUploadsAndPlaysFromItsOwnFile) {
+    startAndOpen();
+    const QString file = testPath("评审.mp4");
+    writeFileAtomically(file, standin::chat::samples::video(1, 2));
+    standin::Script& upload = server.script("/chat/initUpload.tio_x").holdRequest();
+    const Task<bool> sent = app->sendVideo(file, "评审.mp4");
+    EXPECT_TRUE(ui.sees("上传 0%"));
+    ui.shoot("chat/video_uploading");
+    upload.release();
+    EXPECT_TRUE(await(sent));
+    ui.waitFor("播放视频");
+    EXPECT_TRUE(QDir(video_cache::folder()).entryList(QDir::Files).isEmpty());
+    ui.click("播放视频");
+    EXPECT_TRUE(ui.sees("当前设备无法直接播放，可使用系统播放器打开"));
+}
+
+/// Plays whatever is not a file.
+class StreamPlayer final : public VideoPlayer {
+public:
+    explicit StreamPlayer(Source source) : _source(std::move(source)) {}
+    Task<> initialize() override {
+        const Completer<> done;
+        if (_source.isFile) {
+            done.fail(Error(u"no file"_s));
+        } else {
+            done.complete();
+        }
+        return done.task();
+    }
+    void play() override { _playing = true; }
+    void pause() override { _playing = false; }
+    [[nodiscard]] bool isPlaying() const override { return _playing; }
+    [[nodiscard]] double aspectRatio() const override { return 0; }
+    [[nodiscard]] QWidget* view() override { return new QWidget; }
+
+private:
+    Source _source;
+    bool _playing = false;
+};
+
+TEST_F(MediaScreens, ThePreviewPlaysTheFirstSourceThatWorksAndSavesWithoutHarm) {
+    startAndOpen();
+    const QString path = servedPath(chat.sendFile(peer, toUser(me), Video, "复盘.mp4", QByteArray(4096, 'r')));
+    const QString url = app->resourceUrl(path).value();
+    const QString local = testPath("本地.mp4");
+    writeFileAtomically(local, "本地视频");
+
+    ui.push(new VideoPreviewPage({.localPath = local, .url = url, .createPlayer = [](auto source) {
+                                      return std::make_unique<StreamPlayer>(std::move(source));
+                                  }}));
+    ui.waitFor("暂停");
+    ui.shoot("chat/video_playing");
+    ui.click("暂停");
+    EXPECT_TRUE(ui.sees("播放"));
+    EXPECT_TRUE(ui.has("使用系统播放器"));
+    ui.back();
+
+    server.script(path).reply(Reply::raw(503)).always();
+    ui.push(new VideoPreviewPage({.url = url}));
+    EXPECT_TRUE(ui.sees("视频加载失败，请检查网络后重试"));
+    ui.press(Qt::Key_Escape);
+
+    ui.push(new VideoPreviewPage({.localPath = local}));
+    ui.waitFor("当前设备无法直接播放，可使用系统播放器打开");
+    ui.files().willChoose({local});
+    ui.click("保存到电脑");
+    EXPECT_TRUE(ui.seesMessage("视频已保存到电脑"));
+    EXPECT_EQ(readFile(local), "本地视频");
+}
+
+TEST_F(MediaScreens, AnImageWithoutAnIdCannotBeLocated) {
+    startAndOpen();
+    const QString file = testPath("白板.png");
+    writeFileAtomically(file, picture(Qt::darkMagenta));
+    // However the picture goes up, it waits.
+    standin::Script& upload = server.script("*")
+                                  .when([](const standin::Request& request) {
+                                      return request.path.contains("/mediaasset/") ||
+                                             request.path.contains("/chat/img") || request.path.contains("pload");
+                                  })
+                                  .holdRequest()
+                                  .always();
+    const Task<bool> sent = app->sendImage(file, "白板.png");
+    ui.click("图片");
+    EXPECT_TRUE(ui.sees("1 / 1"));
+    ui.longPress("图片");
+    ui.click("定位到原消息");
+    EXPECT_TRUE(ui.seesMessage("这张图片还没有可定位的消息 ID"));
+    EXPECT_TRUE(ui.has("发送"));
+
+    // Confirmed while the viewer shows it, the image stays the one on show and is not listed twice.
+    ui.click("图片");
+    EXPECT_TRUE(ui.sees("1 / 1"));
+    upload.release();
+    EXPECT_TRUE(await(sent));
+    app.roundTrip();
+    EXPECT_TRUE(ui.sees("1 / 1"));
+    EXPECT_FALSE(ui.has("1 / 2"));
+}
+
+TEST_F(MediaScreens, AGroupCardOfOnesOwnGroupOpensIt) {
+    standin::chat::Group& group = chat.addGroup(peer, {me}, "发布小组");
+    chat.sendCard(peer, toUser(me), toGroup(group.id));
+    startAndOpen();
+    ui.click("发布小组");
+    waitUntil([&] { return app->activeChat() && app->activeChat()->isGroup(); });
+    EXPECT_TRUE(ui.sees("返回"));
+    EXPECT_TRUE(ui.sees("发布小组"));
 }
 
 } // namespace

@@ -31,6 +31,14 @@ TEST(KeywordRanges, MarkEveryOccurrenceAsWrittenWithoutOverlaps) {
     }
 }
 
+TEST(SearchResultSummary, AddsTheFileNameOnlyWhereTheSummaryLacksIt) {
+    const auto hit = [](int type, const QString& text) { return KivMessage({.text = text, .contentType = type}); };
+    const QString file = Json::object({{"filename", " 报价单.pdf "}, {"url", "/f/1"}}).encode();
+    EXPECT_EQ(searchResultSummary(hit(ContentType::kFile, file)), "[文件] 报价单.pdf");
+    EXPECT_EQ(searchResultSummary(hit(ContentType::kText, "  报价单.pdf 已更新 ")), "报价单.pdf 已更新");
+    EXPECT_EQ(searchResultSummary(hit(ContentType::kText, "  ")), "[暂不支持的消息]");
+}
+
 using ChatHistorySearchScreens = SideScreens;
 
 TEST_F(ChatHistorySearchScreens, SearchesEverywhereThenInTheGroupAndNeverShowsAStaleAnswer) {

@@ -22,8 +22,15 @@ protected:
 
 TEST_F(GroupEntryScreens, CreatesAGroupFromFilteredFriendsAndLandsInItsChat) {
     chat.addFriend(me, "Chen Jie");
+    standin::Script& outage = server.script("/chat/mailList").reply(standin::Reply::fail("通讯录维护中")).always();
     start(false);
     const auto closed = ui.push(new CreateGroupPage(*app.controller, countOpened), "create_group");
+    EXPECT_TRUE(ui.sees("通讯录维护中"));
+    EXPECT_TRUE(ui.has("暂无可选择好友"));
+    outage.cancel();
+    ui.click("重试");
+    EXPECT_TRUE(ui.sees("王思琪"));
+    EXPECT_TRUE(ui.seesNo("通讯录维护中"));
     ui.click("创建群聊");
     EXPECT_TRUE(ui.seesMessage("请选择至少一位好友"));
     EXPECT_EQ(server.count(kCreate), 0);

@@ -1,0 +1,122 @@
+#include "features/chat/ui/conversation/chat_page.h"
+#include "support/chat_session/chat_device.h"
+#include "support/navigation/null_screen_opener.h"
+#include "support/standin/test_server.h"
+#include "support/ui/ui_driver.h"
+#include "support/waiting.h"
+
+#include <gmock/gmock.h>
+
+namespace quorvia::testing {
+namespace {
+
+using standin::Id;
+using standin::Reply;
+using standin::toUser;
+using ::testing::Contains;
+using ::testing::Not;
+
+/// Notes the reports it is asked to open; the report screen has tests of its own.
+class ReportOpener final : public NullScreenOpener {
+public:
+    Task<> openChatReport(ChatController&, const KivChat& chat) override {
+        reported.append(chat.peerUid().value_or(QString()));
+        return Task<>::ready();
+    }
+
+    QStringList reported;
+};
+
+class PeerSettingsScreens : public ::testing::Test {
+protected:
+    void openSettings() {
+        app.start();
+        app->openChat(app.chatWith(toUser(peer)));
+        ui.push(new ChatPage(*app.controller));
+        app.roundTrip();
+        ui.click("聊天设置");
+        ui.waitFor("修改备注名");
+    }
+
+    standin::chat::Friendship& friendship() { return chat.friends.friendship(me, peer); }
+    std::optional<Id> labelNamed(const QString& name) {
+        for (const auto& [id, label] : chat.state.mailbox(me).labels) {
+            if (label == name) {
+                return id;
+            }
+        }
+        return std::nullopt;
+    }
+
+    FakeClock clock;
+    TestServer server;
+    standin::Chat& chat = server.family<standin::Chat>();
+    const Id me = chat.addUser("林晓");
+    const Id peer = chat.addFriend(me, "陈远");
+    const Id colleagues = chat.friends.addLabel(me, "同事");
+    ChatDevice app{server, clock, me};
+    ReportOpener opener;
+    UiDriver ui{QSize(900, 720)};
+};
+
+TEST_F(PeerSettingsScreens, ChangesTheRemarkAndTheLabels) {
+    openSettings();
+    EXPECT_TRUE(ui.sees("未设置备注"));
+    EXPECT_TRUE(ui.sees("单聊"));
+    EXPECT_TRUE(ui.sees("对方当前离线"));
+    ui.shoot("chat/peer_settings");
+
+    ui.click("修改备注名");
+    ui.fill("请输入备注名", "陈工");
+    ui.click("保存");
+    EXPECT_TRUE(ui.sees("陈工"));
+    EXPECT_EQ(friendship().remark, "陈工");
+    // The remark names the peer, before the nickname.
+    EXPECT_EQ(ui.count("陈远"), 0);
+
+    ui.click("同事");
+    EXPECT_TRUE(ui.seesMessage("分组已更新"));
+    EXPECT_THAT(friendship().labels, Contains(colleagues));
+    ui.click("同事");
+    EXPECT_TRUE(ui.seesMessage("分组已更新"));
+    EXPECT_THAT(friendship().labels, Not(Contains(colleagues)));
+
+    ui.click("新增好友分组");
+    ui.fill("请输入分组名称", "  客户  ");
+    ui.click("保存");
+    EXPECT_TRUE(ui.seesMessage("分组已新增"));
+    ASSERT_TRUE(labelNamed("客户"));
+    EXPECT_THAT(friendship().labels, Contains(*labelNamed("客户")));
+    EXPECT_TRUE(ui.isChecked("客户"));
+
+    ui.click("举报");
+    EXPECT_THAT(opener.reported, ::testing::ElementsAre(QString::number(peer)));
+}
+
+TEST_F(PeerSettingsScreens, TurnsInvisibilityBackWhenRefusedAndDeletesTheFriend) {
+    openSettings();
+    for (const char* path : {"/friend/setInvisibleTo.tio_x", "/friend/onlineInvisible.tio_x"}) {
+        server.script(path).reply(Reply::fail("隐身设置失败"));
+    }
+    ui.click("对 TA 隐身");
+    EXPECT_TRUE(ui.seesMessage("隐身设置失败"));
+    EXPECT_FALSE(ui.isChecked("对 TA 隐身"));
+    EXPECT_TRUE(ui.sees("对方可以看到你的在线状态"));
+
+    ui.click("对 TA 隐身");
+    EXPECT_TRUE(ui.seesMessage("已对对方隐身"));
+    EXPECT_TRUE(ui.isChecked("对 TA 隐身"));
+    EXPECT_TRUE(chat.state.mailbox(me).invisibleTo.contains(peer));
+
+    ui.click("删除好友");
+    ui.click("取消");
+    EXPECT_TRUE(chat.state.friendsOf(me).contains(peer));
+    ui.click("删除好友");
+    ui.click("删除");
+    EXPECT_TRUE(ui.seesNo("修改备注名"));
+    EXPECT_FALSE(chat.state.friendsOf(me).contains(peer));
+    EXPECT_FALSE(app->activeChat());
+}
+
+} // namespace
+} // namespace quorvia::testing
