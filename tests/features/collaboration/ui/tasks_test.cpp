@@ -16,10 +16,8 @@ namespace {
 class TaskScreens : public CollaborationTest {
 protected:
     TaskScreens() {
-        // The guides were seen on this computer before.
-        for (const auto module : {CollaborationModule::task}) {
-            await(openCommonPreferences()->writeString(collaborationGuideKey(module), "true"));
-        }
+        // The guide was seen on this computer before.
+        await(openCommonPreferences()->writeString(collaborationGuideKey(CollaborationModule::task), "true"));
         app.start();
     }
 
@@ -105,6 +103,13 @@ TEST_F(TaskScreens, APublisherPublishesToChosenFriendsFiltersSharesFinishesAndDe
     ui.click("保存");
     EXPECT_TRUE(ui.sees("整理客户名单"));
 
+    ui.click("生成关联日程");
+    EXPECT_EQ(ui.textOf("日程标题"), "季度客户回访");
+    ui.click("保存");
+    EXPECT_TRUE(ui.seesMessage("已生成关联日程"));
+    ASSERT_EQ(collaboration.schedules.records.size(), 1U);
+    EXPECT_EQ(collaboration.schedules.records.begin()->second.linkedTask, onlyTask().id);
+
     ui.click("分享给其他好友");
     ui.click("博文");
     ui.click("分享");
@@ -135,7 +140,6 @@ TEST_F(TaskScreens, APublisherPublishesToChosenFriendsFiltersSharesFinishesAndDe
 TEST_F(TaskScreens, ARecipientConfirmsReportsAndCommentsAndTheCreatorSeesIt) {
     await(repository.createTask(
         {.title = "发布准备", .assigneeUid = QString::number(me), .recipientUids = {QString::number(ann)}}));
-    TaskCenterPage* centre = nullptr;
     {
         // The recipient, in a window of their own.
         ChatDevice recipient{server, clock, ann};
@@ -179,7 +183,6 @@ TEST_F(TaskScreens, ARecipientConfirmsReportsAndCommentsAndTheCreatorSeesIt) {
         ui.back();
         EXPECT_TRUE(ui.sees("我的汇报 0%")) << "the centre reloaded after the change";
         ui.back();
-        Q_UNUSED(centre);
     }
 
     openCentre({.canManage = false, .canCreateTask = true});
