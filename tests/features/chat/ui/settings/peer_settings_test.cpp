@@ -118,5 +118,28 @@ TEST_F(PeerSettingsScreens, TurnsInvisibilityBackWhenRefusedAndDeletesTheFriend)
     EXPECT_FALSE(app->activeChat());
 }
 
+TEST_F(PeerSettingsScreens, FindsANewLabelByItsNameWhenTheServerNamesNoId) {
+    chat.state.mailbox(me).labels.clear();
+    openSettings();
+    EXPECT_TRUE(ui.sees("暂无分组"));
+
+    // Created, but answered without its id: the label of that name takes the peer.
+    server.script("/friend/addLabel.tio_x").edit([](QJsonObject& envelope) { envelope.remove("data"); });
+    ui.click("新增好友分组");
+    ui.fill("请输入分组名称", "客户");
+    ui.click("保存");
+    EXPECT_TRUE(ui.seesMessage("分组已新增"));
+    ASSERT_TRUE(labelNamed("客户"));
+    EXPECT_THAT(friendship().labels, Contains(*labelNamed("客户")));
+
+    // Neither an id nor a label of that name: the user is asked to choose.
+    server.script("/friend/addLabel.tio_x").reply(Reply::ok());
+    ui.click("新增好友分组");
+    ui.fill("请输入分组名称", "供应商");
+    ui.click("保存");
+    EXPECT_TRUE(ui.seesMessage("分组已新增，请手动选择好友"));
+    EXPECT_EQ(friendship().labels.size(), 1);
+}
+
 } // namespace
 } // namespace quorvia::testing
