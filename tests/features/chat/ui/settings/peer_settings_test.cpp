@@ -1,4 +1,5 @@
 #include "features/chat/ui/conversation/chat_page.h"
+#include "standin/chat/media/samples.h"
 #include "support/chat_session/chat_device.h"
 #include "support/navigation/null_screen_opener.h"
 #include "support/standin/test_server.h"
@@ -139,6 +140,18 @@ TEST_F(PeerSettingsScreens, FindsANewLabelByItsNameWhenTheServerNamesNoId) {
     ui.click("保存");
     EXPECT_TRUE(ui.seesMessage("分组已新增，请手动选择好友"));
     EXPECT_EQ(friendship().labels.size(), 1);
+}
+
+TEST_F(PeerSettingsScreens, ShowsThePeersAvatarLarge) {
+    server.world().account(peer).avatar = chat.media.store("avatar.png", standin::chat::samples::portrait(2)).url;
+    openSettings();
+    EXPECT_TRUE(ui.sees("单聊 · 点击头像查看大图"));
+    ui.click("头像");
+    ui.waitFor("图片");
+    ui.shoot("chat/peer_avatar");
+    EXPECT_TRUE(ui.sees("陈远"));
+    ui.back();
+    EXPECT_TRUE(ui.sees("修改备注名"));
 }
 
 } // namespace
