@@ -2,6 +2,7 @@
 #include "standin/chat/media/samples.h"
 #include "support/chat_session/chat_device.h"
 #include "support/navigation/null_screen_opener.h"
+#include "support/services/recorded_log.h"
 #include "support/standin/test_server.h"
 #include "support/ui/ui_driver.h"
 #include "support/waiting.h"
@@ -61,7 +62,13 @@ protected:
 };
 
 TEST_F(PeerSettingsScreens, ChangesTheRemarkAndTheLabels) {
+    RecordedLog log;
     openSettings();
+    waitUntil([&] { return log.events("peer.settings_refresh").size() == 2; });
+    EXPECT_EQ(log.events("peer.settings_open").size(), 1);
+    const Json refreshed = log.events("peer.settings_refresh").last();
+    EXPECT_EQ(refreshed["result"].text(), "success");
+    EXPECT_EQ(refreshed["details"]["labelCount"].asInteger(), 1);
     EXPECT_TRUE(ui.sees("未设置备注"));
     EXPECT_TRUE(ui.sees("单聊"));
     EXPECT_TRUE(ui.sees("对方当前离线"));
