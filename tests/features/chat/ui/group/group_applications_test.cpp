@@ -135,6 +135,22 @@ TEST_F(GroupApplicationScreens, ADecisionInProgressHoldsEveryRow) {
     EXPECT_TRUE(ui.isEnabled(Target("同意").beside("吴敏")));
 }
 
+TEST_F(GroupApplicationScreens, ThePendingCountArrivesAfterTheReviewClosed) {
+    applyToTeam("周杰", "想加入产品讨论");
+    app.start();
+    const KivChat group = app.chatWith(standin::toGroup(team.id));
+    await(app->preloadGroupSettings(group));
+    app->setPendingGroupApplicationCount(QString::number(team.id), 0);
+    standin::Script& slow = server.script("/group/applyJoinList.tio_x").holdRequest();
+    const auto closed =
+        ui.push(new GroupJoinApplicationsPage(*app.controller, QString::number(team.id)), u"group_join_applications"_s);
+    waitUntil([&] { return slow.waiting() == 1; });
+    ui.back();
+    await(closed);
+    slow.release();
+    waitUntil([&] { return app->pendingGroupApplicationCount(group) == 1; });
+}
+
 TEST_F(GroupApplicationScreens, AChangeDuringALoadStartsNoSecondOne) {
     app.start();
     standin::Script& slow = server.script("/group/applyJoinList.tio_x").holdRequest();
