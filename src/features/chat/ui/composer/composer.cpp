@@ -169,15 +169,16 @@ QWidget* Composer::_footer() {
         const qint64 cooldown = _controller.groupSendCooldownSeconds();
         return cooldown < 1 ? u"发送"_s : QString::number(cooldown) + u"秒"_s;
     };
-    QWidget* send = ui::filledButton(label, [this] { _send(); },
-                                     {.enabled = [this] { return _canSend(); }, .wide = true, .height = kSendHeight});
+    QWidget* send =
+        ui::filledButton(label, [this] { _send(); },
+                         {.enabled = [this] { return _sendEnabled(); }, .wide = true, .height = kSendHeight});
     send->setFocusPolicy(Qt::NoFocus);
     QWidget* hint =
         ui::label(u"Ctrl+Enter：换行   |   Enter：发送"_s, ui::type::kCaption.in(ui::color::kHintText), {.lines = 1});
     return ui::row({ui::spacer(), hint, ui::sized({.width = kSendWidth}, send)}, {.gap = 16});
 }
 
-bool Composer::_canSend() const {
+bool Composer::_sendEnabled() const {
     return _notice().isEmpty() && _controller.groupSendCooldownSeconds() < 1 && !isBlank(_input->text());
 }
 
@@ -187,7 +188,7 @@ bool Composer::_inGroup() const {
 }
 
 void Composer::_send() {
-    if (!_canSend()) {
+    if (!_sendEnabled()) {
         return;
     }
     const QString text = _input->text();
@@ -254,14 +255,22 @@ Task<> Composer::_togglePanel(bool stickers) {
         co_return;
     }
     _input->clearFocus();
-    // An open panel was filled when it opened, and follows the controller since.
-    if (!_panelOpen) {
-        try {
-            co_await _controller.loadStickers();
-        } catch (const std::exception&) {
-            // The stickers stored here are offered all the same.
-        }
+    // An open panel turns to the other mode at once, and the account's stickers follow when they have been read.
+    const bool wasOpen = _panelOpen;
+    if (wasOpen) {
+        _showPanel(stickers);
     }
+    try {
+        co_await _controller.loadStickers();
+    } catch (const std::exception&) {
+        // The stickers stored here are offered all the same.
+    }
+    if (!wasOpen) {
+        _showPanel(stickers);
+    }
+}
+
+void Composer::_showPanel(bool stickers) {
     _panelOpen = true;
     _panelShowsStickers = stickers;
     _panel->setRequestedMode(stickers);

@@ -143,7 +143,7 @@ Task<QString> transfer(QString url, Progress onProgress, std::shared_ptr<Cancell
         throw cancelledFailure();
     }
     co_await runOnWorker([partial] { partial->commit(); });
-    runOnWorker([] { prune(folder()); });
+    runOnWorker([cache = folder()] { prune(cache); });
     co_return target;
 }
 

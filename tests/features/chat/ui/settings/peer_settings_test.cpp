@@ -1,5 +1,4 @@
 #include "features/chat/ui/conversation/chat_page.h"
-#include "features/navigation/screen_opener.h"
 #include "support/chat_session/chat_device.h"
 #include "support/navigation/null_screen_opener.h"
 #include "support/standin/test_server.h"
