@@ -7,8 +7,10 @@
 #include "features/chat/ui/history/message_content.h"
 #include "shared/components/kit/controls/text_editor.h"
 #include "support/environment.h"
+#include "support/navigation/null_screen_opener.h"
 #include "support/printers.h"
 #include "support/services/fake_shell.h"
+#include "support/services/recorded_log.h"
 #include "support/ui/ui_driver.h"
 #include "support/waiting.h"
 
@@ -328,6 +330,53 @@ TEST_F(ChatScreens, TheTitleBarShowsEachActionWhereItAppliesWithItsCount) {
     ui.rightClick("在吗");
     ui.click("多选");
     EXPECT_FALSE(ui.has("群设置")) << "multi-select has its own bar";
+}
+
+/// Records which header page opened; the group settings answer as told.
+class HeaderOpener final : public NullScreenOpener {
+public:
+    Task<> openChatReport(ChatController&, const KivChat&) override {
+        opened.append("report");
+        return Task<>::ready();
+    }
+    Task<bool> openGroupSettings(ChatController&, const KivChat&) override {
+        opened.append("settings");
+        return Task<bool>::ready(settingsAnswer);
+    }
+    Task<> openChatHistorySearch(ChatController&, const KivChat&) override {
+        opened.append("search");
+        return Task<>::ready();
+    }
+
+    QStringList opened;
+    bool settingsAnswer = false;
+};
+
+TEST_F(ChatScreens, EachHeaderPageIsLoggedUnderItsTarget) {
+    HeaderOpener opener;
+    RecordedLog log;
+    const standin::chat::Group& group = chat.addGroup(me, {peer});
+    startAndOpen(toUser(peer));
+    ui.click("举报");
+    ui.click("搜索聊天记录");
+    ASSERT_EQ(log.events("chat.report_open").size(), 1);
+    EXPECT_EQ(log.events("chat.report_open").last()["targetType"].text(), "user");
+    EXPECT_EQ(log.events("chat.report_open").last()["targetId"].text(), QString::number(peer));
+
+    open(toGroup(group.id));
+    app.roundTrip();
+    ui.click("群设置");
+    ui.click("举报群聊");
+    EXPECT_THAT(opener.opened, ElementsAre("report", "search", "settings", "report"));
+    const QList<Json> settings = log.events("group.settings_open");
+    ASSERT_EQ(settings.size(), 1);
+    EXPECT_EQ(settings.last()["targetType"].text(), "group");
+    EXPECT_EQ(settings.last()["targetId"].text(), QString::number(group.id));
+    EXPECT_EQ(settings.last()["details"]["cacheHit"].asBool(), true) << "the mute check loaded the group";
+    EXPECT_EQ(settings.last()["details"]["pendingCount"].asInteger(), 0);
+    const Json groupReport = log.events("chat.report_open").last();
+    EXPECT_EQ(groupReport["targetType"].text(), "group");
+    EXPECT_EQ(groupReport["targetId"].text(), QString::number(group.id));
 }
 
 TEST_F(ChatScreens, ADoubleClickSelectsAWordAndCopiesIt) {
