@@ -261,8 +261,17 @@ TEST_F(ChatScreens, AMutedMemberCannotWriteAndALeftGroupIsRetired) {
     EXPECT_FALSE(ui.isEnabled("发送文件"));
     EXPECT_EQ(ui.window().findChild<ui::TextEditor*>()->placeholderText(), "群禁言中");
     ui.shoot("chat/muted");
+    const QPointer<ChatPage> pushed = new ChatPage(*app.controller);
+    ui.push(pushed);
+    app.roundTrip();
     await(app->leaveGroup(QString::number(group.id)));
     EXPECT_TRUE(ui.sees("该群聊已不可用，请返回会话列表"));
+    waitUntil([&] { return !pushed || pushed->hasEnded(); });
+    EXPECT_TRUE(ui.sees("聊天")) << "the page that cannot go keeps the retired view";
+    for (const char* gone : {"项目组", "群设置", "举报群聊", "群禁言开启", "发送文件"}) {
+        EXPECT_FALSE(ui.has(QString::fromUtf8(gone))) << gone;
+    }
+    ui.shoot("chat/retired");
 }
 
 TEST_F(ChatScreens, TheWeightiestReasonNotToWriteStandsInTheComposer) {
@@ -280,6 +289,7 @@ TEST_F(ChatScreens, TheWeightiestReasonNotToWriteStandsInTheComposer) {
     app.roundTrip();
     EXPECT_TRUE(ui.sees("本群已封停，暂时无法发送消息"));
     EXPECT_EQ(hint(), "本群已封停，暂时无法发送消息") << "suspension outweighs the curfew";
+    ui.shoot("chat/suspended");
 
     chat.groups.suspend(group, false);
     chat.state.curfew.active = false;
