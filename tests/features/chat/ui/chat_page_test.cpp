@@ -164,12 +164,31 @@ TEST_F(ChatScreens, LeavesTheSessionWithTheFocusAndOnlyTheTopPageReports) {
     app.roundTrip();
     EXPECT_EQ(sessionPackets(), entered + 1);
     emit AppLifecycle::instance().changed(host_api::LifecycleState::resumed);
+    clock.advance(1s);
+    app.roundTrip();
+    const qsizetype back = sessionPackets();
+    EXPECT_GT(back, entered + 1) << "the page came back";
+
+    // A file dialog in front of the window does not leave the conversation; the application closing does.
+    const auto choice = ui.files().willWait();
+    ui.click("发送文件");
+    emit AppLifecycle::instance().changed(host_api::LifecycleState::inactive);
+    app.roundTrip();
+    EXPECT_EQ(sessionPackets(), back);
+    emit AppLifecycle::instance().changed(host_api::LifecycleState::detached);
+    app.roundTrip();
+    EXPECT_EQ(sessionPackets(), back + 1);
+    choice.complete(QStringList{});
+    emit AppLifecycle::instance().changed(host_api::LifecycleState::resumed);
+    clock.advance(1s);
+    app.roundTrip();
+    const qsizetype stacked = sessionPackets();
     ui.push(new ChatPage(*app.controller));
     app.roundTrip();
-    EXPECT_EQ(sessionPackets(), entered + 2);
+    EXPECT_EQ(sessionPackets(), stacked);
     clock.advance(2s);
     app.roundTrip();
-    EXPECT_EQ(sessionPackets(), entered + 2);
+    EXPECT_EQ(sessionPackets(), stacked);
 }
 
 TEST_F(ChatScreens, ChosenFilesNeverReachAnotherConversation) {
