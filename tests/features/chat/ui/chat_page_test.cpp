@@ -388,7 +388,8 @@ public:
 TEST_F(ChatScreens, EachHeaderPageIsLoggedUnderItsTarget) {
     HeaderOpener opener;
     RecordedLog log;
-    const standin::chat::Group& group = chat.addGroup(me, {peer});
+    standin::chat::Group& group = chat.addGroup(me, {peer});
+    group.notice = standin::chat::GroupNotice{.id = 1, .content = "周五发布"};
     startAndOpen(toUser(peer));
     ui.click("举报");
     ui.click("搜索聊天记录");
@@ -398,7 +399,10 @@ TEST_F(ChatScreens, EachHeaderPageIsLoggedUnderItsTarget) {
 
     open(toGroup(group.id));
     app.roundTrip();
+    ui.waitFor("周五发布");
+    group.notice->content = "发布改到周六";
     ui.click("群设置");
+    EXPECT_TRUE(ui.sees("发布改到周六")) << "the settings may have changed the notice";
     ui.click("举报群聊");
     EXPECT_THAT(opener.opened, ElementsAre("report", "search", "settings", "report"));
     const QList<Json> settings = log.events("group.settings_open");
