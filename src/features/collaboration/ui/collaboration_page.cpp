@@ -6,8 +6,11 @@
 #include "core/network/api_client.h"
 #include "features/auth/data/kiv_app_state.h"
 #include "features/chat/data/controller/chat_controller.h"
+#include "features/collaboration/ui/approvals/approval_center_page.h"
 #include "features/collaboration/ui/common/module_guide.h"
+#include "features/collaboration/ui/meetings/enterprise_meeting_page.h"
 #include "features/collaboration/ui/notices/collaboration_notice_page.h"
+#include "features/collaboration/ui/schedules/shared_schedule_page.h"
 #include "features/collaboration/ui/search/collaboration_search_page.h"
 #include "features/collaboration/ui/tasks/task_center_page.h"
 #include "features/navigation/screen_opener.h"
@@ -45,7 +48,7 @@ struct CollaborationPage::Tool {
     qint64 (*badge)(const CollaborationDashboard&);
     /// Checks the switch again at the tap.
     bool rechecked;
-    /// Null while the centre is not part of the application.
+    /// A card without it cannot be tapped.
     void (CollaborationPage::*open)();
 };
 
@@ -168,7 +171,11 @@ QWidget* CollaborationPage::_toolCard(const Tool& tool) {
             ui::label([this, &tool] { return tool.subtitle(_dashboard()); }, ui::type::kSecondary, {.lines = 1}),
         },
         {.gap = 8});
-    return ui::card(content, {.name = tool.title, .onTap = [this, &tool] { _openTool(tool); }});
+    ui::Action open;
+    if (tool.open) {
+        open = [this, &tool] { _openTool(tool); };
+    }
+    return ui::card(content, {.name = tool.title, .onTap = open});
 }
 
 void CollaborationPage::_openTool(const Tool& tool) {
@@ -176,9 +183,7 @@ void CollaborationPage::_openTool(const Tool& tool) {
         ui::showMessage(this, u"该企业工具当前未开启"_s, kSwitchedOffTime);
         return;
     }
-    if (tool.open) {
-        (this->*tool.open)();
-    }
+    (this->*tool.open)();
 }
 
 void CollaborationPage::_openTasks() {
@@ -190,6 +195,26 @@ void CollaborationPage::_openTasks() {
                                                page->loadDashboard();
                                            }
                                        }}));
+}
+
+std::function<void()> CollaborationPage::_dashboardRefresh() {
+    return [page = QPointer(this)] {
+        if (page) {
+            page->loadDashboard();
+        }
+    };
+}
+
+void CollaborationPage::_openSchedules() {
+    ui::push(this, new SharedSchedulePage(_repository, _controller, _dashboard().canManage, _dashboardRefresh()));
+}
+
+void CollaborationPage::_openApprovals() {
+    ui::push(this, new ApprovalCenterPage(_repository, _controller, _dashboardRefresh()));
+}
+
+void CollaborationPage::_openMeetings() {
+    ui::push(this, new EnterpriseMeetingPage(_repository, _controller, _dashboard().canCreateMeeting));
 }
 
 Task<> CollaborationPage::_load() {
@@ -241,7 +266,7 @@ const std::array<CollaborationPage::Tool, 4>& CollaborationPage::_toolTable() {
              return board.scheduleCount >= 1 ? u"今日"_s + countText(board.scheduleCount, u"项安排"_s)
                                              : u"共享安排与提醒时间"_s;
          },
-         [](const Dashboard&) -> qint64 { return 0; }, true, nullptr},
+         [](const Dashboard&) -> qint64 { return 0; }, true, &CollaborationPage::_openSchedules},
         {&FeatureFlags::isOpenEnterpriseApproval, CollaborationModule::approval, u"请假/报销审批"_s,
          [](const Dashboard& board) {
              if (board.reviewCount >= 1) {
@@ -249,12 +274,12 @@ const std::array<CollaborationPage::Tool, 4>& CollaborationPage::_toolTable() {
              }
              return board.myApprovalCount >= 1 ? countText(board.myApprovalCount, u"项审批中"_s) : u"在线提交与审核"_s;
          },
-         [](const Dashboard& board) { return board.reviewCount; }, true, nullptr},
+         [](const Dashboard& board) { return board.reviewCount; }, true, &CollaborationPage::_openApprovals},
         {&FeatureFlags::isOpenMeeting, CollaborationModule::meeting, u"企业内部会议"_s,
          [](const Dashboard& board) {
              return board.canCreateMeeting ? u"管理员已获授权，可发起会议"_s : u"普通成员仅可参加受邀会议"_s;
          },
-         [](const Dashboard&) -> qint64 { return 0; }, false, nullptr},
+         [](const Dashboard&) -> qint64 { return 0; }, false, &CollaborationPage::_openMeetings},
     }};
     return kTools;
 }

@@ -43,6 +43,11 @@ private:
     [[nodiscard]] QWidget* _toolCard(const Tool& tool);
     void _openTool(const Tool& tool);
     void _openTasks();
+    void _openSchedules();
+    void _openApprovals();
+    void _openMeetings();
+    /// For a centre to call after a change that the server accepted.
+    [[nodiscard]] std::function<void()> _dashboardRefresh();
     [[nodiscard]] bool _isWide() const;
 
     Task<> _load();

@@ -135,7 +135,7 @@ TEST_F(MeetingScreens, EachCheckRefusesInTurnBeforeAnyJoin) {
     ui.fill("会议号", "2468101");
     EXPECT_EQ(ui.textOf("会议号"), "246810");
     host.script("request", [](const auto&) { return host_api::Success{false}; });
-    ui.click("加入会议");
+    ui.press(Qt::Key_Return);
     EXPECT_TRUE(ui.sees("请先开启麦克风和相机权限，再进入会议"));
 
     host.script("request", [](const auto&) { return host_api::Success{true}; });

@@ -9,6 +9,7 @@
 #include "features/collaboration/ui/schedules/schedule_form_page.h"
 #include "features/collaboration/ui/schedules/schedule_month_calendar.h"
 #include "features/collaboration/ui/schedules/schedule_rules.h"
+#include "features/collaboration/ui/tasks/task_form_page.h"
 
 namespace quorvia {
 namespace {
@@ -193,14 +194,22 @@ QWidget* SharedSchedulePage::_card(const ScheduleCard& card) {
                     ui::caption(footer),
                 },
                 {.gap = 4})),
-            ui::aligned(ui::Align::Start, ui::menuButton("three-dots-vertical"_icon, u"更多"_s,
-                                                         [this, schedule] { return _menuOf(schedule); })),
+            // A cancelled schedule offers nothing.
+            schedule.isCancelled()
+                ? nullptr
+                : ui::aligned(ui::Align::Start, ui::menuButton("three-dots-vertical"_icon, u"更多"_s,
+                                                               [this, schedule] { return _menuOf(schedule); })),
         },
         {.gap = 12}));
 }
 
 ui::MenuItems SharedSchedulePage::_menuOf(const EnterpriseSchedule& schedule) {
     ui::MenuItems items;
+    if (!schedule.isCancelled()) {
+        items.push_back({.text = u"生成关联任务"_s, .icon = "list-check"_icon, .onChosen = [this, schedule] {
+                             _createLinkedTask(schedule);
+                         }});
+    }
     if (_mayChange(schedule)) {
         items.push_back(
             {.text = u"编辑日程"_s, .icon = "pencil"_icon, .onChosen = [this, schedule] { _edit(schedule); }});
@@ -262,6 +271,22 @@ void SharedSchedulePage::_showMonth(QDate first) {
 Task<> SharedSchedulePage::_create() {
     if (co_await ui::push<bool>(this, new ScheduleFormPage(_repository, _controller, {}), u"schedule_form"_s) == true) {
         _changed();
+    }
+}
+
+Task<> SharedSchedulePage::_createLinkedTask(EnterpriseSchedule schedule) {
+    std::optional<QDateTime> due;
+    if (schedule.endAt > now()) {
+        due = schedule.endAt;
+    }
+    auto* form =
+        new TaskFormPage(_repository, _controller,
+                         {.linkedScheduleId = schedule.id, .initialTitle = schedule.title, .initialDueAt = due});
+    if (co_await ui::push<bool>(this, form, u"task_form"_s) == true) {
+        if (_onChanged) {
+            _onChanged();
+        }
+        ui::showMessage(this, u"已生成关联任务"_s);
     }
 }
 

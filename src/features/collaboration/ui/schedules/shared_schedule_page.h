@@ -49,6 +49,7 @@ private:
     void _setIncludePast(bool includePast);
     void _showMonth(QDate first);
     Task<> _create();
+    Task<> _createLinkedTask(EnterpriseSchedule schedule);
     Task<> _edit(EnterpriseSchedule schedule);
     Task<> _cancel(EnterpriseSchedule schedule);
     void _changed();

@@ -83,6 +83,14 @@ TEST_F(BroadcastHistoryScreens, PagesDeletesAndSelectsARecordsTargetsAgain) {
 
 TEST_F(BroadcastHistoryScreens, ShowsAFailureInPlaceOfTheListAndRecoversOnRefresh) {
     sendEarlier(3);
+    // A voice broadcast of seven seconds, and one whose file the server no longer names, which is listed first.
+    for (const QString& payload : {QString(R"({"url": "/v/notice.m4a", "seconds": 7})"), QString()}) {
+        chat.state.mailbox(me).broadcasts.push_back({.id = chat.state.nextId(),
+                                                     .type = standin::ContentType::Voice,
+                                                     .content = payload,
+                                                     .targets = {standin::toUser(chen)},
+                                                     .time = chat.state.now()});
+    }
     server.script(kHistory).reply(Reply::fail("记录服务维护中"));
     openComposer();
     ui.click("群发记录");
@@ -90,6 +98,10 @@ TEST_F(BroadcastHistoryScreens, ShowsAFailureInPlaceOfTheListAndRecoversOnRefres
     ui.click("刷新");
     EXPECT_TRUE(ui.sees("通知 3"));
     EXPECT_TRUE(ui.sees("没有更多记录了"));
+    EXPECT_TRUE(ui.has("[语音] 00:07"));
+    EXPECT_TRUE(ui.has("[语音] ")) << "under a second, no time";
+    ui.click(Target("播放语音").nth(0));
+    EXPECT_TRUE(ui.seesMessage("这条语音暂无可播放文件"));
     ui.back();
     EXPECT_TRUE(ui.sees("群发消息"));
     EXPECT_TRUE(ui.has("已选 0 / 1000 个对象"));

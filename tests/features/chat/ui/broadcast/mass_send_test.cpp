@@ -92,6 +92,9 @@ TEST_F(BroadcastScreens, RefusesTheThousandAndFirstTargetAndKeepsTheSelection) {
     EXPECT_TRUE(ui.seesMessage("单次转发或群发最多1000个对象（单聊好友和群聊合计），请减少选择范围。"));
     EXPECT_TRUE(ui.has("已选 1000 / 1000 个对象"));
     EXPECT_TRUE(ui.has("0/1 已选"));
+    ui.click("清空选择");
+    EXPECT_TRUE(ui.sees("已选 0 / 1000 个对象"));
+    EXPECT_FALSE(ui.isEnabled("清空选择"));
 }
 
 TEST_F(BroadcastScreens, TheTabKeepsItsSelectionAndClearsOnlyItsContentAfterABroadcast) {

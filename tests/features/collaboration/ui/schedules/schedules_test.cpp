@@ -37,6 +37,7 @@ TEST(ScheduleRules, WordRemindersAndTimes) {
 class ScheduleScreens : public ::testing::Test {
 protected:
     ScheduleScreens() {
+        server.world().account(me).privileged = true;
         await(openCommonPreferences()->writeString(collaborationGuideKey(CollaborationModule::schedule), "true"));
     }
 
@@ -146,11 +147,21 @@ TEST_F(ScheduleScreens, AWeeklyScheduleIsMadeSeenAcrossMonthsEditedAndCancelled)
     ui.click("保存");
     ASSERT_TRUE(ui.sees("项目周会（产品组）"));
 
+    ui.select("更多", "生成关联任务");
+    ASSERT_TRUE(ui.sees("新建任务"));
+    EXPECT_EQ(ui.textOf("任务标题"), "项目周会（产品组）");
+    EXPECT_TRUE(ui.has("日程 #" + QString::number(stored.begin()->first)));
+    ui.click("保存");
+    EXPECT_TRUE(ui.seesMessage("已生成关联任务"));
+    const auto& tasks = server.family<standin::Collaboration>().tasks.records;
+    ASSERT_EQ(tasks.size(), 1u);
+
     ui.select("更多", "取消日程");
     ASSERT_TRUE(ui.sees("确定取消“项目周会（产品组）”吗？参与成员仍可看到取消记录。"));
     ui.click("确认取消");
     EXPECT_TRUE(ui.sees("已取消"));
-    EXPECT_EQ(changes, 3);
+    EXPECT_FALSE(ui.has("更多"));
+    EXPECT_EQ(changes, 4);
 }
 
 TEST_F(ScheduleScreens, TheListAndMonthViewsAskForTheirOwnRanges) {
