@@ -62,6 +62,9 @@ TEST_F(SideEntryScreens, EveryEntryOpensItsScreen) {
     visit("输入关键词查找全部聊天记录");
     ui().click("举报");
     visit("举报对象：陈远");
+    const QList<Json> reportOpened = events("chat.report_open");
+    ASSERT_EQ(reportOpened.size(), 1);
+    EXPECT_EQ(reportOpened.first()["targetId"].textOr(), QString::number(chen));
 
     ui().click("联系人");
     ui().click("群发消息");
