@@ -74,5 +74,21 @@ TEST_F(SideEntryScreens, EveryEntryOpensItsScreen) {
     visit("发起群聊");
 }
 
+TEST_F(SideEntryScreens, AGroupCreatedFromTheContactsOpensInTheConversationsTab) {
+    enter();
+    ui().click("联系人");
+    ui().click("我的群组");
+    ui().click("创建");
+    ui().click("陈远");
+    ui().click("创建(1)");
+    ui().fill("不填则使用默认群名", "周会小组");
+    ui().click("创建");
+    EXPECT_TRUE(ui().seesNo("发起群聊"));
+    EXPECT_TRUE(ui().sees("输入消息"));
+    ASSERT_TRUE(controller().activeChat());
+    EXPECT_EQ(controller().activeChat()->name(), "周会小组");
+    EXPECT_EQ(events("home.switch_tab").last()["targetId"].textOr(), "sessions");
+}
+
 } // namespace
 } // namespace quorvia::testing
