@@ -45,7 +45,7 @@ MainTabPage::MainTabPage(KivAppState& appState) : _appState(appState), _session(
     // The call covers every tab.
     _frame = ui::layers(
         {{ui::row({_rail(), ui::verticalDivider(), ui::expanded(content)}, {.gap = 0, .align = ui::Align::Fill})},
-         {new KivCallOverlay(_session.controller())}});
+         {new KivCallOverlay(_session.controller(), {.clearsTitleBars = true})}});
     setBody(_frame);
 }
 

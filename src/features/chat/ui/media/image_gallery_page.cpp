@@ -28,6 +28,7 @@ constexpr int kStripPadding = 12;
 constexpr int kGridColumns = 4;
 constexpr int kGridGap = 3;
 constexpr int kLoadDistance = 480;
+constexpr std::chrono::milliseconds kCentring{180};
 
 struct ImageSource {
     QString url;
@@ -74,7 +75,10 @@ public:
     }
 
     /// Brings the image on show towards the middle.
-    void centre() { scrollTo(std::clamp((kThumbnail + kThumbnailGap) * _current - 100, 0, maxOffset())); }
+    void centre() {
+        glideTo([this] { return std::clamp((kThumbnail + kThumbnailGap) * _current - 100, 0, maxOffset()); },
+                kCentring);
+    }
 
     [[nodiscard]] std::vector<ui::PaintedItem> paintedItems() const override {
         std::vector<ui::PaintedItem> items;
@@ -236,6 +240,9 @@ void ImageGalleryPage::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_Left || event->key() == Qt::Key_Right) {
         return _step(event->key() == Qt::Key_Left ? -1 : 1);
     }
+    if (event->key() == Qt::Key_Escape) {
+        return pop();
+    }
     Page::keyPressEvent(event);
 }
 
@@ -338,6 +345,13 @@ AllChatImagesPage::AllChatImagesPage(ChatController& controller) : _controller(c
                              .rowHeight = 120,
                              .scroll = {.onNearEnd = [this] { _loadMoreNearEnd(); }, .nearDistance = kLoadDistance}}));
     watch(&controller, &ChatController::changed);
+}
+
+void AllChatImagesPage::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape) {
+        return pop();
+    }
+    Page::keyPressEvent(event);
 }
 
 void AllChatImagesPage::_loadMoreNearEnd() {
