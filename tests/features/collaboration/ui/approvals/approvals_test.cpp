@@ -108,6 +108,7 @@ TEST_F(ApprovalScreens, AnApplicationGoesThroughTwoReviewers) {
     ui.click("发起申请");
     ui.click("报销申请");
     ASSERT_TRUE(ui.sees("报销申请说明"));
+    EXPECT_TRUE(ui.has("¥ "));
     ui.fill("报销金额", "0.004");
     ui.fill("报销申请说明", "客户拜访打车费");
     ui.click("审批人（按顺序）");
