@@ -129,7 +129,7 @@ TEST_F(MediaScreens, ACallRecordCallsAgain) {
     await(app->endCurrentCall());
 }
 
-TEST_F(MediaScreens, ACallRecordInAGroupIsRefusedAfterThePrompt) {
+TEST_F(MediaScreens, ACallRecordInAGroupIsRefusedByTheController) {
     FakeHost host;
     HostConnection connection{host};
     const Id group = chat.addGroup(peer, {me}).id;
