@@ -3,6 +3,7 @@
 #include "features/collaboration/domain/collaboration_values.h"
 #include "features/collaboration/ui/common/module_guide.h"
 #include "features/collaboration/ui/tasks/task_center_page.h"
+#include "features/collaboration/ui/tasks/task_detail_page.h"
 #include "features/collaboration/ui/tasks/task_form_page.h"
 #include "features/collaboration/ui/tasks/task_rules.h"
 #include "standin/collaboration/tasks.h"
@@ -209,6 +210,29 @@ TEST_F(TaskScreens, OnlyTheCreatorOrAManagerMayCancelATask) {
     EXPECT_TRUE(ui.sees("进行中"));
     EXPECT_EQ(onlyTask().status, standin::collaboration::TaskRecord::InProgress);
     EXPECT_EQ(onlyTask().progress, 0) << "choosing a status leaves the progress alone";
+}
+
+TEST_F(TaskScreens, TheDetailTellsItsOpenerWhetherAnythingChanged) {
+    await(repository.createTask(
+        {.title = "合同归档", .assigneeUid = QString::number(me), .audienceType = TaskAudience::everyone}));
+    const EnterpriseTask task = await(repository.tasks()).value(0);
+    await(repository.uploadTaskAttachment(task.id, fileWith("合同.pdf", "%PDF").file()));
+    const auto open = [&] {
+        return ui.push<bool>(new TaskDetailPage(repository, *app.controller, task, {.canManage = true}));
+    };
+
+    const auto viewed = open();
+    ui.click("合同.pdf");
+    waitUntil([&] { return shell.opened.size() == 1; });
+    ui.back();
+    EXPECT_EQ(await(viewed), false) << "opening an attachment changes nothing";
+
+    const auto commented = open();
+    ui.fill("评论或沟通内容", "原件已归档");
+    ui.click("发送评论");
+    EXPECT_TRUE(ui.sees("原件已归档"));
+    ui.back();
+    EXPECT_EQ(await(commented), true);
 }
 
 TEST_F(TaskScreens, AnOlderListReplyDoesNotReplaceTheFilteredOne) {
