@@ -235,6 +235,20 @@ TEST_F(TaskScreens, TheDetailTellsItsOpenerWhetherAnythingChanged) {
     EXPECT_EQ(await(commented), true);
 }
 
+TEST_F(TaskScreens, ASharingWithNobodyTickedSendsNothingAndChangesNothing) {
+    await(repository.createTask(
+        {.title = "发布准备", .assigneeUid = QString::number(me), .recipientUids = {QString::number(ann)}}));
+    const EnterpriseTask task = await(repository.tasks()).value(0);
+    const auto detail = ui.push<bool>(new TaskDetailPage(repository, *app.controller, task, {.canCreateTask = true}));
+    ui.click("分享给其他好友");
+    ui.click("分享");
+    EXPECT_TRUE(ui.isEnabled("分享给其他好友")) << "the busy flag is cleared";
+    EXPECT_EQ(server.count(collaborationPath("taskShare")), 0);
+    EXPECT_EQ(ui.message(), "");
+    ui.back();
+    EXPECT_EQ(await(detail), false);
+}
+
 TEST_F(TaskScreens, AnOlderListReplyDoesNotReplaceTheFilteredOne) {
     for (const QString title : {"季度客户回访", "合同归档"}) {
         await(repository.createTask(

@@ -33,6 +33,7 @@ Task<> openGroupSettings(ChatPage* page, KivChat chat) {
     page->refreshGroupNotice();
 }
 
+/// Nobody reads the report's answer.
 void openChatReport(ChatPage& page, const KivChat& chat) {
     KivOperationLog::beginAction(u"chat.report_open"_s, chat.isGroup() ? u"group"_s : u"user"_s,
                                  {.targetId = chat.isGroup() ? positiveId(groupidForChat(chat)) : peerUid(chat)});

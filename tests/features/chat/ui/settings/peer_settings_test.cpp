@@ -81,6 +81,11 @@ TEST_F(PeerSettingsScreens, ChangesTheRemarkAndTheLabels) {
     EXPECT_EQ(friendship().remark, "陈工");
     // The remark names the peer, before the nickname.
     EXPECT_EQ(ui.count("陈远"), 0);
+    ui.click("修改备注名");
+    ui.fill("请输入备注名", "");
+    ui.click("保存");
+    EXPECT_TRUE(ui.sees("未设置备注"));
+    EXPECT_EQ(friendship().remark, "");
 
     ui.click("同事");
     EXPECT_TRUE(ui.seesMessage("分组已更新"));
