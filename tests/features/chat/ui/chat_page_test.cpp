@@ -233,6 +233,34 @@ TEST_F(ChatScreens, HoldsThePlaceWhileOlderAndNewerMessagesArrive) {
     EXPECT_FALSE(ui.has(containing("最新消息")));
 }
 
+TEST_F(ChatScreens, AWheelTurnAtTheTopAsksForOlderMessagesOnceAtATime) {
+    chat.sayMany(peer, toUser(me), 60);
+    startAndOpen(toUser(peer));
+    ui.waitFor("消息 60");
+    const auto asks = [this] { return chat.gateway.received(me, Command::AskPeerHistory).size(); };
+    const qsizetype before = asks();
+    chat.gateway.ignored = {Command::AskPeerHistory};
+    history().scrollTo(0);
+    waitUntil([&] { return asks() == before + 1; });
+    for (int turn = 0; turn < 3; ++turn) {
+        ui.wheel("聊天记录", -1);
+    }
+    app.roundTrip();
+    EXPECT_EQ(asks(), before + 1) << "one page at a time";
+
+    // The page never came, so the view still stands at the top, where a turn up cannot move it.
+    clock.advance(8s);
+    app.roundTrip();
+    ASSERT_EQ(history().offset(), 0);
+    chat.gateway.ignored = {};
+    const QString top = history().visibleKeys().first();
+    const QRect place = history().rowRect(top);
+    ui.wheel("聊天记录", -1);
+    waitUntil([this] { return history().rowCount() > 20; });
+    EXPECT_EQ(asks(), before + 2);
+    EXPECT_EQ(history().rowRect(top), place) << "the older page goes in above without a jump";
+}
+
 TEST_F(ChatScreens, AQuoteLeadsToItsUnloadedOriginal) {
     const QString original = QString::number(chat.sayMany(peer, toUser(me), 70)[14]);
     startAndOpen(toUser(peer));
