@@ -127,7 +127,7 @@ QWidget* TaskDetailPage::_ownCard() {
 
 QWidget* TaskDetailPage::_emptyLine(const QString& text, std::function<bool(const Lists&)> isEmpty) {
     return ui::shownWhile([this, isEmpty] { return !_lists.loading() && isEmpty(_lists.items()); },
-                          ui::label(text, ui::type::kSecondary));
+                          ui::padded({4, 4}, ui::label(text, ui::type::kSecondary)));
 }
 
 QWidget* TaskDetailPage::_children() {
