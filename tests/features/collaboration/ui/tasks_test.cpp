@@ -249,6 +249,21 @@ TEST_F(TaskScreens, ASharingWithNobodyTickedSendsNothingAndChangesNothing) {
     EXPECT_EQ(await(detail), false);
 }
 
+TEST_F(TaskScreens, AFullFirstPageIsListedToBothEnds) {
+    const auto title = [](int index) { return "巡检记录 " + QString::number(index).rightJustified(3, '0'); };
+    for (int index = 1; index <= 100; ++index) {
+        await(repository.createTask(
+            {.title = title(index), .assigneeUid = QString::number(me), .audienceType = TaskAudience::everyone}));
+    }
+    openCentre({.canManage = true});
+    for (const int index : {100, 1}) {
+        ui.scrollTo(title(index));
+        EXPECT_TRUE(ui.sees(title(index)));
+    }
+    ui.click(title(1));
+    EXPECT_TRUE(ui.sees("任务详情"));
+}
+
 TEST_F(TaskScreens, AnOlderListReplyDoesNotReplaceTheFilteredOne) {
     for (const QString title : {"季度客户回访", "合同归档"}) {
         await(repository.createTask(
