@@ -179,7 +179,8 @@ QWidget* Composer::_footer() {
 }
 
 bool Composer::_sendEnabled() const {
-    return _notice().isEmpty() && _controller.groupSendCooldownSeconds() < 1 && !isBlank(_input->text());
+    const bool hasText = !isBlank(_input->text());
+    return _notice().isEmpty() && _controller.groupSendCooldownSeconds() < 1 && hasText;
 }
 
 bool Composer::_inGroup() const {
@@ -249,8 +250,8 @@ void Composer::_replaceTextRange(TextRange range, const QString& text) {
     _input->setTextCursor(cursor);
 }
 
-Task<> Composer::_togglePanel(bool stickers) {
-    if (_panelOpen && _panelShowsStickers == stickers) {
+Task<> Composer::_togglePanel(bool showStickers) {
+    if (_panelOpen && _panelShowsStickers == showStickers) {
         closePanels();
         co_return;
     }
@@ -258,7 +259,7 @@ Task<> Composer::_togglePanel(bool stickers) {
     // An open panel turns to the other mode at once, and the account's stickers follow when they have been read.
     const bool wasOpen = _panelOpen;
     if (wasOpen) {
-        _showPanel(stickers);
+        _showPanel(showStickers);
     }
     try {
         co_await _controller.loadStickers();
@@ -266,7 +267,7 @@ Task<> Composer::_togglePanel(bool stickers) {
         // The stickers stored here are offered all the same.
     }
     if (!wasOpen) {
-        _showPanel(stickers);
+        _showPanel(showStickers);
     }
 }
 

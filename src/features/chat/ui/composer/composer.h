@@ -47,7 +47,7 @@ private:
     void _paste();
     void _pickVideo();
     void _replaceTextRange(TextRange range, const QString& text);
-    Task<> _togglePanel(bool stickers);
+    Task<> _togglePanel(bool showStickers);
     void _showPanel(bool stickers);
     Task<> _openMentionSheet();
 

@@ -13,8 +13,6 @@
 
 #include <QCursor>
 
-#include <algorithm>
-
 namespace quorvia {
 namespace {
 

@@ -43,7 +43,10 @@ template <class T>
 Task<T> unlessCancelled(Task<T> task, Cancellation& cancellation) {
     const Completer<T> done;
     task.whenDone([done, task] {
-        if (!done.isDone()) {
+        if (done.isDone()) {
+            // Cancelled meanwhile: how the abandoned read ends is of no interest.
+            task.ignoreFailure();
+        } else {
             done.completeWith([&task] { return task.result(); });
         }
     });

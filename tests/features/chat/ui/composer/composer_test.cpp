@@ -616,6 +616,7 @@ TEST_F(ComposerScreens, ShowsTheGroupNoticeAndSlidesOneThatIsTooLong) {
 
     ui.click("群公告");
     EXPECT_TRUE(ui.sees("关闭"));
+    ui.shoot("chat/group_notice_dialog");
     ui.click("关闭");
     EXPECT_TRUE(ui.seesNo("关闭"));
 

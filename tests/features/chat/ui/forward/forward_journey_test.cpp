@@ -1,4 +1,5 @@
 #include "features/chat/ui/conversation/chat_page.h"
+#include "shared/components/kit/content/indicators.h"
 #include "support/chat_session/chat_device.h"
 #include "support/standin/test_server.h"
 #include "support/ui/ui_driver.h"
@@ -119,6 +120,28 @@ TEST_F(ForwardScreens, RefusesTheThousandAndFirstTarget) {
     ui.back();
     EXPECT_TRUE(ui.seesNo("转发 1 条消息"));
     EXPECT_EQ(server.count("/chat/msgForward.tio_x"), 0);
+}
+
+TEST_F(ForwardScreens, KeepsTheSelectionWhenMembersOrLabelsCannotBeLoaded) {
+    server.script("/friend/groupLabelFriendMembers.tio_x").reply(Reply::fail("群内好友加载失败"));
+    forwardASentMessage();
+    ui.click(u"UID %1"_s.arg(peer));
+    ui.click("选择后按需加载群内好友（单次最多1000人）");
+    EXPECT_TRUE(ui.seesMessage("群内好友加载失败"));
+    EXPECT_TRUE(ui.sees("选择后按需加载群内好友（单次最多1000人）"));
+    EXPECT_TRUE(ui.sees("转发给 1/1000 个对象"));
+    ui.back();
+
+    // Without labels the friends and groups can still be chosen.
+    server.script("/friend/labelList.tio_x").reply(Reply::fail("分组加载失败"));
+    ui.rightClick("排期已确认，周五发布");
+    ui.click("转发");
+    EXPECT_TRUE(ui.sees("好友（3）"));
+    EXPECT_TRUE(ui.seesNo(ui::kBusyName.toString()));
+    EXPECT_FALSE(ui.has("好友标签"));
+    EXPECT_FALSE(ui.has("群内好友"));
+    ui.click(u"UID %1"_s.arg(zhouNing));
+    EXPECT_TRUE(ui.sees("转发给 1/1000 个对象"));
 }
 
 } // namespace

@@ -120,6 +120,37 @@ TEST_F(GroupApplicationScreens, AManagerSeesTheBadgeRiseAndDecides) {
     EXPECT_EQ(app->pendingGroupApplicationCount(app.chatWith(standin::toGroup(team.id))), 0);
 }
 
+TEST_F(GroupApplicationScreens, ADecisionInProgressHoldsEveryRow) {
+    applyToTeam("周杰", "想加入产品讨论");
+    applyToTeam("吴敏", "");
+    app.start();
+    ui.push(new GroupJoinApplicationsPage(*app.controller, QString::number(team.id)), u"group_join_applications"_s);
+    standin::Script& slow = server.script("/group/dealApplyJoinGroup.tio_x").holdRequest();
+    ui.click(Target("同意").beside("周杰"));
+    EXPECT_TRUE(ui.sees("处理中"));
+    EXPECT_FALSE(ui.isEnabled(Target("同意").beside("吴敏")));
+    EXPECT_FALSE(ui.isEnabled(Target("拒绝").beside("周杰")));
+    slow.release();
+    EXPECT_TRUE(ui.seesMessage("已同意，成员已加入群聊"));
+    EXPECT_TRUE(ui.isEnabled(Target("同意").beside("吴敏")));
+}
+
+TEST_F(GroupApplicationScreens, ThePendingCountArrivesAfterTheReviewClosed) {
+    applyToTeam("周杰", "想加入产品讨论");
+    app.start();
+    const KivChat group = app.chatWith(standin::toGroup(team.id));
+    await(app->preloadGroupSettings(group));
+    app->setPendingGroupApplicationCount(QString::number(team.id), 0);
+    standin::Script& slow = server.script("/group/applyJoinList.tio_x").holdRequest();
+    const auto closed =
+        ui.push(new GroupJoinApplicationsPage(*app.controller, QString::number(team.id)), u"group_join_applications"_s);
+    waitUntil([&] { return slow.waiting() == 1; });
+    ui.back();
+    await(closed);
+    slow.release();
+    waitUntil([&] { return app->pendingGroupApplicationCount(group) == 1; });
+}
+
 TEST_F(GroupApplicationScreens, AChangeDuringALoadStartsNoSecondOne) {
     app.start();
     standin::Script& slow = server.script("/group/applyJoinList.tio_x").holdRequest();
