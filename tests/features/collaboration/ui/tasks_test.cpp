@@ -212,6 +212,27 @@ TEST_F(TaskScreens, OnlyTheCreatorOrAManagerMayCancelATask) {
     EXPECT_EQ(onlyTask().progress, 0) << "choosing a status leaves the progress alone";
 }
 
+TEST_F(TaskScreens, TheOverallProgressKeepsAnUnsteppedValueAndACancelStillClosesTheDetail) {
+    await(repository.createTask(
+        {.title = "合同归档", .assigneeUid = QString::number(me), .audienceType = TaskAudience::everyone}));
+    await(repository.updateTask(onlyTask().id, TaskStatus::inProgress, 37));
+    openCentre({.canManage = true});
+    ui.click("合同归档");
+    ui.click("更新任务总进度");
+    EXPECT_TRUE(ui.sees("完成进度 37%"));
+    ui.click("取消");
+    EXPECT_TRUE(ui.sees("搜索与筛选")) << "the detail closed";
+    EXPECT_EQ(changes, 1) << "and told the centre that something changed";
+
+    const int updates = server.count(collaborationPath("taskUpdate"));
+    ui.click("合同归档");
+    ui.click("更新任务总进度");
+    ui.click("保存");
+    waitUntil([&] { return server.count(collaborationPath("taskUpdate")) == updates + 1; });
+    EXPECT_EQ(onlyTask().progress, 37) << "a slider of steps of 5 leaves 37 alone until moved";
+    EXPECT_EQ(onlyTask().status, standin::collaboration::TaskRecord::InProgress);
+}
+
 TEST_F(TaskScreens, TheDetailTellsItsOpenerWhetherAnythingChanged) {
     await(repository.createTask(
         {.title = "合同归档", .assigneeUid = QString::number(me), .audienceType = TaskAudience::everyone}));
