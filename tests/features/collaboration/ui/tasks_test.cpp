@@ -190,7 +190,9 @@ TEST_F(TaskScreens, ARecipientConfirmsReportsAndCommentsAndTheCreatorSeesIt) {
     EXPECT_TRUE(ui.sees("已收到 1/1 · 已汇报 1"));
     ui.click("发布准备");
     EXPECT_TRUE(ui.sees("全员反馈"));
+    ui.scrollTo("进度 0% · 已联系三家客户");
     EXPECT_TRUE(ui.sees("进度 0% · 已联系三家客户"));
+    ui.shoot("collaboration/task_feedback");
     EXPECT_TRUE(ui.sees("周三前给出名单"));
 }
 
