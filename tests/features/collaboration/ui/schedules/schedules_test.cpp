@@ -157,6 +157,11 @@ TEST_F(ScheduleScreens, AWeeklyScheduleIsMadeSeenAcrossMonthsEditedAndCancelled)
     ui.fill("日程标题", "项目周会（产品组）");
     ui.click("保存");
     ASSERT_TRUE(ui.sees("项目周会（产品组）"));
+    const auto updates = requestsTo("scheduleUpdate");
+    ASSERT_EQ(updates.size(), 1);
+    EXPECT_EQ(updates[0].form["recurrenceType"], "2");
+    EXPECT_EQ(updates[0].form["recurrenceUntil"], "2026-07-08 23:59:59")
+        << "a rule set from the schedule keeps its end";
 
     ui.select("更多", "生成关联任务");
     ASSERT_TRUE(ui.sees("新建任务"));
