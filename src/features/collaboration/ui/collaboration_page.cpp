@@ -48,7 +48,7 @@ struct CollaborationPage::Tool {
     qint64 (*badge)(const CollaborationDashboard&);
     /// Checks the switch again at the tap.
     bool rechecked;
-    /// Null while the centre is not part of the application.
+    /// A card without it cannot be tapped.
     void (CollaborationPage::*open)();
 };
 
@@ -171,7 +171,11 @@ QWidget* CollaborationPage::_toolCard(const Tool& tool) {
             ui::label([this, &tool] { return tool.subtitle(_dashboard()); }, ui::type::kSecondary, {.lines = 1}),
         },
         {.gap = 8});
-    return ui::card(content, {.name = tool.title, .onTap = [this, &tool] { _openTool(tool); }});
+    ui::Action open;
+    if (tool.open) {
+        open = [this, &tool] { _openTool(tool); };
+    }
+    return ui::card(content, {.name = tool.title, .onTap = open});
 }
 
 void CollaborationPage::_openTool(const Tool& tool) {
@@ -179,9 +183,7 @@ void CollaborationPage::_openTool(const Tool& tool) {
         ui::showMessage(this, u"该企业工具当前未开启"_s, kSwitchedOffTime);
         return;
     }
-    if (tool.open) {
-        (this->*tool.open)();
-    }
+    (this->*tool.open)();
 }
 
 void CollaborationPage::_openTasks() {

@@ -339,6 +339,28 @@ TEST_F(ChatScreens, ADoubleClickSelectsAWordAndCopiesIt) {
     EXPECT_TRUE(word == "release" || word == "notes" || word == "ready") << word.toStdString();
 }
 
+TEST_F(ChatScreens, TurnsSpinnersOnlyWhileOneIsInView) {
+    chat.sendFile(peer, toUser(me), standin::ContentType::Image, "白板.png", picture());
+    standin::Script& download =
+        server.script("*").when([](const standin::Request& request) { return request.path.contains("/media/"); });
+    download.holdRequest().always();
+    startAndOpen(toUser(peer));
+    ui.waitFor("图片");
+    EXPECT_TRUE(history().isTicking()) << "the picture is on its way";
+    download.release();
+    waitUntil([&] { return !history().isTicking(); });
+
+    chat.sayMany(peer, toUser(me), 30);
+    ui.waitFor("消息 30");
+    chat.socketOf(me).hold();
+    ui.type("马上到");
+    ui.press(Qt::Key_Return);
+    waitUntil([&] { return history().isTicking(); });
+    history().scrollTo(0);
+    waitUntil([&] { return !history().isTicking(); });
+    chat.socketOf(me).release();
+}
+
 TEST_F(ChatScreens, ShowsRowsAndTheirControlsToAssistiveTechnology) {
     FakeShell shell;
     chat.say(peer, toUser(me), "方案见附件");

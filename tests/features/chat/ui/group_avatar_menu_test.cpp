@@ -114,6 +114,8 @@ TEST_F(AvatarMenuScreens, APlainMemberCannotManageAndARefusalIsShown) {
     ui.rightClick(Target("成员头像").beside("大家好"));
     EXPECT_FALSE(ui.has("禁言"));
     EXPECT_FALSE(ui.has("移出群聊"));
+    ui.click("@TA");
+    EXPECT_EQ(draft(), "@陈远 ");
 
     other.members.at(me).role = standin::chat::Role::Manager;
     server.script("/chat/kickGroup.tio_x").reply(standin::Reply::fail("对方已退出群聊")).always();

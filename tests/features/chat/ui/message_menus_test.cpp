@@ -78,6 +78,13 @@ TEST_F(MessageMenuScreens, EveryActionOfTheMenuReachesTheServerAndTellsHowItWent
     choose(Target("收到，马上到"), "撤回");
     EXPECT_TRUE(ui.seesMessage("已撤回"));
     EXPECT_TRUE(ui.seesNo("收到，马上到"));
+    // The notice in its place still has a menu, without what needs the content.
+    ui.rightClick(containing("撤回"));
+    EXPECT_TRUE(ui.sees("举报"));
+    for (const char* absent : {"复制", "撤回", "修改文字"}) {
+        EXPECT_FALSE(ui.has(QString::fromUtf8(absent))) << absent;
+    }
+    ui.press(Qt::Key_Escape);
 
     choose(Target("明天上午十点开会"), "删除");
     EXPECT_TRUE(ui.seesMessage("已删除"));
@@ -193,6 +200,24 @@ TEST_F(MessageMenuScreens, APictureIsSavedCopiedAndDownloaded) {
     EXPECT_TRUE(ui.seesMessage(containing("已下载到桌面：")));
     qputenv("HOME", home);
     EXPECT_EQ(QDir(testPath("home/Desktop")).entryList(QDir::Files).size(), 1);
+}
+
+TEST_F(MessageMenuScreens, SelectedTextWinsCtrlCOverTheChosenPicture) {
+    chat.sendFile(peer, toUser(me), standin::ContentType::Image, "白板.png", picture());
+    chat.say(peer, toUser(me), "白板上的第三点需要再确认");
+    startAndOpen(toUser(peer));
+    ui.rightClick("图片");
+    ui.press(Qt::Key_Escape);
+    QGuiApplication::clipboard()->clear();
+    ui.drag("白板上的第三点需要再确认", {-200, 0});
+    ui.press(Qt::Key_C, Qt::ControlModifier);
+    EXPECT_TRUE(QGuiApplication::clipboard()->text().startsWith("白板"));
+    EXPECT_TRUE(ui.message().isEmpty()) << "the picture was not copied";
+
+    // A right click beside the selection is about the message, not the text.
+    ui.rightClick("图片");
+    EXPECT_TRUE(ui.sees("复制图片（可粘贴到桌面）"));
+    EXPECT_FALSE(ui.has("全选"));
 }
 
 TEST_F(MessageMenuScreens, MultiSelectTicksOnlyTheChosenAndDeletesThem) {

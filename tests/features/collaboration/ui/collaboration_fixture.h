@@ -6,7 +6,6 @@
 #include "standin/chat/chat.h"
 #include "standin/collaboration/collaboration.h"
 #include "standin/server.h"
-#include "standin/services/client_config.h"
 #include "support/chat_session/chat_device.h"
 #include "support/environment.h"
 #include "support/printers.h"
@@ -38,17 +37,10 @@ protected:
         return {.path = testPath(name), .name = name, .size = content.size()};
     }
 
-    /// Acts as another user, with a client of its own.
-    CollaborationRepository as(Id uid) {
-        _others.push_back(std::make_unique<TestClient>(server, server.world().account(uid)));
-        return CollaborationRepository(_others.back()->api);
-    }
-
     FakeClock clock;
     TestServer server;
     standin::Chat& chat = server.family<standin::Chat>();
     standin::Collaboration& collaboration = server.family<standin::Collaboration>();
-    standin::ClientConfig& config = server.family<standin::ClientConfig>();
     const Id me = chat.addUser("林晓");
     const Id ann = chat.addFriend(me, "安然");
     const Id bo = chat.addFriend(me, "博文");
@@ -56,9 +48,6 @@ protected:
     CollaborationRepository repository{app.client.api};
     FakeShell shell;
     UiDriver ui{{1280, 800}};
-
-private:
-    std::vector<std::unique_ptr<TestClient>> _others;
 };
 
 } // namespace quorvia::testing

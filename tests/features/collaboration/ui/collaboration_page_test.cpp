@@ -10,6 +10,8 @@
 #include "support/ui/ui_driver.h"
 
 #include <QJsonObject>
+#include <QPointer>
+#include <QTest>
 
 namespace quorvia::testing {
 namespace {
@@ -31,6 +33,8 @@ protected:
         auto* page = ui.show(new CollaborationPage(state(), *chat.controller));
         page->setActive(true);
         ui.waitFor("任务中心");
+        // The first load has ended once the refresh button takes taps again.
+        waitUntil([this] { return ui.isEnabled("刷新"); });
         return page;
     }
 
@@ -76,6 +80,20 @@ TEST_F(CollaborationPageScreens, ShowsTheSwitchedOnToolsAndKeepsTheirCountsThrou
     EXPECT_EQ(page->dashboard().reviewCount, 100);
 }
 
+TEST_F(CollaborationPageScreens, TheStripShowsTheFirstFailureOfALoad) {
+    const QString profile = "/collaboration/profile.tio_x";
+    showPage();
+    server.script(profile).reply(Reply::fail("企业资料暂不可用"));
+    ui.click("刷新");
+    EXPECT_TRUE(ui.sees("企业资料暂不可用"));
+
+    server.script(kDashboard).reply(Reply::fail("协作服务维护中"));
+    server.script(profile).reply(Reply::fail("企业资料暂不可用"));
+    ui.click("重试");
+    EXPECT_TRUE(ui.sees("协作服务维护中"));
+    EXPECT_FALSE(ui.has("企业资料暂不可用"));
+}
+
 TEST_F(CollaborationPageScreens, EachCardReadsItsCounts) {
     config.turn("isOpenEnterpriseSchedule", true);
     config.turn("isOpenMeeting", true);
@@ -104,7 +122,9 @@ TEST_F(CollaborationPageScreens, TheGridHasFourColumnsFromNineHundredPixels) {
     chat.restart();
     await(chat->loadClientSwitches());
     showPage();
-    const auto sameRow = [this] { return ui.rectOf("任务中心").top() == ui.rectOf("请假/报销审批").top(); };
+    const auto sameRow = [this] {
+        return ui.rectOf("按全平台或部分好友发布").top() == ui.rectOf("在线提交与审核").top();
+    };
     EXPECT_TRUE(sameRow());
     ui.resize({899, 800});
     EXPECT_FALSE(sameRow());
@@ -156,6 +176,24 @@ TEST_F(CollaborationPageScreens, TheTasksCountFollowsWhatTheCentreChanges) {
     ui.waitFor("等待我确认");
     ui.back();
     EXPECT_TRUE(ui.sees("1项待处理"));
+}
+
+TEST_F(CollaborationPageScreens, ATapAsTheSwitchGoesOffOpensNothing) {
+    showPage();
+    const QPointer<QWidget> card = ui.widget("任务中心");
+    // The tap lands after the switch went off and before the grid follows it.
+    bool tapped = false;
+    QObject::connect(chat.controller.get(), &ChatController::changed, card, [&] {
+        if (!std::exchange(tapped, true) && card && !chat.controller->featureFlags().isOpenEnterpriseTask) {
+            QTest::mouseClick(card, Qt::LeftButton);
+        }
+    });
+    config.turn("isOpenEnterpriseTask", false);
+    await(chat->loadClientSwitches());
+    ASSERT_TRUE(tapped);
+    EXPECT_TRUE(ui.seesMessage("该企业工具当前未开启"));
+    EXPECT_TRUE(ui.seesNo("任务中心"));
+    EXPECT_FALSE(ui.has("搜索与筛选")) << "the centre was not opened";
 }
 
 TEST_F(CollaborationPageScreens, ALogoFromTheServerIsAlwaysAnAddress) {

@@ -6,8 +6,6 @@
 namespace quorvia::testing {
 namespace {
 
-using standin::collaboration::Notice;
-
 class NoticeScreens : public CollaborationTest {
 protected:
     void addNotice(Id recipient, const QString& title, bool read) {

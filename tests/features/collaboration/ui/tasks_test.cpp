@@ -3,6 +3,7 @@
 #include "features/collaboration/domain/collaboration_values.h"
 #include "features/collaboration/ui/common/module_guide.h"
 #include "features/collaboration/ui/tasks/task_center_page.h"
+#include "features/collaboration/ui/tasks/task_detail_page.h"
 #include "features/collaboration/ui/tasks/task_form_page.h"
 #include "features/collaboration/ui/tasks/task_rules.h"
 #include "standin/collaboration/tasks.h"
@@ -16,10 +17,8 @@ namespace {
 class TaskScreens : public CollaborationTest {
 protected:
     TaskScreens() {
-        // The guides were seen on this computer before.
-        for (const auto module : {CollaborationModule::task}) {
-            await(openCommonPreferences()->writeString(collaborationGuideKey(module), "true"));
-        }
+        // The guide was seen on this computer before.
+        await(openCommonPreferences()->writeString(collaborationGuideKey(CollaborationModule::task), "true"));
         app.start();
     }
 
@@ -105,6 +104,13 @@ TEST_F(TaskScreens, APublisherPublishesToChosenFriendsFiltersSharesFinishesAndDe
     ui.click("保存");
     EXPECT_TRUE(ui.sees("整理客户名单"));
 
+    ui.click("生成关联日程");
+    EXPECT_EQ(ui.textOf("日程标题"), "季度客户回访");
+    ui.click("保存");
+    EXPECT_TRUE(ui.seesMessage("已生成关联日程"));
+    ASSERT_EQ(collaboration.schedules.records.size(), 1U);
+    EXPECT_EQ(collaboration.schedules.records.begin()->second.linkedTask, onlyTask().id);
+
     ui.click("分享给其他好友");
     ui.click("博文");
     ui.click("分享");
@@ -135,7 +141,6 @@ TEST_F(TaskScreens, APublisherPublishesToChosenFriendsFiltersSharesFinishesAndDe
 TEST_F(TaskScreens, ARecipientConfirmsReportsAndCommentsAndTheCreatorSeesIt) {
     await(repository.createTask(
         {.title = "发布准备", .assigneeUid = QString::number(me), .recipientUids = {QString::number(ann)}}));
-    TaskCenterPage* centre = nullptr;
     {
         // The recipient, in a window of their own.
         ChatDevice recipient{server, clock, ann};
@@ -179,7 +184,6 @@ TEST_F(TaskScreens, ARecipientConfirmsReportsAndCommentsAndTheCreatorSeesIt) {
         ui.back();
         EXPECT_TRUE(ui.sees("我的汇报 0%")) << "the centre reloaded after the change";
         ui.back();
-        Q_UNUSED(centre);
     }
 
     openCentre({.canManage = false, .canCreateTask = true});
@@ -206,6 +210,43 @@ TEST_F(TaskScreens, OnlyTheCreatorOrAManagerMayCancelATask) {
     EXPECT_TRUE(ui.sees("进行中"));
     EXPECT_EQ(onlyTask().status, standin::collaboration::TaskRecord::InProgress);
     EXPECT_EQ(onlyTask().progress, 0) << "choosing a status leaves the progress alone";
+}
+
+TEST_F(TaskScreens, TheDetailTellsItsOpenerWhetherAnythingChanged) {
+    await(repository.createTask(
+        {.title = "合同归档", .assigneeUid = QString::number(me), .audienceType = TaskAudience::everyone}));
+    const EnterpriseTask task = await(repository.tasks()).value(0);
+    await(repository.uploadTaskAttachment(task.id, fileWith("合同.pdf", "%PDF").file()));
+    const auto open = [&] {
+        return ui.push<bool>(new TaskDetailPage(repository, *app.controller, task, {.canManage = true}));
+    };
+
+    const auto viewed = open();
+    ui.click("合同.pdf");
+    waitUntil([&] { return shell.opened.size() == 1; });
+    ui.back();
+    EXPECT_EQ(await(viewed), false) << "opening an attachment changes nothing";
+
+    const auto commented = open();
+    ui.fill("评论或沟通内容", "原件已归档");
+    ui.click("发送评论");
+    EXPECT_TRUE(ui.sees("原件已归档"));
+    ui.back();
+    EXPECT_EQ(await(commented), true);
+}
+
+TEST_F(TaskScreens, ASharingWithNobodyTickedSendsNothingAndChangesNothing) {
+    await(repository.createTask(
+        {.title = "发布准备", .assigneeUid = QString::number(me), .recipientUids = {QString::number(ann)}}));
+    const EnterpriseTask task = await(repository.tasks()).value(0);
+    const auto detail = ui.push<bool>(new TaskDetailPage(repository, *app.controller, task, {.canCreateTask = true}));
+    ui.click("分享给其他好友");
+    ui.click("分享");
+    EXPECT_TRUE(ui.isEnabled("分享给其他好友")) << "the busy flag is cleared";
+    EXPECT_EQ(server.count(collaborationPath("taskShare")), 0);
+    EXPECT_EQ(ui.message(), "");
+    ui.back();
+    EXPECT_EQ(await(detail), false);
 }
 
 TEST_F(TaskScreens, AnOlderListReplyDoesNotReplaceTheFilteredOne) {

@@ -165,7 +165,8 @@ QJsonObject member(ChatState& state, const Group& group, Id uid) {
             {"avatar", person.avatar},
             {"grouprole", int(member.role)},
             {"forbiddenflag", int(mute)},
-            {"forbiddenduration", mute == Mute::Timed ? member.muteSeconds : 0}};
+            {"forbiddenduration", mute == Mute::Timed ? member.muteSeconds : 0},
+            {"privileged", person.privileged}};
 }
 
 QJsonObject contact(ChatState& state, Id viewer, Id uid) {

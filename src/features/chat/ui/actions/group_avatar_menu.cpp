@@ -1,5 +1,6 @@
 #include "features/chat/ui/actions/group_avatar_menu.h"
 
+#include "base/clock.h"
 #include "core/diagnostics/kiv_operation_log.h"
 #include "core/diagnostics/traced_action.h"
 #include "core/network/api_errors.h"
@@ -9,8 +10,6 @@
 #include "features/chat/domain/json_readers.h"
 #include "features/chat/ui/actions/group_member_mute_dialog.h"
 #include "shared/components/kit/kit.h"
-
-#include <QElapsedTimer>
 
 #include <algorithm>
 
@@ -194,22 +193,23 @@ Task<> openGroupAvatarActions(QWidget* page, ChatController* controller, KivMess
         co_return;
     }
     const bool cacheHit = controller->groupSettingsSnapshot(*chat).has_value();
-    QElapsedTimer preload;
-    preload.start();
+    const Instant preloadStart = Clock::current().now();
     const Roles roles = co_await settleRoles(controller, *chat, message, candidates);
     const std::vector<KivGroupAvatarAction> actions =
         kivGroupAvatarActions(roles.mine, roles.target.role, roles.targetKnown);
 
-    const TracedAction traced(
-        u"group.member_context_menu"_s, u"group_member"_s,
-        {.targetId = message.senderUid(),
-         .input = u"long_press"_s,
-         .details = Json::object().with({{"groupId", roles.groupId},
-                                         {"myRole", roles.mine},
-                                         {"targetRole", roles.targetKnown ? roles.target.role : 0},
-                                         {"cacheHit", cacheHit},
-                                         {"preloadElapsedMs", preload.elapsed()},
-                                         {"actionCount", qint64(actions.size())}})});
+    const TracedAction traced(u"group.member_context_menu"_s, u"group_member"_s,
+                              {.targetId = message.senderUid(),
+                               .input = u"long_press"_s,
+                               .details = Json::object().with(
+                                   {{"groupId", roles.groupId},
+                                    {"myRole", roles.mine},
+                                    {"targetRole", roles.targetKnown ? roles.target.role : 0},
+                                    {"cacheHit", cacheHit},
+                                    {"preloadElapsedMs", qint64(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                                                    Clock::current().now() - preloadStart)
+                                                                    .count())},
+                                    {"actionCount", qint64(actions.size())}})});
     const auto offers = [&actions, &mention](KivGroupAvatarAction action) {
         // Mentioning needs a composer that takes it.
         return std::ranges::find(actions, action) != actions.end() &&

@@ -71,17 +71,19 @@ QString callStatusText(const KivCallState& call) {
     return call.reason.isEmpty() ? u"通话已结束"_s : call.reason;
 }
 
-Task<> startCallWithPermission(QWidget* screen, ChatController& controller, KivCallType type) {
+Task<> startCallWithPermission(QWidget* screen, ChatController* controller, KivCallType type) {
     if (co_await ensureKivMediaPermissionPrompt(screen, type == KivCallType::video)) {
-        co_await controller.startCall(type);
+        co_await controller->startCall(type);
     }
 }
 
-KivCallOverlay::KivCallOverlay(ChatController& controller) : _controller(controller) {
+KivCallOverlay::KivCallOverlay(ChatController& controller, const CallOverlayOptions& options)
+    : _controller(controller),
+      _chipTop(kChipMargin + (options.clearsTitleBars ? ui::AppTheme::light().titleBar.height : 0)) {
     watch(&controller, &ChatController::changed);
     setBody(ui::layers({{ui::shownWhile([this] { return !_showsChip(); }, _panel())},
                         {ui::shownWhile([this] { return _showsChip(); }, _chip()), Qt::AlignTop | Qt::AlignRight,
-                         ui::Insets(0, kChipMargin, kChipMargin, 0)}}));
+                         ui::Insets(0, _chipTop, kChipMargin, 0)}}));
 }
 
 const KivCallState& KivCallOverlay::_call() const {
@@ -107,16 +109,13 @@ void KivCallOverlay::resizeEvent(QResizeEvent* event) {
 }
 
 bool KivCallOverlay::_hasOuterOverlay() const {
-    // An overlay of an enclosing screen is a child of one of this one's ancestors, up to the route on the navigator.
+    // An overlay of an enclosing screen, or one over the whole navigator, is a child of one of this one's ancestors.
     const QWidget* branch = this;
     for (const QWidget* ancestor = parentWidget(); ancestor; branch = ancestor, ancestor = ancestor->parentWidget()) {
         for (const QObject* child : ancestor->children()) {
             if (child != branch && qobject_cast<const KivCallOverlay*>(child)) {
                 return true;
             }
-        }
-        if (const auto* route = qobject_cast<const ui::Route*>(ancestor); route && route->isPushed()) {
-            return false;
         }
     }
     return false;
@@ -126,11 +125,15 @@ void KivCallOverlay::_updateMask() {
     // Made small, the overlay takes only the chip's clicks; the screen beneath gets all others.
     if (_showsChip()) {
         // A ring around the chip keeps its shadow.
-        const QRect chip(width() - kChipMargin - kChipSize, kChipMargin, kChipSize, kChipSize);
-        setMask(QRegion(chip.adjusted(-kShadowRoom, -kShadowRoom, kShadowRoom, kShadowRoom), QRegion::Ellipse));
+        const QRect chip = _chipRect().adjusted(-kShadowRoom, -kShadowRoom, kShadowRoom, kShadowRoom);
+        setMask(QRegion(chip, QRegion::Ellipse));
     } else {
         clearMask();
     }
+}
+
+QRect KivCallOverlay::_chipRect() const {
+    return {width() - kChipMargin - kChipSize, _chipTop, kChipSize, kChipSize};
 }
 
 QWidget* KivCallOverlay::_panel() {

@@ -8,6 +8,11 @@ namespace quorvia {
 class ChatController;
 class RtcVideoView;
 
+struct CallOverlayOptions {
+    /// Over a whole frame, the chip keeps clear of the title bars at the top.
+    bool clearsTitleBars = false;
+};
+
 /// The screen of the session's one call, over whatever it is stacked on: a full panel with the call's stage and
 /// controls, or, once the user has made it small, a round chip with the time that lets every other click through.
 /// Shown while the call is not idle. Where an enclosing screen stacks one too, only the outermost shows.
@@ -15,7 +20,7 @@ class KivCallOverlay final : public ui::View {
     Q_OBJECT
 
 public:
-    explicit KivCallOverlay(ChatController& controller);
+    explicit KivCallOverlay(ChatController& controller, const CallOverlayOptions& options = {});
 
 private:
     void sync() override;
@@ -33,7 +38,10 @@ private:
     [[nodiscard]] QWidget* _chip();
     Task<> _answer();
 
+    [[nodiscard]] QRect _chipRect() const;
+
     ChatController& _controller;
+    int _chipTop;
     RtcVideoView* _remoteVideo = nullptr;
     RtcVideoView* _localVideo = nullptr;
 };
@@ -45,6 +53,6 @@ private:
 
 /// Starts a call with the peer of the open conversation once the microphone, and for video the camera, is allowed.
 /// It ends with the screen that asked for it.
-Task<> startCallWithPermission(QWidget* screen, ChatController& controller, KivCallType type);
+Task<> startCallWithPermission(QWidget* screen, ChatController* controller, KivCallType type);
 
 } // namespace quorvia

@@ -3,6 +3,7 @@
 #include "base/error_hook.h"
 #include "core/platform/kiv_file_opener.h"
 #include "features/chat/data/controller/chat_controller.h"
+#include "features/chat/data/controller/library/local_files.h"
 #include "features/chat/data/controller/rules/chat_identity.h"
 #include "shared/components/kit/pickers/file_picker.h"
 #include "shared/components/kit/pickers/image_picker.h"
@@ -21,10 +22,6 @@ struct Batch {
     bool reportsWhenCancelled = false;
 };
 
-QString fileNameOf(QString path) {
-    return path.replace(u'\\', u'/').section(u'/', -1);
-}
-
 Task<> sendBatch(ChatController* controller, ScreenContext screen, Batch batch) {
     const std::optional<KivChat> chat = controller->activeChat();
     try {
@@ -35,7 +32,7 @@ Task<> sendBatch(ChatController* controller, ScreenContext screen, Batch batch) 
             if (!chat || !controller->activeChat() || !sameChat(*chat, *controller->activeChat())) {
                 co_return;
             }
-            co_await std::invoke(batch.send, controller, path, fileNameOf(path));
+            co_await std::invoke(batch.send, controller, path, local_files::filenameFromPath(path));
         }
         if (!paths.isEmpty() || batch.reportsWhenCancelled) {
             screen.showMessage(controller->error().value_or(QString()));

@@ -169,16 +169,18 @@ QWidget* Composer::_footer() {
         const qint64 cooldown = _controller.groupSendCooldownSeconds();
         return cooldown < 1 ? u"发送"_s : QString::number(cooldown) + u"秒"_s;
     };
-    QWidget* send = ui::filledButton(label, [this] { _send(); },
-                                     {.enabled = [this] { return _canSend(); }, .wide = true, .height = kSendHeight});
+    QWidget* send =
+        ui::filledButton(label, [this] { _send(); },
+                         {.enabled = [this] { return _sendEnabled(); }, .wide = true, .height = kSendHeight});
     send->setFocusPolicy(Qt::NoFocus);
     QWidget* hint =
         ui::label(u"Ctrl+Enter：换行   |   Enter：发送"_s, ui::type::kCaption.in(ui::color::kHintText), {.lines = 1});
     return ui::row({ui::spacer(), hint, ui::sized({.width = kSendWidth}, send)}, {.gap = 16});
 }
 
-bool Composer::_canSend() const {
-    return _notice().isEmpty() && _controller.groupSendCooldownSeconds() < 1 && !isBlank(_input->text());
+bool Composer::_sendEnabled() const {
+    const bool hasText = !isBlank(_input->text());
+    return _notice().isEmpty() && _controller.groupSendCooldownSeconds() < 1 && hasText;
 }
 
 bool Composer::_inGroup() const {
@@ -187,7 +189,7 @@ bool Composer::_inGroup() const {
 }
 
 void Composer::_send() {
-    if (!_canSend()) {
+    if (!_sendEnabled()) {
         return;
     }
     const QString text = _input->text();
@@ -248,20 +250,28 @@ void Composer::_replaceTextRange(TextRange range, const QString& text) {
     _input->setTextCursor(cursor);
 }
 
-Task<> Composer::_togglePanel(bool stickers) {
-    if (_panelOpen && _panelShowsStickers == stickers) {
+Task<> Composer::_togglePanel(bool showStickers) {
+    if (_panelOpen && _panelShowsStickers == showStickers) {
         closePanels();
         co_return;
     }
     _input->clearFocus();
-    // An open panel was filled when it opened, and follows the controller since.
-    if (!_panelOpen) {
-        try {
-            co_await _controller.loadStickers();
-        } catch (const std::exception&) {
-            // The stickers stored here are offered all the same.
-        }
+    // An open panel turns to the other mode at once, and the account's stickers follow when they have been read.
+    const bool wasOpen = _panelOpen;
+    if (wasOpen) {
+        _showPanel(showStickers);
     }
+    try {
+        co_await _controller.loadStickers();
+    } catch (const std::exception&) {
+        // The stickers stored here are offered all the same.
+    }
+    if (!wasOpen) {
+        _showPanel(showStickers);
+    }
+}
+
+void Composer::_showPanel(bool stickers) {
     _panelOpen = true;
     _panelShowsStickers = stickers;
     _panel->setRequestedMode(stickers);

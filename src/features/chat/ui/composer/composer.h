@@ -38,7 +38,7 @@ private:
     [[nodiscard]] QWidget* _quoteBar();
     [[nodiscard]] QWidget* _tools();
     [[nodiscard]] QWidget* _footer();
-    [[nodiscard]] bool _canSend() const;
+    [[nodiscard]] bool _sendEnabled() const;
     [[nodiscard]] bool _inGroup() const;
     void _send();
     void _tapped();
@@ -47,7 +47,8 @@ private:
     void _paste();
     void _pickVideo();
     void _replaceTextRange(TextRange range, const QString& text);
-    Task<> _togglePanel(bool stickers);
+    Task<> _togglePanel(bool showStickers);
+    void _showPanel(bool stickers);
     Task<> _openMentionSheet();
 
     ChatController& _controller;

@@ -7,8 +7,10 @@
 #include "core/config/build_settings.h"
 #include "core/diagnostics/kiv_operation_log.h"
 #include "core/platform/host_channel.h"
+#include "core/platform/kiv_frelto_clipboard.h"
 #include "core/platform/kiv_windows_desktop.h"
 #include "features/chat/data/controller/chat_controller.h"
+#include "features/chat/data/controller/library/local_files.h"
 #include "features/chat/data/controller/rules/chat_identity.h"
 
 #include <QClipboard>
@@ -35,10 +37,6 @@ public:
     explicit QuickPhraseStop(QString reason) : reason(std::move(reason)) {}
     QString reason;
 };
-
-QString fileNameOf(QString path) {
-    return path.replace(u'\\', u'/').section(u'/', -1);
-}
 
 bool isImagePath(const QString& path) {
     const QString name = path.toLower().section(u'?', 0, 0);
@@ -69,7 +67,13 @@ void recordClipboardImage(const QString& result, Json details) {
     KivOperationLog::record(u"chat"_s, u"windows_clipboard_image_sent"_s, {.result = result, .details = details});
 }
 
-Task<> pasteNormally(PasteTarget target) {
+/// Whether the conversation open now is the one that was open then, or none is open at either time.
+bool isStillOpen(const ChatController& controller, const std::optional<KivChat>& then) {
+    const std::optional<KivChat>& now = controller.activeChat();
+    return now.has_value() == then.has_value() && (!now || sameChat(*now, *then));
+}
+
+Task<> pasteNormally(PasteTarget target, std::optional<KivChat> startedIn) {
     QString path;
     bool keepFile = false;
     const auto cleanUp = qScopeGuard([&path, &keepFile] {
@@ -87,11 +91,14 @@ Task<> pasteNormally(PasteTarget target) {
                              QString::number(Clock::current().nowMs()) + u".png"_s;
         co_await runOnWorker([file, bytes = *png] { writeFileAtomically(file, bytes); });
         path = file;
-        const bool hadConversation = target.controller->activeChat().has_value();
-        const bool sent = co_await target.controller->sendImage(path, fileNameOf(path));
+        // Reading and writing the image took a while: it goes nowhere but where the paste began.
+        if (!isStillOpen(*target.controller, startedIn)) {
+            co_return;
+        }
+        const bool sent = co_await target.controller->sendImage(path, local_files::filenameFromPath(path));
         target.screen.showMessage(target.controller->error().value_or(QString()));
         // A failed echo is retried from this file, which therefore stays.
-        keepFile = !sent && hadConversation;
+        keepFile = !sent && startedIn.has_value();
         recordClipboardImage(sent ? u"success"_s : u"error"_s, Json::object({{"byteCount", png->size()}}));
     } catch (const MissingHostHandlerException&) {
         insertClipboardText(target);
@@ -101,9 +108,8 @@ Task<> pasteNormally(PasteTarget target) {
     }
 }
 
-Task<> sendQuickPhrase(PasteTarget target, KivFreltoClipboardPayload payload) {
+Task<> sendQuickPhrase(PasteTarget target, KivFreltoClipboardPayload payload, std::optional<KivChat> chat) {
     ChatController& controller = *target.controller;
-    const std::optional<KivChat> chat = controller.activeChat();
     if (!chat) {
         target.screen.showMessage(u"请先进入要发送的会话"_s);
         co_return;
@@ -137,7 +143,8 @@ Task<> sendQuickPhrase(PasteTarget target, KivFreltoClipboardPayload payload) {
                 const MediaKind kind = isImagePath(path) ? MediaKind::image : MediaKind::file;
                 bool sent = false;
                 try {
-                    sent = co_await controller.sendDesktopShortcutMedia(sendTo, kind, path, fileNameOf(path));
+                    sent = co_await controller.sendDesktopShortcutMedia(sendTo, kind, path,
+                                                                        local_files::filenameFromPath(path));
                 } catch (const std::exception& refusal) {
                     throw QuickPhraseStop(errorText(refusal));
                 }
@@ -156,15 +163,15 @@ Task<> sendQuickPhrase(PasteTarget target, KivFreltoClipboardPayload payload) {
     }
 }
 
-} // namespace
-
-Task<> applyQuickPhrase(PasteTarget target, KivFreltoClipboardPayload payload) {
+/// Inserts the texts of a quick phrase, or sends all its items, in order, to the conversation open when the paste
+/// began. A switch to another conversation, a refusal or a missing file stops the rest.
+Task<> applyQuickPhrase(PasteTarget target, KivFreltoClipboardPayload payload, std::optional<KivChat> startedIn) {
     if (*target.quickPhraseSending) {
         target.screen.showMessage(u"Frelto快捷短语正在发送，请稍候"_s);
         return Task<>::ready();
     }
     if (payload.send) {
-        return sendQuickPhrase(std::move(target), std::move(payload));
+        return sendQuickPhrase(std::move(target), std::move(payload), std::move(startedIn));
     }
     for (const KivFreltoClipboardItem& item : std::as_const(payload.items)) {
         if (item.isText() && !item.value.isEmpty()) {
@@ -174,7 +181,10 @@ Task<> applyQuickPhrase(PasteTarget target, KivFreltoClipboardPayload payload) {
     return Task<>::ready();
 }
 
+} // namespace
+
 Task<> pasteClipboard(PasteTarget target) {
+    const std::optional<KivChat> startedIn = target.controller->activeChat();
     std::optional<KivFreltoClipboardPayload> payload;
     try {
         if (const std::optional<QByteArray> bytes = co_await KivWindowsDesktop::readFreltoClipboardJson()) {
@@ -190,9 +200,9 @@ Task<> pasteClipboard(PasteTarget target) {
         co_return;
     }
     if (payload) {
-        co_await applyQuickPhrase(target, std::move(*payload));
+        co_await applyQuickPhrase(target, std::move(*payload), startedIn);
     } else {
-        co_await pasteNormally(std::move(target));
+        co_await pasteNormally(std::move(target), startedIn);
     }
 }
 

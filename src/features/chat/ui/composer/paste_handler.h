@@ -1,7 +1,6 @@
 #pragma once
 
 #include "base/task.h"
-#include "core/platform/kiv_frelto_clipboard.h"
 #include "shared/components/screen_context.h"
 
 #include <functional>
@@ -21,11 +20,8 @@ struct PasteTarget {
 };
 
 /// Ctrl+V in the composer: a quick phrase from the clipboard if there is one, else its image, which is sent at once,
-/// else its text, which goes into the draft. Sending outlives the screen, and never fails.
+/// else its text, which goes into the draft. What it sends goes only to the conversation open when it began. Sending
+/// outlives the screen, and never fails.
 Task<> pasteClipboard(PasteTarget target);
-
-/// Inserts the texts of a quick phrase, or sends all its items, in order, to the conversation open at the start. A
-/// switch to another conversation, a refusal or a missing file stops the rest.
-Task<> applyQuickPhrase(PasteTarget target, KivFreltoClipboardPayload payload);
 
 } // namespace quorvia

@@ -57,15 +57,15 @@ StickerPanel::StickerPanel(ChatController& controller, Actions actions)
     : _controller(controller), _actions(std::move(actions)) {
     setFocusPolicy(Qt::ClickFocus);
     watch(&controller, &ChatController::changed);
-    QWidget* body = ui::firstOf({{_showsStickers, _stickerGrid()}, {true, _emojiGrid()}});
+    QWidget* body = ui::firstOf({{_showingStickers, _stickerGrid()}, {true, _emojiGrid()}});
     QWidget* content = ui::column({ui::divider(), _header(), ui::sized({.height = kBodyHeight}, body)}, {.gap = 0});
     setBody(ui::surface(content, {.fill = ui::color::kCanvas}));
 }
 
-void StickerPanel::setRequestedMode(bool showsStickers) {
-    if (showsStickers != _requestedMode) {
-        _requestedMode = showsStickers;
-        _showsStickers = showsStickers;
+void StickerPanel::setRequestedMode(bool showStickers) {
+    if (showStickers != _requestedMode) {
+        _requestedMode = showStickers;
+        _showingStickers = showStickers;
     }
 }
 
@@ -80,11 +80,11 @@ QWidget* StickerPanel::_header() {
          ui::iconButton("emoji-smile"_icon, u"返回基础表情"_s, [this] { _showMode(false); }, {.size = 30})},
         {.gap = 2});
     QWidget* emojiTools = ui::iconButton("filetype-gif"_icon, u"我的动图"_s, [this] { _showMode(true); }, {.size = 30});
-    return ui::row({ui::expanded(ui::label([this] { return _showsStickers() ? u"我的动图"_s : u"基础表情"_s; },
+    return ui::row({ui::expanded(ui::label([this] { return _showingStickers() ? u"我的动图"_s : u"基础表情"_s; },
                                            ui::type::kBody.bold(), {.lines = 1})),
                     ui::label(cooldown, ui::type::kCaption.in(ui::color::kOrangeText)),
-                    ui::shownWhile(_showsStickers, stickerTools),
-                    ui::shownWhile([this] { return !_showsStickers(); }, emojiTools)},
+                    ui::shownWhile(_showingStickers, stickerTools),
+                    ui::shownWhile([this] { return !_showingStickers(); }, emojiTools)},
                    {.padding = {12, 4, 8, 4}});
 }
 
@@ -122,7 +122,7 @@ void StickerPanel::_showMode(bool stickers) {
     if (QWidget* focused = window()->focusWidget(); focused && focused != this && !isAncestorOf(focused)) {
         setFocus();
     }
-    _showsStickers = stickers;
+    _showingStickers = stickers;
 }
 
 Task<> StickerPanel::_send(KivSticker sticker) {

@@ -24,8 +24,8 @@ public:
     StickerPanel(ChatController& controller, Actions actions);
 
     /// The mode that the composer asks for. It replaces the one chosen inside the panel only when it changes.
-    void setRequestedMode(bool showsStickers);
-    [[nodiscard]] bool showsStickers() const { return _showsStickers(); }
+    void setRequestedMode(bool showStickers);
+    [[nodiscard]] bool showingStickers() const { return _showingStickers(); }
 
 private:
     [[nodiscard]] QWidget* _header();
@@ -41,7 +41,7 @@ private:
 
     ChatController& _controller;
     Actions _actions;
-    ui::State<bool> _showsStickers{this};
+    ui::State<bool> _showingStickers{this};
     bool _requestedMode = false;
 };
 

@@ -1,6 +1,8 @@
 #include "features/chat/ui/conversation/chat_header_actions.h"
 
+#include "core/diagnostics/kiv_operation_log.h"
 #include "features/chat/data/controller/chat_controller.h"
+#include "features/chat/data/controller/rules/chat_identity.h"
 #include "features/chat/domain/json_readers.h"
 #include "features/chat/ui/call/call_overlay.h"
 #include "features/chat/ui/conversation/chat_page.h"
@@ -21,6 +23,15 @@ Task<> openGroupSettings(ChatPage* page, KivChat chat) {
     page->refreshGroupNotice();
 }
 
+/// Nobody reads the report's answer.
+void openChatReport(ChatPage& page, const KivChat& chat) {
+    const QString target = chat.isGroup()
+                               ? groupidForChat(chat)
+                               : firstText({Json(chat.peerUid().value_or(QString())), Json(peerUidOf(chat.raw()))});
+    KivOperationLog::beginAction(u"chat.report_open"_s, chat.isGroup() ? u"group"_s : u"user"_s, {.targetId = target});
+    ScreenOpener::current().openChatReport(page.controller(), chat);
+}
+
 } // namespace
 
 std::span<const ChatHeaderAction> chatHeaderActions() {
@@ -36,27 +47,25 @@ std::span<const ChatHeaderAction> chatHeaderActions() {
          .shown = [](const ChatController& controller,
                      const KivChat& chat) { return !chat.isGroup() && controller.voiceCallEnabled(); },
          .open = [](ChatPage& page,
-                    const KivChat&) { startCallWithPermission(&page, page.controller(), KivCallType::audio); }},
+                    const KivChat&) { startCallWithPermission(&page, &page.controller(), KivCallType::audio); }},
         {.icon = "camera-video"_icon,
          .toolTip = u"视频通话"_s,
          .shown = [](const ChatController& controller,
                      const KivChat& chat) { return !chat.isGroup() && controller.videoCallEnabled(); },
          .open = [](ChatPage& page,
-                    const KivChat&) { startCallWithPermission(&page, page.controller(), KivCallType::video); }},
+                    const KivChat&) { startCallWithPermission(&page, &page.controller(), KivCallType::video); }},
         {.icon = "flag"_icon,
          .toolTip = u"举报"_s,
          .shown = [](const ChatController&, const KivChat& chat) { return !chat.isGroup(); },
-         .open = [](ChatPage& page,
-                    const KivChat& chat) { ScreenOpener::current().openChatReport(page.controller(), chat); }},
+         .open = openChatReport},
         {.icon = "gear"_icon,
          .toolTip = u"聊天设置"_s,
          .shown = peerChat,
-         .open = [](ChatPage& page, const KivChat& chat) { openPeerSettings(page, chat); }},
+         .open = [](ChatPage& page, const KivChat& chat) { openPeerSettings(&page, chat); }},
         {.icon = "flag"_icon,
          .toolTip = u"举报群聊"_s,
          .shown = [](const ChatController&, const KivChat& chat) { return chat.isGroup(); },
-         .open = [](ChatPage& page,
-                    const KivChat& chat) { ScreenOpener::current().openChatReport(page.controller(), chat); }},
+         .open = openChatReport},
         {.icon = "people"_icon,
          .toolTip = u"群设置"_s,
          .shown = [](const ChatController&, const KivChat& chat) { return chat.isGroup(); },

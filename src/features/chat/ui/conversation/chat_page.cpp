@@ -31,12 +31,13 @@ ChatPage::ChatPage(ChatController& controller)
       _openedChat(controller.activeChat()),
       _openedChatGeneration(controller.activeChatGeneration()),
       _gate(controller),
-      _actions(
-          this, controller, _selection,
-          {.quote = [this](const KivMessage& message) { _composer->quote(message); },
-           .forward =
-               [this](QList<KivMessage> messages) { return forwardWithPicker(this, _controller, std::move(messages)); },
-           .selectionChanged = [this] { requestSync(); }}),
+      _actions(this, controller, _selection,
+               {.quote = [this](const KivMessage& message) { _composer->quote(message); },
+                .forward =
+                    [this](QList<KivMessage> messages) {
+                        return forwardWithPicker(this, &_controller, std::move(messages));
+                    },
+                .selectionChanged = [this] { requestSync(); }}),
       _history(new HistoryView(controller, _selection,
                                {.onTap = [this](const KivMessage& message) { _tap(message); },
                                 .onMenu = [this](const KivMessage& message,
@@ -69,7 +70,7 @@ ChatPage::ChatPage(ChatController& controller)
     });
 
     _history->opener().setHooks({
-        .startCall = [this](KivCallType type) { startCallWithPermission(this, _controller, type); },
+        .startCall = [this](KivCallType type) { startCallWithPermission(this, &_controller, type); },
         .jumpToMessage = [this](QString mid) { return _history->jumpToMessage(std::move(mid)); },
         .saveImage = [this](KivMessage message) { return _actions.saveImage(std::move(message)); },
         .forwardImage = _actions.canForward()

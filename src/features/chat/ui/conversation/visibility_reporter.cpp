@@ -21,6 +21,19 @@ std::vector<const VisibilityReporter*>& livingReporters() {
     return reporters;
 }
 
+/// The route that each cover speaks for.
+QHash<const ui::Route*, QPointer<ui::Route>>& covers() {
+    static QHash<const ui::Route*, QPointer<ui::Route>> spokenFor;
+    return spokenFor;
+}
+
+/// Whether the widget's route is current, or the top route speaks for it.
+bool isSeen(QWidget& widget) {
+    const ui::Route* route = ui::Route::holding(&widget);
+    const ui::Route* top = route ? ui::Navigator::of(route)->top() : nullptr;
+    return top && (top == route || covers().value(top) == route);
+}
+
 } // namespace
 
 VisibilityReporter::VisibilityReporter(ChatController& controller, QWidget& page)
@@ -49,7 +62,7 @@ Task<> VisibilityReporter::report() {
     } catch (const std::exception&) {
         // A host that cannot say must not keep the history from loading.
     }
-    _tell(foreground.value_or(true) && isOnCurrentRoute(_page));
+    _tell(foreground.value_or(true) && isSeen(_page));
 }
 
 void VisibilityReporter::_followLifecycle(host_api::LifecycleState state) {
@@ -71,23 +84,9 @@ void VisibilityReporter::_tell(bool visible) {
     }
 }
 
-namespace {
-
-/// The route that each cover speaks for.
-QHash<const ui::Route*, QPointer<ui::Route>>& covers() {
-    static QHash<const ui::Route*, QPointer<ui::Route>> spokenFor;
-    return spokenFor;
-}
-
-} // namespace
-
 bool isOnCurrentRoute(QWidget& widget) {
     const ui::Route* route = ui::Route::holding(&widget);
-    if (!route) {
-        return false;
-    }
-    const ui::Route* top = ui::Navigator::of(route)->top();
-    return top == route || (top && covers().value(top) == route);
+    return route && ui::Navigator::of(route)->top() == route;
 }
 
 void reportThroughCover(QWidget& view, ui::Route& cover) {

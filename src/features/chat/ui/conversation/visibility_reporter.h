@@ -42,8 +42,8 @@ namespace ui {
 class Route;
 }
 
-/// While `cover` is the top route, the route of `view` counts as current: a page that loads the conversation's
-/// history over it speaks for it, since the controller asks for history only while the conversation is seen.
+/// While `cover` is the top route, the conversation under it still reports itself seen: a page that loads the
+/// conversation's history over it speaks for it, since the controller asks for history only while it is seen.
 void reportThroughCover(QWidget& view, ui::Route& cover);
 
 } // namespace quorvia

@@ -234,13 +234,13 @@ Task<std::optional<ForwardTaskProgress>> openForwardPicker(QWidget* context, Cha
     return ui::push<ForwardTaskProgress>(context, new ForwardMessagePage(controller, std::move(messages)));
 }
 
-Task<std::optional<ForwardTaskProgress>> forwardWithPicker(ScreenContext context, ChatController& controller,
+Task<std::optional<ForwardTaskProgress>> forwardWithPicker(ScreenContext context, ChatController* controller,
                                                            QList<KivMessage> messages) {
     if (messages.isEmpty()) {
         co_return std::nullopt;
     }
     const std::optional<ForwardTaskProgress> progress =
-        co_await openForwardPicker(context.widget(), controller, std::move(messages));
+        co_await openForwardPicker(context.widget(), *controller, std::move(messages));
     if (progress) {
         const QString text = progress->isFinished() || progress->needsManualVerification()
                                  ? progress->label()

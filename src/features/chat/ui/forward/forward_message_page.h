@@ -49,7 +49,7 @@ Task<std::optional<ForwardTaskProgress>> openForwardPicker(QWidget* context, Cha
 
 /// Opens the picker and, once the job is submitted, tells the user so. Answers the progress, or none when the user
 /// left the picker.
-Task<std::optional<ForwardTaskProgress>> forwardWithPicker(ScreenContext context, ChatController& controller,
+Task<std::optional<ForwardTaskProgress>> forwardWithPicker(ScreenContext context, ChatController* controller,
                                                            QList<KivMessage> messages);
 
 } // namespace quorvia

@@ -74,7 +74,7 @@ GroupMemberList::GroupMemberList(GroupSettingsModel& model, GroupActionGate& gat
                  ui::label([this] { return QString::number(_model.memberCount()) + u"人"_s; }, ui::type::kSecondary)});
     QWidget* list = ui::firstOf({
         {[this] { return _model.loading(); }, ui::padded(48, ui::loadingView())},
-        {[this] { return _shown.isEmpty(); }, ui::stateView({.icon = "people"_icon, .title = u"暂无群成员"_s})},
+        {[this] { return _shown.empty(); }, ui::stateView({.icon = "people"_icon, .title = u"暂无群成员"_s})},
         {true, _list},
     });
     _section =
@@ -88,17 +88,12 @@ bool GroupMemberList::hasMenuFor(const KivGroupMember& member) const {
 }
 
 void GroupMemberList::sync() {
-    bool changed = false;
+    // What a row looks like follows the members, the directory and the gate; a search only picks rows.
+    bool restyled = !_rowsBuilt || _rowsBusyKey != _gate.busyKey();
     if (_filteredRevision != _model.membersRevision()) {
         _filteredRevision = _model.membersRevision();
         _filter.setMembers(_model.members());
-        _filteredSearch = QString();
-        changed = true;
-    }
-    if (const QString search = _search->text(); changed || search != _filteredSearch) {
-        _filteredSearch = search;
-        _shown = _filter.matching(search);
-        changed = true;
+        restyled = true;
     }
     if (const quint64 revision = _model.controller().directoryRevision(); revision != _directoryRevision) {
         _directoryRevision = revision;
@@ -106,23 +101,35 @@ void GroupMemberList::sync() {
         for (const KivContact& contact : _model.controller().contacts()) {
             _contactUids.insert(contact.uid);
         }
-        changed = true;
+        restyled = true;
     }
-    changed = changed || _rowsBusyKey != _gate.busyKey() || !_rowsBuilt;
-    if (!changed) {
+    bool picked = false;
+    if (const QString search = _search->text(); restyled || search != _filteredSearch) {
+        _filteredSearch = search;
+        std::vector<qsizetype> shown = _filter.matching(search);
+        // A key that keeps the same members, as most keys do in a long list, repaints nothing.
+        picked = shown != _shown;
+        _shown = std::move(shown);
+    }
+    if (!restyled && !picked) {
         return;
     }
     _rowsBusyKey = _gate.busyKey();
     _rowsBuilt = true;
-    const bool busy = _gate.isBusy();
-    const bool canAddFriend = _model.canAddMemberFriend();
-    _list->setRows(ui::rowsOf(
-        _shown, &KivGroupMember::uid,
-        [this](ui::RowLayout& row, const KivGroupMember& member) { _layOutRow(row, member); },
-        [this, busy, canAddFriend](const KivGroupMember& member) {
-            return ui::Stamp(member.name, member.avatar, member.role, member.muted, member.forbiddenFlag, busy,
-                             canAddFriend, _contactUids.contains(member.uid), hasMenuFor(member));
-        }));
+    if (restyled) {
+        ++_lookRevision;
+    }
+    // Rows hold a position in the filter's members, which change only together with them, so that ten thousand
+    // of them cost no allocation each.
+    const QList<KivGroupMember>& members = _filter.members();
+    ui::ListRows rows;
+    rows.reserve(_shown.size());
+    for (const qsizetype index : _shown) {
+        rows.push_back({.key = members[index].uid,
+                        .layout = [this, index](ui::RowLayout& row) { _layOutRow(row, _filter.members()[index]); },
+                        .stamp = ui::Stamp(_lookRevision)});
+    }
+    _list->setRows(std::move(rows));
 }
 
 void GroupMemberList::_layOutRow(ui::RowLayout& row, const KivGroupMember& member) {

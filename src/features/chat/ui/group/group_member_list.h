@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <functional>
+#include <vector>
 
 class QWidget;
 
@@ -58,12 +59,15 @@ private:
     ui::PaintedList* _list;
     QWidget* _section;
     GroupMemberFilter _filter;
-    QList<KivGroupMember> _shown;
+    /// Positions in the filter's members.
+    std::vector<qsizetype> _shown;
     QSet<QString> _contactUids;
     quint64 _filteredRevision = ~0ULL;
     quint64 _directoryRevision = ~0ULL;
     QString _filteredSearch;
     QString _rowsBusyKey;
+    /// Grows whenever a row may look different.
+    quint64 _lookRevision = 0;
     bool _rowsBuilt = false;
 };
 

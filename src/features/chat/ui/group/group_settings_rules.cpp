@@ -83,15 +83,13 @@ void GroupMemberFilter::setMembers(const QList<KivGroupMember>& members) {
     }
 }
 
-QList<KivGroupMember> GroupMemberFilter::matching(const QString& search) const {
+std::vector<qsizetype> GroupMemberFilter::matching(const QString& search) const {
     const QString needle = trim(search).toLower();
-    if (needle.isEmpty()) {
-        return _members;
-    }
-    QList<KivGroupMember> found;
+    std::vector<qsizetype> found;
+    found.reserve(size_t(_members.size()));
     for (qsizetype index = 0; index < _members.size(); ++index) {
-        if (_lowerNames[size_t(index)].contains(needle)) {
-            found.append(_members[index]);
+        if (needle.isEmpty() || _lowerNames[size_t(index)].contains(needle)) {
+            found.push_back(index);
         }
     }
     return found;

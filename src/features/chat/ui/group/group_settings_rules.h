@@ -37,8 +37,8 @@ class GroupMemberFilter {
 public:
     void setMembers(const QList<KivGroupMember>& members);
     [[nodiscard]] const QList<KivGroupMember>& members() const { return _members; }
-    /// Everybody for a blank search, in the list's order.
-    [[nodiscard]] QList<KivGroupMember> matching(const QString& search) const;
+    /// The positions of those whose name holds the search, in the list's order; everybody's for a blank search.
+    [[nodiscard]] std::vector<qsizetype> matching(const QString& search) const;
 
 private:
     QList<KivGroupMember> _members;

@@ -191,6 +191,11 @@ bool HistoryView::_reveal(const QString& mid) {
     if (rowRect(mid).isNull()) {
         return false;
     }
+    {
+        // At once into view, however far away it is; then the last stretch glides.
+        const QScopedValueRollback steering(_steering, true);
+        scrollToRow(mid);
+    }
     // The row is measured on the way, so its place is asked again at every frame.
     glideTo(
         [this, mid] {

@@ -8,6 +8,9 @@ namespace quorvia {
 class ImageFilePreviewPage final : public ui::Page {
 public:
     ImageFilePreviewPage(const QString& title, const QString& path);
+
+private:
+    void keyPressEvent(QKeyEvent* event) override;
 };
 
 } // namespace quorvia

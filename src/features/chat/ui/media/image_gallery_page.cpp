@@ -28,6 +28,7 @@ constexpr int kStripPadding = 12;
 constexpr int kGridColumns = 4;
 constexpr int kGridGap = 3;
 constexpr int kLoadDistance = 480;
+constexpr std::chrono::milliseconds kCentring{180};
 
 struct ImageSource {
     QString url;
@@ -74,7 +75,10 @@ public:
     }
 
     /// Brings the image on show towards the middle.
-    void centre() { scrollTo(std::clamp((kThumbnail + kThumbnailGap) * _current - 100, 0, maxOffset())); }
+    void centre() {
+        glideTo([this] { return std::clamp((kThumbnail + kThumbnailGap) * _current - 100, 0, maxOffset()); },
+                kCentring);
+    }
 
     [[nodiscard]] std::vector<ui::PaintedItem> paintedItems() const override {
         std::vector<ui::PaintedItem> items;
@@ -179,10 +183,17 @@ ImageGalleryPage::ImageGalleryPage(ChatController& controller, Options options)
     _page = new ZoomableImage({}, {.minScale = 0.8, .background = ui::color::kBlack, .onLongPress = [this](QPoint) {
                                        _showImageActions(current());
                                    }});
-    QWidget* previous = ui::iconButton("chevron-left"_icon, u"上一张"_s, [this] { _step(-1); },
-                                       {.enabled = [this] { return _currentIndex() > 0; }});
-    QWidget* next = ui::iconButton("chevron-right"_icon, u"下一张"_s, [this] { _step(1); },
-                                   {.enabled = [this] { return _currentIndex() + 1 < images().size(); }});
+    // Round and pale on the black, like the rest of the viewer's controls.
+    const auto arrow = [this](ui::Icon icon, const QString& name, int step, ui::Condition enabled) {
+        return ui::iconButton(icon, name, [this, step] { _step(step); },
+                              {.enabled = std::move(enabled),
+                               .color = ui::color::kWhite,
+                               .fill = ui::withOpacity(ui::color::kWhite, 14),
+                               .size = 44});
+    };
+    QWidget* previous = arrow("chevron-left"_icon, u"上一张"_s, -1, [this] { return _currentIndex() > 0; });
+    QWidget* next =
+        arrow("chevron-right"_icon, u"下一张"_s, 1, [this] { return _currentIndex() + 1 < images().size(); });
     QWidget* strip = ui::column(
         {
             ui::padded({kStripPadding, 0},
@@ -235,6 +246,9 @@ void ImageGalleryPage::sync() {
 void ImageGalleryPage::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_Left || event->key() == Qt::Key_Right) {
         return _step(event->key() == Qt::Key_Left ? -1 : 1);
+    }
+    if (event->key() == Qt::Key_Escape) {
+        return pop();
     }
     Page::keyPressEvent(event);
 }
@@ -338,6 +352,13 @@ AllChatImagesPage::AllChatImagesPage(ChatController& controller) : _controller(c
                              .rowHeight = 120,
                              .scroll = {.onNearEnd = [this] { _loadMoreNearEnd(); }, .nearDistance = kLoadDistance}}));
     watch(&controller, &ChatController::changed);
+}
+
+void AllChatImagesPage::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape) {
+        return pop();
+    }
+    Page::keyPressEvent(event);
 }
 
 void AllChatImagesPage::_loadMoreNearEnd() {

@@ -76,6 +76,7 @@ public:
     explicit AllChatImagesPage(ChatController& controller);
 
 private:
+    void keyPressEvent(QKeyEvent* event) override;
     void _loadMoreNearEnd();
 
     ChatController& _controller;

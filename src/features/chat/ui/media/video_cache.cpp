@@ -43,7 +43,10 @@ template <class T>
 Task<T> unlessCancelled(Task<T> task, Cancellation& cancellation) {
     const Completer<T> done;
     task.whenDone([done, task] {
-        if (!done.isDone()) {
+        if (done.isDone()) {
+            // Cancelled meanwhile: how the abandoned read ends is of no interest.
+            task.ignoreFailure();
+        } else {
             done.completeWith([&task] { return task.result(); });
         }
     });
@@ -143,7 +146,7 @@ Task<QString> transfer(QString url, Progress onProgress, std::shared_ptr<Cancell
         throw cancelledFailure();
     }
     co_await runOnWorker([partial] { partial->commit(); });
-    runOnWorker([] { prune(folder()); });
+    runOnWorker([cache = folder()] { prune(cache); });
     co_return target;
 }
 

@@ -12,6 +12,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QPainter>
 
 #include <cmath>
@@ -89,6 +90,13 @@ VideoPreviewPage::VideoPreviewPage(Options options) : _options(std::move(options
 }
 
 VideoPreviewPage::~VideoPreviewPage() = default;
+
+void VideoPreviewPage::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape) {
+        return pop();
+    }
+    Page::keyPressEvent(event);
+}
 
 Task<> VideoPreviewPage::_start() {
     if (co_await fileExists(_options.localPath)) {

@@ -25,6 +25,7 @@ public:
     ~VideoPreviewPage() override;
 
 private:
+    void keyPressEvent(QKeyEvent* event) override;
     Task<> _start();
     Task<bool> _tryPlayer(VideoPlayer::Source source);
     Task<QString> _download();

@@ -7,16 +7,16 @@
 #include "features/chat/ui/settings/peer_settings_page.h"
 
 namespace quorvia {
-Task<> openPeerSettings(ChatPage& chatPage, KivChat chat) {
-    ChatController& controller = chatPage.controller();
+Task<> openPeerSettings(ChatPage* chatPage, KivChat chat) {
+    ChatController& controller = chatPage->controller();
     KivOperationLog::beginAction(
         u"peer.settings_open"_s, u"user"_s,
         {.targetId = firstText({Json(chat.peerUid().value_or(QString())), Json(peerUidOf(chat.raw()))}),
          .details = Json::object({{"cacheHit", controller.peerSettingsSnapshot(chat).has_value()}})});
     const std::optional<bool> deleted =
-        co_await ui::push<bool>(&chatPage, new PeerSettingsPage(controller, chat), u"peer_settings"_s);
+        co_await ui::push<bool>(chatPage, new PeerSettingsPage(controller, chat), u"peer_settings"_s);
     if (deleted.value_or(false)) {
-        chatPage.closeAfterFriendDeleted();
+        chatPage->closeAfterFriendDeleted();
     }
 }
 

@@ -8,6 +8,6 @@ namespace quorvia {
 class ChatPage;
 
 /// Pushes the one-to-one settings over the chat page, which closes too once the friend is deleted there.
-Task<> openPeerSettings(ChatPage& chatPage, KivChat chat);
+Task<> openPeerSettings(ChatPage* chatPage, KivChat chat);
 
 } // namespace quorvia

@@ -27,7 +27,7 @@ public:
     AvatarPreviewPage(const QString& url, const QString& title) {
         setTitle(title);
         setBackground(ui::color::kBlack);
-        setBody(new ZoomableImage({.url = url}));
+        setBody(new ZoomableImage({.url = url}, {.minScale = 0.7, .background = ui::color::kBlack}));
     }
 };
 

@@ -6,6 +6,7 @@
 #include "features/collaboration/domain/collaboration_values.h"
 #include "features/collaboration/ui/common/attachments.h"
 #include "features/collaboration/ui/common/people_picker.h"
+#include "features/collaboration/ui/schedules/schedule_form_page.h"
 #include "features/collaboration/ui/tasks/task_form_page.h"
 
 namespace quorvia {
@@ -84,6 +85,8 @@ TaskDetailPage::TaskDetailPage(CollaborationRepository repository, ChatControlle
         items.push_back(
             ui::outlinedButton(u"更新任务总进度"_s, [this] { _updateOverallProgress(); }, {.icon = "sliders"_icon}));
     }
+    items.push_back(ui::outlinedButton(shown.linkedScheduleId ? u"再生成一个关联日程"_s : u"生成关联日程"_s,
+                                       [this] { _createLinkedSchedule(); }, {.icon = "calendar-event"_icon}));
     items.push_back(_children());
     items.push_back(_attachments());
     items.push_back(_comments());
@@ -331,6 +334,16 @@ Task<> TaskDetailPage::_createChild() {
             this, new TaskFormPage(_repository, _controller, {.parentTaskId = _model().task().id})) == true) {
         _changed = true;
         _load();
+    }
+}
+
+Task<> TaskDetailPage::_createLinkedSchedule() {
+    const EnterpriseTask& task = _model().task();
+    if (co_await ui::push<bool>(
+            this, new ScheduleFormPage(_repository, _controller,
+                                       {.initialLinkedTaskId = task.id, .initialTitle = task.title})) == true) {
+        _changed = true;
+        ui::showMessage(this, u"已生成关联日程"_s);
     }
 }
 

@@ -53,6 +53,7 @@ private:
     Task<> _sendComment();
     Task<> _uploadAttachment();
     Task<> _createChild();
+    Task<> _createLinkedSchedule();
     Task<> _shareTask();
     Task<> _updateOverallProgress();
 

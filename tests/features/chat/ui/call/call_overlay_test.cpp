@@ -114,6 +114,18 @@ TEST_F(CallScreens, CallsOnceAllowedThenShrinksRestoresMutesAndHangsUp) {
     clock.advance(2s);
     EXPECT_TRUE(ui.seesNo("已挂断"));
     EXPECT_EQ(app->callState().mode, idle);
+
+    // The call's record calls again, asking first for the microphone as the header does.
+    host.desktop().microphoneAllowed = false;
+    ui.click(containing("通话时长"));
+    ui.click("取消");
+    EXPECT_TRUE(ui.seesMessage("未开启音视频权限，无法拨打或接听"));
+    host.desktop().microphoneAllowed = true;
+    ui.click(containing("通话时长"));
+    EXPECT_TRUE(ui.sees("正在呼叫 · 语音通话"));
+    waitUntilPeerIs(incoming);
+    ui.click("取消");
+    waitUntilPeerIs(ended);
 }
 
 TEST_F(CallScreens, AnswersAnIncomingVideoCallAndRejectsTheNext) {

@@ -282,10 +282,66 @@ TEST_F(ComposerScreens, SendsPickedImagesAVideoAndACard) {
 
     ui.click("发送视频"); // cancelled: nothing is said
     ui.click("发送好友名片");
+    ui.waitFor("苏晴");
+    ui.shoot("chat/card_picker");
+    ui.type("王");
+    EXPECT_TRUE(ui.sees("没有匹配的名片"));
+    ui.press(Qt::Key_Backspace);
     ui.click("苏晴");
     EXPECT_TRUE(ui.seesMessage("名片已发送"));
     waitUntil([&] { return sent(toUser(peer), ContentType::Card).size() == 1; });
     EXPECT_EQ(sent(toUser(other), ContentType::Image).size(), 0);
+}
+
+TEST_F(ComposerScreens, OnlyACancelledImageChooserRepeatsTheLastFailure) {
+    using namespace standin::chat;
+    startAndOpen(toUser(peer));
+    chat.uploads.sizeLimit = 16;
+    ui.files().willChoose({newFile("大图.png", samples::chart(6))});
+    ui.click("发送图片");
+    ui.waitFor("发送失败，点击重试");
+    ASSERT_TRUE(app->error());
+    const QString failure = *app->error();
+    EXPECT_TRUE(ui.seesMessage(failure));
+
+    ui.click("发送文件");
+    ui.click("发送视频");
+    EXPECT_EQ(ui.message(), "");
+    ui.click("发送图片");
+    EXPECT_TRUE(ui.seesMessage(failure));
+}
+
+TEST_F(ComposerScreens, APickedFileIsNamedAfterItsLastSeparatorOfEitherKind) {
+    startAndOpen(toUser(peer));
+    const QString path = newFile("季度\\报告.txt");
+    ui.files().willChoose({path});
+    ui.click("发送文件");
+    waitUntil([&] { return sent(toUser(peer), ContentType::File).size() == 1; });
+    const QJsonObject file =
+        QJsonDocument::fromJson(sent(toUser(peer), ContentType::File).front().content.toUtf8()).object();
+    EXPECT_EQ(file.value("filename").toString(), "报告.txt");
+}
+
+TEST_F(ComposerScreens, TheOpenPanelTurnsToStickersAtOnceAndReadsTheAccountAgain) {
+    startAndOpen(toUser(peer));
+    const auto accountReads = [&] {
+        return std::ranges::count_if(
+            server.requests(), [](const standin::Request& request) { return request.path.contains("collectList"); });
+    };
+    ui.click("表情");
+    ui.waitFor("基础表情");
+    const auto before = accountReads();
+    standin::Script& slow =
+        server.script("*")
+            .when([](const standin::Request& request) { return request.path.contains("collectList"); })
+            .holdRequest();
+    ui.click("GIF / 动图");
+    EXPECT_TRUE(ui.sees("还没有保存动图"));
+    waitUntil([&] { return slow.waiting() == 1; });
+    slow.release();
+    waitUntil([&] { return accountReads() > before; });
+    ui.click("GIF / 动图");
+    EXPECT_TRUE(ui.seesNo("我的动图"));
 }
 
 TEST_F(ComposerScreens, ChoosesEmojiAndSavesSendsAndRemovesASticker) {
@@ -490,6 +546,33 @@ TEST_F(ComposerScreens, NothingOfAQuickPhraseOrABatchReachesTheNextConversation)
     EXPECT_THAT(sentTexts(toUser(peer)), IsEmpty());
 }
 
+TEST_F(ComposerScreens, APasteThatEndsAfterASwitchSendsNothingToTheNextConversation) {
+    const Id other = chat.addFriend(me, "苏晴");
+    startAndOpen(toUser(peer));
+    // The conversation changes while the host reads the clipboard.
+    const auto switchingWhileRead = [&](const QByteArray& answer) {
+        return [this, other, answer](const host_api::MethodCall&) -> host_api::Reply {
+            app->openChat(app.chatWith(toUser(other)));
+            return answer.isEmpty() ? host_api::Success{} : host_api::Success{answer};
+        };
+    };
+    host.script("readClipboardPng", switchingWhileRead(standin::chat::samples::chart(7)));
+    ui.press(Qt::Key_V, Qt::ControlModifier);
+    app.roundTrip();
+    EXPECT_THAT(chat.messages(me, toUser(other)), IsEmpty());
+    EXPECT_THAT(app->messages(), IsEmpty());
+    EXPECT_THAT(QDir(BuildSettings::current().temporaryFolder).entryList({"kiv_clipboard_*.png"}), IsEmpty());
+
+    open(toUser(peer));
+    setQuickPhrase(true, {{0, "只发给陈远"}});
+    host.script("readFreltoClipboardJson", switchingWhileRead(host.desktop().quickPhrasePayload));
+    ui.press(Qt::Key_V, Qt::ControlModifier);
+    EXPECT_TRUE(ui.seesMessage("Frelto快捷短语已停止：会话已切换，已停止发送"));
+    app.roundTrip();
+    EXPECT_THAT(chat.messages(me, toUser(other)), IsEmpty());
+    EXPECT_THAT(chat.messages(me, toUser(peer)), IsEmpty());
+}
+
 TEST_F(ComposerScreens, AQuickPhraseNeedsAnOpenConversationAndAHostlessPasteTakesText) {
     app.start();
     ui.show(new ChatPage(*app.controller));
@@ -533,15 +616,18 @@ TEST_F(ComposerScreens, ShowsTheGroupNoticeAndSlidesOneThatIsTooLong) {
 
     ui.click("群公告");
     EXPECT_TRUE(ui.sees("关闭"));
+    ui.shoot("chat/group_notice_dialog");
     ui.click("关闭");
     EXPECT_TRUE(ui.seesNo("关闭"));
 
     // As after its settings were edited: a second reload while the first runs is dropped, and the answer shows.
     group.notice->content = "升级改到周六";
     auto* ticker = ui.window().findChild<GroupNoticeTicker*>();
+    const qsizetype loads = server.count("/chat/group.tio_x");
     ticker->reload();
     ticker->reload();
     EXPECT_TRUE(ui.sees("升级改到周六"));
+    EXPECT_EQ(server.count("/chat/group.tio_x"), loads + 1);
     clock.advance(3s);
     EXPECT_EQ(ui.rectOf("升级改到周六").x(), start); // it fits, so it stays
 }

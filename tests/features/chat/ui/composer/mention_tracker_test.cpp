@@ -54,7 +54,11 @@ TEST(MentionTracker, SendsTheIdsOfTheMentionsStillInTheText) {
 TEST(MentionTracker, TriesEachKnownGroupIdOnce) {
     const KivChat chat = KivChat::fromJson(
         Json::object({{"chatlinkid", "-42"}, {"chatmode", 2}, {"bizid", "42"}, {"groupId", "43"}, {"g", "44"}}));
-    EXPECT_THAT(mentionGroupIdCandidates(chat), ::testing::UnorderedElementsAre("42", "43", "44"));
+    EXPECT_THAT(mentionGroupIdCandidates(chat), ElementsAre("43", "42", "44"));
+    // The conversation's own group id, here read from "g", comes before the other stated ids.
+    const KivChat linked =
+        KivChat::fromJson(Json::object({{"chatlinkid", "-42"}, {"chatmode", 2}, {"bizid", "45"}, {"g", "44"}}));
+    EXPECT_THAT(mentionGroupIdCandidates(linked), ElementsAre("44", "45"));
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "features/chat/ui/conversation/chat_page.h"
+#include "shared/components/kit/content/indicators.h"
 #include "support/chat_session/chat_device.h"
 #include "support/standin/test_server.h"
 #include "support/ui/ui_driver.h"
@@ -11,7 +12,6 @@ namespace {
 
 using standin::Id;
 using standin::Reply;
-using standin::toGroup;
 using standin::toUser;
 
 const QString kLimitText = u"单次转发或群发最多1000个对象（单聊好友和群聊合计），请减少选择范围。"_s;
@@ -60,13 +60,25 @@ TEST_F(ForwardScreens, ForwardsToALabelAndAGroupOnAFreshProfileAndFollowsTheJob)
     EXPECT_TRUE(ui.sees(u"UID %1"_s.arg(suQing)));
     EXPECT_TRUE(ui.isChecked("苏晴"));
     ui.click(u"群 "_s + groupId());
+    // The friends who share the group come on demand, and each friend counts once.
+    ui.click("选择后按需加载群内好友（单次最多1000人）");
+    EXPECT_TRUE(ui.sees("已选择，群内好友去重合计 2 位"));
+    EXPECT_TRUE(ui.sees(u"UID %1 · 来自标签"_s.arg(peer)));
     ui.shoot("chat/forward_picker");
-    ui.click("转发给 3/1000 个对象");
+    ui.click("转发给 4/1000 个对象");
 
-    EXPECT_TRUE(ui.seesMessage("转发任务已提交：3 个对象，可继续聊天"));
+    EXPECT_TRUE(ui.seesMessage("转发任务已提交：4 个对象，可继续聊天"));
     ui.waitFor("暂停转发");
     ui.shoot("chat/forward_banner");
+    server.script("/chat/msgForwardPause.tio_x").reply(Reply::fail("服务繁忙"));
     ui.click("暂停转发");
+    EXPECT_TRUE(ui.seesMessage("转发任务暂停失败：服务繁忙"));
+    standin::Script& pausing = server.script("/chat/msgForwardPause.tio_x").hold();
+    ui.click("暂停转发");
+    waitUntil([&] { return pausing.waiting() == 1; });
+    EXPECT_FALSE(ui.isEnabled("暂停转发"));
+    EXPECT_TRUE(ui.isEnabled("关闭转发状态提示"));
+    pausing.release();
     EXPECT_TRUE(ui.sees("继续转发"));
     EXPECT_TRUE(ui.sees(containing("任务已暂停，可继续聊天")));
     ui.click("继续转发");
@@ -80,11 +92,14 @@ TEST_F(ForwardScreens, ForwardsToALabelAndAGroupOnAFreshProfileAndFollowsTheJob)
     ui.click("立即刷新转发进度");
     EXPECT_TRUE(ui.seesNo("转发任务状态暂时无法同步"));
 
-    clock.advanceUntil([&] { return chat.messages(zhouNing, toUser(me)).size() == 1; }, 2s);
-    for (const Id reached : {suQing, zhouNing}) {
+    clock.advanceUntil([&] { return app->forwardTask() && app->forwardTask()->isFinished(); }, 2s);
+    for (const Id reached : {peer, suQing, zhouNing}) {
         EXPECT_EQ(chat.messages(reached, toUser(me)).last().content, "排期已确认，周五发布");
     }
     EXPECT_EQ(server.count("/chat/msgForward.tio_x"), 1);
+    // A finished job keeps only its outcome and the close button.
+    EXPECT_TRUE(ui.sees("转发完成：4/4"));
+    EXPECT_EQ(ui.count("暂停转发") + ui.count("继续转发") + ui.count("立即刷新转发进度"), 0);
     ui.click("关闭转发状态提示");
     EXPECT_TRUE(ui.seesNo("关闭转发状态提示"));
 }
@@ -105,6 +120,28 @@ TEST_F(ForwardScreens, RefusesTheThousandAndFirstTarget) {
     ui.back();
     EXPECT_TRUE(ui.seesNo("转发 1 条消息"));
     EXPECT_EQ(server.count("/chat/msgForward.tio_x"), 0);
+}
+
+TEST_F(ForwardScreens, KeepsTheSelectionWhenMembersOrLabelsCannotBeLoaded) {
+    server.script("/friend/groupLabelFriendMembers.tio_x").reply(Reply::fail("群内好友加载失败"));
+    forwardASentMessage();
+    ui.click(u"UID %1"_s.arg(peer));
+    ui.click("选择后按需加载群内好友（单次最多1000人）");
+    EXPECT_TRUE(ui.seesMessage("群内好友加载失败"));
+    EXPECT_TRUE(ui.sees("选择后按需加载群内好友（单次最多1000人）"));
+    EXPECT_TRUE(ui.sees("转发给 1/1000 个对象"));
+    ui.back();
+
+    // Without labels the friends and groups can still be chosen.
+    server.script("/friend/labelList.tio_x").reply(Reply::fail("分组加载失败"));
+    ui.rightClick("排期已确认，周五发布");
+    ui.click("转发");
+    EXPECT_TRUE(ui.sees("好友（3）"));
+    EXPECT_TRUE(ui.seesNo(ui::kBusyName.toString()));
+    EXPECT_FALSE(ui.has("好友标签"));
+    EXPECT_FALSE(ui.has("群内好友"));
+    ui.click(u"UID %1"_s.arg(zhouNing));
+    EXPECT_TRUE(ui.sees("转发给 1/1000 个对象"));
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "features/chat/data/controller/chat_controller.h"
+#include "features/chat/ui/group/group_join_applications_page.h"
 #include "group_fixture.h"
 
 namespace quorvia::testing {
@@ -117,6 +118,56 @@ TEST_F(GroupApplicationScreens, AManagerSeesTheBadgeRiseAndDecides) {
     EXPECT_TRUE(ui.sees("入群审核列表"));
     EXPECT_TRUE(ui.seesNo("3"));
     EXPECT_EQ(app->pendingGroupApplicationCount(app.chatWith(standin::toGroup(team.id))), 0);
+}
+
+TEST_F(GroupApplicationScreens, ADecisionInProgressHoldsEveryRow) {
+    applyToTeam("周杰", "想加入产品讨论");
+    applyToTeam("吴敏", "");
+    app.start();
+    ui.push(new GroupJoinApplicationsPage(*app.controller, QString::number(team.id)), u"group_join_applications"_s);
+    standin::Script& slow = server.script("/group/dealApplyJoinGroup.tio_x").holdRequest();
+    ui.click(Target("同意").beside("周杰"));
+    EXPECT_TRUE(ui.sees("处理中"));
+    EXPECT_FALSE(ui.isEnabled(Target("同意").beside("吴敏")));
+    EXPECT_FALSE(ui.isEnabled(Target("拒绝").beside("周杰")));
+    slow.release();
+    EXPECT_TRUE(ui.seesMessage("已同意，成员已加入群聊"));
+    EXPECT_TRUE(ui.isEnabled(Target("同意").beside("吴敏")));
+}
+
+TEST_F(GroupApplicationScreens, ThePendingCountArrivesAfterTheReviewClosed) {
+    applyToTeam("周杰", "想加入产品讨论");
+    app.start();
+    const KivChat group = app.chatWith(standin::toGroup(team.id));
+    await(app->preloadGroupSettings(group));
+    app->setPendingGroupApplicationCount(QString::number(team.id), 0);
+    standin::Script& slow = server.script("/group/applyJoinList.tio_x").holdRequest();
+    const auto closed =
+        ui.push(new GroupJoinApplicationsPage(*app.controller, QString::number(team.id)), u"group_join_applications"_s);
+    waitUntil([&] { return slow.waiting() == 1; });
+    ui.back();
+    await(closed);
+    slow.release();
+    waitUntil([&] { return app->pendingGroupApplicationCount(group) == 1; });
+}
+
+TEST_F(GroupApplicationScreens, AChangeDuringALoadStartsNoSecondOne) {
+    app.start();
+    standin::Script& slow = server.script("/group/applyJoinList.tio_x").holdRequest();
+    ui.push(new GroupJoinApplicationsPage(*app.controller, QString::number(team.id)), u"group_join_applications"_s);
+    waitUntil([&] { return slow.waiting() == 1; });
+    const int revision = app->groupJoinApplicationRevision();
+    applyToTeam("周杰", "想加入产品讨论");
+    waitUntil([&] { return app->groupJoinApplicationRevision() != revision; });
+    slow.release();
+    EXPECT_TRUE(ui.sees("周杰"));
+    ui.settle();
+    EXPECT_EQ(server.count("/group/applyJoinList.tio_x"), 1);
+
+    // Once idle, a change is loaded.
+    applyToTeam("吴敏", "");
+    EXPECT_TRUE(ui.sees("吴敏"));
+    EXPECT_EQ(server.count("/group/applyJoinList.tio_x"), 2);
 }
 
 } // namespace

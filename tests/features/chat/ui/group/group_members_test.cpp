@@ -14,6 +14,9 @@ protected:
         ui.click("群成员");
         ui.waitFor(containing("搜索群成员"));
         ui.waitFor("王思琪");
+        // Friends are told apart by the directory, which the page loads after its first frame.
+        waitUntil([&] { return app->homeDirectoryLoaded(); });
+        ui.settle();
     }
 
     void act(const QString& member, const QString& entry) {
@@ -106,6 +109,20 @@ TEST_F(GroupMemberScreens, AsksAStrangerToBeAFriendAndOpensAFriendsChat) {
     EXPECT_EQ(await(*settings), true);
     ASSERT_TRUE(app->activeChat());
     EXPECT_EQ(app->activeChat()->name(), "陈远");
+}
+
+TEST_F(GroupMemberScreens, KeepsToTheEnterprisesRuleOnFriendRequests) {
+    config.turn("isAllowAddFriend", false);
+    openMembers(team);
+    ui.click("孙悦");
+    EXPECT_TRUE(ui.sees("普通账号添加好友已关闭，仅特权账号可以添加或被添加"));
+    EXPECT_FALSE(ui.has("申请添加好友"));
+
+    // A privileged colleague may still be asked.
+    chat.state.world().findAccount(zhao)->privileged = true;
+    refresh();
+    ui.click("赵一鸣");
+    EXPECT_TRUE(ui.sees("申请添加好友"));
 }
 
 TEST_F(GroupMemberScreens, APlainMemberReachesOnlyFriendsWhileTheGroupForbidsBefriending) {

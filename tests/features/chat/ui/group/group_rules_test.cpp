@@ -52,8 +52,8 @@ TEST(GroupSettingsRules, SearchesMembersByNameOnly) {
                        KivGroupMember{.uid = "abz", .name = "Zed"}});
     const auto names = [&](const QString& search) {
         QStringList found;
-        for (const KivGroupMember& member : filter.matching(search)) {
-            found.append(member.name);
+        for (const qsizetype index : filter.matching(search)) {
+            found.append(filter.members()[index].name);
         }
         return found;
     };

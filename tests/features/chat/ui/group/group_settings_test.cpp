@@ -79,6 +79,7 @@ TEST_F(GroupScreens, AnOwnerDissolvesAfterARefusalKeepsTheScreen) {
     EXPECT_TRUE(ui.sees("群管理"));
     EXPECT_TRUE(ui.has("群主权限"));
     EXPECT_FALSE(ui.has("退出群聊"));
+    ui.shoot("group/info_owner");
 
     // The role comes from the conversation while the group cannot be loaded, but nothing opens.
     standin::Script& outage = server.script("/chat/group.tio_x").reply(Reply::busy(5)).always();
@@ -156,6 +157,27 @@ TEST_F(GroupScreens, FailuresNameWhatIsWrong) {
     for (const QString entry : {"举报", "邀请好友进群", "退出群聊", "群成员"}) {
         EXPECT_FALSE(ui.has(entry)) << entry.toStdString();
     }
+}
+
+TEST_F(GroupScreens, AClosedMemberListStaysClosedToPlainMembers) {
+    club.showsMembers = false;
+    startAndOpen(club);
+    EXPECT_TRUE(ui.sees("群主已关闭成员列表"));
+    ui.click("群成员");
+    EXPECT_TRUE(ui.has("群聊信息"));
+
+    openSettings(club, GroupSettingsView::members);
+    EXPECT_TRUE(ui.sees("群主已关闭成员列表"));
+    EXPECT_FALSE(ui.has("搜索群成员"));
+    EXPECT_EQ(server.count("/chat/groupUserList.tio_x"), 0);
+}
+
+TEST_F(GroupScreens, AConversationWithoutAGroupIdAsksNothing) {
+    app.start();
+    ui.push<bool>(new GroupSettingsPage(*app.controller, KivChat({.name = u"旧群"_s, .isGroup = true})));
+    EXPECT_TRUE(ui.sees("群资料暂时无法连接，请下拉重试"));
+    EXPECT_TRUE(ui.has("旧群"));
+    EXPECT_EQ(server.count("/chat/group.tio_x"), 0);
 }
 
 TEST_F(GroupScreens, StartsFromTheSnapshotAndShowsThePendingCount) {

@@ -129,6 +129,20 @@ TEST_F(MediaScreens, ACallRecordCallsAgain) {
     await(app->endCurrentCall());
 }
 
+TEST_F(MediaScreens, ACallRecordInAGroupIsRefusedByTheController) {
+    FakeHost host;
+    HostConnection connection{host};
+    const Id group = chat.addGroup(peer, {me}).id;
+    chat.messenger.post(peer, toGroup(group),
+                        standin::chat::callRecord(standin::chat::CallType::Audio, standin::chat::Hangup::Normal, 5));
+    app.start();
+    app->openChat(app.chatWith(toGroup(group)));
+    ui.show(new ChatPage(*app.controller));
+    ui.click("再次呼叫");
+    EXPECT_TRUE(ui.sees("群聊暂不支持直接拨打语音/视频"));
+    EXPECT_EQ(app->callState().mode, KivCallMode::idle);
+}
+
 TEST_F(MediaScreens, PagesZoomsLoadsOlderImagesAndLocatesOne) {
     const Id oldest = chat.sendFile(peer, toUser(me), Image, "早期.png", picture(Qt::darkCyan));
     chat.sayMany(peer, toUser(me), 120);
@@ -257,8 +271,11 @@ TEST_F(MediaScreens, CardsLeadToAFriendAStrangerAndAGroup) {
     chat.sendCard(peer, toUser(me), toUser(stranger));
     chat.sendCard(peer, toUser(me), toGroup(group.id));
     chat.sendCard(peer, toUser(me), toUser(friendId));
+    chat.messenger.post(peer, toUser(me), {.type = standin::ContentType::Card, .content = R"({"cardtype":1})"});
     startAndOpen();
     ui.waitFor("苏晴");
+    ui.click(R"({"cardtype":1})");
+    EXPECT_TRUE(ui.seesMessage("名片信息不完整"));
 
     ui.click("王磊");
     ui.click("发送好友申请");
@@ -267,8 +284,12 @@ TEST_F(MediaScreens, CardsLeadToAFriendAStrangerAndAGroup) {
     ui.click("设计评审");
     EXPECT_EQ(ui.textOf("入群申请说明"), "我是林晓");
     ui.shoot("chat/join_from_card");
+    ui.fill("入群申请说明", "  ");
     ui.click("申请加入");
     EXPECT_TRUE(ui.seesMessage("入群请求已提交，开启审核的群需管理员通过"));
+    const standin::Request join = server.lastRequest("/group/applyJoinGroup.tio_x");
+    EXPECT_EQ(join.parameter("applymsg"), "");
+    EXPECT_EQ(join.parameter("applyType"), "3");
 
     ui.click("苏晴");
     waitUntil([&] { return app->activeChat() && app->activeChat()->name() == "苏晴"; });
@@ -285,7 +306,8 @@ TEST_F(MediaScreens, OpensAPictureFileInPlaceAndPlaysAVoiceNote) {
     EXPECT_THAT(ui.texts(), ::testing::ElementsAre("返回", "截图.PNG", "图片"));
     EXPECT_TRUE(shell.opened.isEmpty());
     ui.shoot("chat/file_image_preview");
-    ui.back();
+    ui.press(Qt::Key_Escape);
+    EXPECT_TRUE(ui.seesNo("返回"));
     ui.click("播放语音");
     waitUntil([&] { return !shell.opened.isEmpty(); });
     EXPECT_TRUE(shell.opened.first().endsWith(".m4a"));
@@ -382,7 +404,7 @@ TEST_F(MediaScreens, ThePreviewPlaysTheFirstSourceThatWorksAndSavesWithoutHarm) 
     server.script(path).reply(Reply::raw(503)).always();
     ui.push(new VideoPreviewPage({.url = url}));
     EXPECT_TRUE(ui.sees("视频加载失败，请检查网络后重试"));
-    ui.back();
+    ui.press(Qt::Key_Escape);
 
     ui.push(new VideoPreviewPage({.localPath = local}));
     ui.waitFor("当前设备无法直接播放，可使用系统播放器打开");

@@ -1,7 +1,8 @@
 #include "features/chat/ui/conversation/chat_page.h"
-#include "features/navigation/screen_opener.h"
+#include "standin/chat/media/samples.h"
 #include "support/chat_session/chat_device.h"
 #include "support/navigation/null_screen_opener.h"
+#include "support/services/recorded_log.h"
 #include "support/standin/test_server.h"
 #include "support/ui/ui_driver.h"
 #include "support/waiting.h"
@@ -61,7 +62,13 @@ protected:
 };
 
 TEST_F(PeerSettingsScreens, ChangesTheRemarkAndTheLabels) {
+    RecordedLog log;
     openSettings();
+    waitUntil([&] { return log.events("peer.settings_refresh").size() == 2; });
+    EXPECT_EQ(log.events("peer.settings_open").size(), 1);
+    const Json refreshed = log.events("peer.settings_refresh").last();
+    EXPECT_EQ(refreshed["result"].text(), "success");
+    EXPECT_EQ(refreshed["details"]["labelCount"].asInteger(), 1);
     EXPECT_TRUE(ui.sees("未设置备注"));
     EXPECT_TRUE(ui.sees("单聊"));
     EXPECT_TRUE(ui.sees("对方当前离线"));
@@ -74,6 +81,11 @@ TEST_F(PeerSettingsScreens, ChangesTheRemarkAndTheLabels) {
     EXPECT_EQ(friendship().remark, "陈工");
     // The remark names the peer, before the nickname.
     EXPECT_EQ(ui.count("陈远"), 0);
+    ui.click("修改备注名");
+    ui.fill("请输入备注名", "");
+    ui.click("保存");
+    EXPECT_TRUE(ui.sees("未设置备注"));
+    EXPECT_EQ(friendship().remark, "");
 
     ui.click("同事");
     EXPECT_TRUE(ui.seesMessage("分组已更新"));
@@ -117,6 +129,41 @@ TEST_F(PeerSettingsScreens, TurnsInvisibilityBackWhenRefusedAndDeletesTheFriend)
     EXPECT_TRUE(ui.seesNo("修改备注名"));
     EXPECT_FALSE(chat.state.friendsOf(me).contains(peer));
     EXPECT_FALSE(app->activeChat());
+}
+
+TEST_F(PeerSettingsScreens, FindsANewLabelByItsNameWhenTheServerNamesNoId) {
+    chat.state.mailbox(me).labels.clear();
+    openSettings();
+    EXPECT_TRUE(ui.sees("暂无分组"));
+
+    // Created, but answered without its id: the label of that name takes the peer.
+    server.script("/friend/addLabel.tio_x").edit([](QJsonObject& envelope) { envelope.remove("data"); });
+    ui.click("新增好友分组");
+    ui.fill("请输入分组名称", "客户");
+    ui.click("保存");
+    EXPECT_TRUE(ui.seesMessage("分组已新增"));
+    ASSERT_TRUE(labelNamed("客户"));
+    EXPECT_THAT(friendship().labels, Contains(*labelNamed("客户")));
+
+    // Neither an id nor a label of that name: the user is asked to choose.
+    server.script("/friend/addLabel.tio_x").reply(Reply::ok());
+    ui.click("新增好友分组");
+    ui.fill("请输入分组名称", "供应商");
+    ui.click("保存");
+    EXPECT_TRUE(ui.seesMessage("分组已新增，请手动选择好友"));
+    EXPECT_EQ(friendship().labels.size(), 1);
+}
+
+TEST_F(PeerSettingsScreens, ShowsThePeersAvatarLarge) {
+    server.world().account(peer).avatar = chat.media.store("avatar.png", standin::chat::samples::portrait(2)).url;
+    openSettings();
+    EXPECT_TRUE(ui.sees("单聊 · 点击头像查看大图"));
+    ui.click("头像");
+    ui.waitFor("图片");
+    ui.shoot("chat/peer_avatar");
+    EXPECT_TRUE(ui.sees("陈远"));
+    ui.back();
+    EXPECT_TRUE(ui.sees("修改备注名"));
 }
 
 } // namespace
