@@ -322,5 +322,22 @@ TEST_F(ApprovalScreens, TheKeywordStaysUntilItIsSearchedAgainOrCleared) {
     EXPECT_EQ(keywords().last(), "-");
 }
 
+TEST_F(ApprovalScreens, OneReviewRunsAtATime) {
+    file(me, ApprovalType::leave, "调休半天", {uid(ann)});
+    ChatDevice reviewer{server, clock, ann};
+    openCentre(reviewer);
+    ui.click("待我审批");
+    ASSERT_TRUE(ui.sees("调休半天"));
+    standin::Script& slow = server.script(collaborationPath("approvalReview")).holdRequest();
+    ui.click("通过");
+    ui.click("确定");
+    waitUntil([&] { return slow.waiting() == 1; });
+    EXPECT_FALSE(ui.isEnabled("通过"));
+    EXPECT_FALSE(ui.isEnabled("拒绝"));
+    slow.release();
+    EXPECT_TRUE(ui.sees("暂无待审批申请"));
+    EXPECT_EQ(changes, 1);
+}
+
 } // namespace
 } // namespace quorvia::testing

@@ -346,6 +346,16 @@ TEST_F(ScheduleScreens, EndedAndCancelledSchedulesSaySoAndFailedChangesAreTold) 
     EXPECT_TRUE(ui.seesMessage("日程已被他人修改"));
     EXPECT_EQ(ui.count("已取消"), 1);
     EXPECT_EQ(changes, 0);
+
+    standin::Script& slow = server.script(collaborationPath("scheduleCancel")).holdRequest();
+    ui.select("更多", "取消日程");
+    ui.click("确认取消");
+    waitUntil([&] { return slow.waiting() == 1; });
+    EXPECT_FALSE(ui.isEnabled("更多")) << "one cancellation at a time";
+    slow.release();
+    EXPECT_TRUE(ui.seesNo("更多"));
+    EXPECT_EQ(ui.count("已取消"), 2);
+    EXPECT_EQ(changes, 1);
 }
 
 } // namespace
