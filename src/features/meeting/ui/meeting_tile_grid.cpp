@@ -125,7 +125,7 @@ QSize MeetingTileGrid::_tileSize(int width) const {
     const int rows = _rowCount();
     int tileWidth = std::max(0, (width - kGap * (columns + 1)) / columns);
     if (_view && _view->height() > 0) {
-        const int fitting = int((_view->height() - kGap * (rows + 1)) / rows * kAspectRatio);
+        const int fitting = int((_view->height() - kGap * (rows + 1)) * kAspectRatio / rows);
         tileWidth = std::min(tileWidth, std::max(fitting, kSmallestTileWidth));
     }
     return {tileWidth, int(tileWidth / kAspectRatio)};
