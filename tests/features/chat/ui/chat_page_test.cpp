@@ -94,6 +94,16 @@ TEST_F(ChatScreens, EnterSendsButNotWithAModifierOrWhileComposing) {
     EXPECT_FALSE(app->activeChat());
 }
 
+TEST_F(ChatScreens, EscapeTakesAPushedChatAway) {
+    startAndOpen(toUser(peer));
+    const QPointer<ChatPage> pushed = new ChatPage(*app.controller);
+    ui.push(pushed);
+    ui.settle();
+    ui.press(Qt::Key_Escape);
+    waitUntil([&] { return !pushed || pushed->hasEnded(); });
+    EXPECT_FALSE(page->hasEnded()) << "the page beneath stays";
+}
+
 TEST_F(ChatScreens, FollowsThePeersOnlineState) {
     startAndOpen(toUser(peer));
     EXPECT_TRUE(ui.sees("离线"));
