@@ -1,5 +1,6 @@
 #include "base/files.h"
 #include "chat_screen_fixture.h"
+#include "core/diagnostics/kiv_operation_log.h"
 #include "core/platform/app_lifecycle.h"
 #include "features/chat/ui/conversation/chat_page.h"
 #include "features/chat/ui/history/default_emoji.h"
@@ -91,6 +92,19 @@ TEST_F(ChatScreens, EnterSendsButNotWithAModifierOrWhileComposing) {
     EXPECT_EQ(draft(), "");
 
     ui.press(Qt::Key_Escape);
+    EXPECT_FALSE(app->activeChat());
+}
+
+TEST_F(ChatScreens, APageWithoutAConversationIsAnEmptyOneToOneChat) {
+    app.start();
+    KivOperationLog::setPage("sessions");
+    page = ui.show(new ChatPage(*app.controller));
+    EXPECT_EQ(KivOperationLog::currentPage(), "chat_peer");
+    EXPECT_TRUE(ui.sees("聊天"));
+    EXPECT_TRUE(ui.sees("正在加载消息"));
+    EXPECT_FALSE(ui.has("搜索聊天记录"));
+    ui.press(Qt::Key_Escape);
+    clock.advance(1s);
     EXPECT_FALSE(app->activeChat());
 }
 
@@ -429,6 +443,7 @@ TEST_F(ChatScreens, EachHeaderPageIsLoggedUnderItsTarget) {
     standin::chat::Group& group = chat.addGroup(me, {peer});
     group.notice = standin::chat::GroupNotice{.id = 1, .content = "周五发布"};
     startAndOpen(toUser(peer));
+    EXPECT_EQ(KivOperationLog::currentPage(), "chat_peer");
     ui.click("举报");
     ui.click("搜索聊天记录");
     ASSERT_EQ(log.events("chat.report_open").size(), 1);
@@ -438,6 +453,7 @@ TEST_F(ChatScreens, EachHeaderPageIsLoggedUnderItsTarget) {
     open(toGroup(group.id));
     app.roundTrip();
     ui.waitFor("周五发布");
+    EXPECT_EQ(KivOperationLog::currentPage(), "chat_group");
     group.notice->content = "发布改到周六";
     ui.click("群设置");
     EXPECT_TRUE(ui.sees("发布改到周六")) << "the settings may have changed the notice";
