@@ -1,4 +1,5 @@
 #include "features/chat/data/controller/chat_controller.h"
+#include "features/chat/ui/conversation/chat_page.h"
 #include "group_fixture.h"
 
 namespace quorvia::testing {
@@ -109,6 +110,23 @@ TEST_F(GroupMemberScreens, AsksAStrangerToBeAFriendAndOpensAFriendsChat) {
     EXPECT_EQ(await(*settings), true);
     ASSERT_TRUE(app->activeChat());
     EXPECT_EQ(app->activeChat()->name(), "陈远");
+}
+
+TEST_F(GroupMemberScreens, AFriendsChatOpenedFromTheGroupChatTakesItsPlace) {
+    app.start();
+    app.open(standin::toGroup(team.id));
+    ui.push(new ChatPage(*app.controller));
+    ui.click("群设置");
+    ui.click("群成员");
+    ui.waitFor(containing("搜索群成员"));
+    waitUntil([&] { return app->homeDirectoryLoaded(); });
+    ui.settle();
+    ui.click("陈远");
+    // Both views of the settings close, and the chat shows the friend.
+    waitUntil([&] { return ui.navigator().routes().size() == 2; });
+    ASSERT_TRUE(app->activeChat());
+    EXPECT_EQ(app->activeChat()->name(), "陈远");
+    EXPECT_TRUE(ui.seesNo("群设置"));
 }
 
 TEST_F(GroupMemberScreens, KeepsToTheEnterprisesRuleOnFriendRequests) {
