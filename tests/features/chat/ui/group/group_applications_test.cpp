@@ -1,3 +1,4 @@
+#include "features/chat/data/chat_repository.h"
 #include "features/chat/data/controller/chat_controller.h"
 #include "features/chat/ui/group/group_join_applications_page.h"
 #include "group_fixture.h"
@@ -61,6 +62,25 @@ TEST_F(GroupApplicationScreens, AMemberOfAReviewedGroupInvitesWithAReason) {
     EXPECT_EQ(sent.first().form["uids"], u"%1,%2"_s.arg(han).arg(li));
     EXPECT_EQ(sent.first().form["applymsg"], "一起读书");
     EXPECT_FALSE(club.has(han));
+}
+
+TEST_F(GroupApplicationScreens, TheNewestSearchDecidesTheCandidates) {
+    startAndOpen(club);
+    standin::Script& slow = server.script("/chat/applyGroupFdList.tio_x").holdRequest();
+    ui.click("邀请好友进群");
+    waitUntil([&] { return slow.waiting() == 1; });
+    ui.fill("搜索可邀请好友", "韩");
+    clock.advance(300ms);
+    EXPECT_TRUE(ui.sees("韩梅梅"));
+    // The first answer, for no search, comes last and is dropped.
+    EXPECT_FALSE(ui.has("李雷"));
+    slow.release();
+    // A request after it comes back after it.
+    await(app->repository()->groups().groupInviteCandidates(QString::number(club.id), u"李"_s));
+    ui.settle();
+    EXPECT_EQ(server.count("/chat/applyGroupFdList.tio_x"), 3);
+    EXPECT_FALSE(ui.has("李雷"));
+    EXPECT_TRUE(ui.has("韩梅梅"));
 }
 
 TEST_F(GroupApplicationScreens, AnOwnerAddsAtOnceAndKeepsTheTicksAfterAFailure) {
