@@ -2,6 +2,7 @@
 #include "features/chat/data/controller/chat_controller.h"
 #include "features/chat/ui/group/group_join_applications_page.h"
 #include "group_fixture.h"
+#include "support/services/recorded_log.h"
 
 namespace quorvia::testing {
 namespace {
@@ -62,6 +63,33 @@ TEST_F(GroupApplicationScreens, AMemberOfAReviewedGroupInvitesWithAReason) {
     EXPECT_EQ(sent.first().form["uids"], u"%1,%2"_s.arg(han).arg(li));
     EXPECT_EQ(sent.first().form["applymsg"], "一起读书");
     EXPECT_FALSE(club.has(han));
+}
+
+TEST_F(GroupApplicationScreens, LogsACancelledReasonAndTheInvitationSent) {
+    const RecordedLog log;
+    club.joinNeedsReview = true;
+    startAndOpen(club);
+    ui.click("邀请好友进群");
+    ui.click("李雷");
+    ui.click("同意邀请（1人）");
+    ui.click("取消");
+    EXPECT_TRUE(ui.seesNo("请输入邀请理由"));
+    ui.click("同意邀请（1人）");
+    ui.fill("请输入邀请理由", "一起读书");
+    ui.click("提交");
+    EXPECT_TRUE(ui.seesNo("搜索可邀请好友"));
+
+    const QList<Json> events = log.events("group.invite.apply");
+    ASSERT_EQ(events.size(), 4);
+    for (const Json& event : events) {
+        EXPECT_EQ(event["targetType"].text(), "group");
+        EXPECT_EQ(event["targetId"].text(), QString::number(club.id));
+    }
+    EXPECT_EQ(intValue(events[0]["details"]["memberCount"]), 1);
+    EXPECT_EQ(events[1]["result"].text(), "cancelled");
+    EXPECT_EQ(events[3]["result"].text(), "success");
+    EXPECT_EQ(intValue(events[3]["details"]["stateAfter"]["memberCount"]), 1);
+    EXPECT_TRUE(log.events("group.invite.submit").isEmpty());
 }
 
 TEST_F(GroupApplicationScreens, TheNewestSearchDecidesTheCandidates) {
