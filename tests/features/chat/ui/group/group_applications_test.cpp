@@ -200,7 +200,8 @@ TEST_F(GroupApplicationScreens, ThePendingCountArrivesAfterTheReviewClosed) {
 }
 
 TEST_F(GroupApplicationScreens, ADecisionSentAsTheReviewClosesStillCountsAgain) {
-    applyToTeam("周杰", "想加入产品讨论");
+    const RecordedLog log;
+    const JoinApplication& application = applyToTeam("周杰", "想加入产品讨论");
     app.start();
     const KivChat group = app.chatWith(standin::toGroup(team.id));
     await(app->preloadGroupSettings(group));
@@ -218,6 +219,12 @@ TEST_F(GroupApplicationScreens, ADecisionSentAsTheReviewClosesStillCountsAgain) 
     waitUntil([&] { return app->pendingGroupApplicationCount(group) == 0; });
     ui.settle();
     EXPECT_EQ(server.count("/group/applyJoinList.tio_x"), loads + 1);
+    const QList<Json> events = log.events("group.join_application.approve");
+    ASSERT_EQ(events.size(), 2);
+    EXPECT_EQ(events[0]["targetType"].text(), "group_application");
+    EXPECT_EQ(events[0]["targetId"].text(), QString::number(application.id));
+    EXPECT_EQ(events[0]["details"]["groupId"].text(), QString::number(team.id));
+    EXPECT_EQ(events[1]["result"].text(), "success");
 }
 
 TEST_F(GroupApplicationScreens, AChangeDuringALoadStartsNoSecondOne) {
