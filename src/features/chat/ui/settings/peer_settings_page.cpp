@@ -231,11 +231,11 @@ Task<> PeerSettingsPage::_toggleLabel(KivFriendLabel label) {
 }
 
 Task<> PeerSettingsPage::_createLabel() {
-    const std::optional<QString> answer = co_await ui::prompt(
-        this, {.title = u"新增好友分组"_s,
-               .field = {.hint = u"请输入分组名称"_s, .maxLength = 20, .autofocus = true},
-               .confirm = u"保存"_s,
-               .validate = [](const QString& text) { return trim(text).isEmpty() ? u"请输入分组名称"_s : QString(); }});
+    const std::optional<QString> answer =
+        co_await ui::prompt(this, {.title = u"新增好友分组"_s,
+                                   .field = {.hint = u"请输入分组名称"_s, .maxLength = 20, .autofocus = true},
+                                   .confirm = u"保存"_s,
+                                   .accepts = [](const QString& text) { return !isBlank(text); }});
     const QString name = trim(answer.value_or(QString()));
     if (name.isEmpty()) {
         co_return;

@@ -122,6 +122,22 @@ TEST_F(ForwardScreens, RefusesTheThousandAndFirstTarget) {
     EXPECT_EQ(server.count("/chat/msgForward.tio_x"), 0);
 }
 
+TEST_F(ForwardScreens, AsksForACheckByHandWhenTheServerNamesNoJob) {
+    server.script("/chat/msgForward.tio_x").reply(Reply::ok(QJsonObject{{"status", "queued"}, {"totalCount", 1}}));
+    forwardASentMessage();
+    ui.click(u"UID %1"_s.arg(suQing));
+    ui.click("转发给 1/1000 个对象");
+    EXPECT_TRUE(ui.seesMessage("服务端未返回任务编号，当前无法确认转发进度"));
+    EXPECT_TRUE(
+        ui.sees("服务器未回传任务号，页面无法跟踪；任务可能已执行并有部分成功。请先核对目标会话，勿重复转发。"));
+    EXPECT_EQ(ui.count("暂停转发") + ui.count("继续转发") + ui.count("立即刷新转发进度"), 0);
+    // Nothing can be followed, so nothing is asked of the server.
+    clock.advance(10s);
+    EXPECT_EQ(server.count("/chat/msgForwardStatus.tio_x"), 0);
+    ui.click("关闭转发状态提示");
+    EXPECT_TRUE(ui.seesNo(containing("服务器未回传任务号")));
+}
+
 TEST_F(ForwardScreens, KeepsTheSelectionWhenMembersOrLabelsCannotBeLoaded) {
     server.script("/friend/groupLabelFriendMembers.tio_x").reply(Reply::fail("群内好友加载失败"));
     forwardASentMessage();

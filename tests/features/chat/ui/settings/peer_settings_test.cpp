@@ -112,6 +112,8 @@ TEST_F(PeerSettingsScreens, ChangesTheRemarkAndTheLabels) {
     EXPECT_THAT(friendship().labels, Not(Contains(colleagues)));
 
     ui.click("新增好友分组");
+    ui.fill("请输入分组名称", "   ");
+    EXPECT_FALSE(ui.isEnabled("保存"));
     ui.fill("请输入分组名称", "  客户  ");
     ui.click("保存");
     EXPECT_TRUE(ui.seesMessage("分组已新增"));
