@@ -76,15 +76,12 @@ QString PeerSettingsPage::_lastLogin() const {
 QWidget* PeerSettingsPage::_peerRow() {
     const ui::Condition hasAvatar = [this] { return !_avatarUrl().isEmpty(); };
     auto* avatar = new KivSafeAvatar({.url = [this] { return _avatarUrl(); }, .radius = kAvatarRadius});
-    QWidget* face = ui::withToolTip([hasAvatar] { return hasAvatar() ? u"查看头像"_s : u"暂无头像"_s; },
-                                    ui::tappable(u"头像"_s, avatar,
-                                                 {.onTap =
-                                                      [this] {
-                                                          if (const QString url = _avatarUrl(); !url.isEmpty()) {
-                                                              _openAvatarPreview(url, _displayName());
-                                                          }
-                                                      }},
-                                                 kAvatarRadius));
+    QWidget* face = ui::withToolTip(
+        [hasAvatar] { return hasAvatar() ? u"查看头像"_s : u"暂无头像"_s; },
+        ui::enabledWhile(hasAvatar,
+                         ui::tappable(u"头像"_s, avatar,
+                                      {.onTap = [this] { _openAvatarPreview(_avatarUrl(), _displayName()); }},
+                                      kAvatarRadius)));
     return ui::section({ui::tile({
         .leading = face,
         .title = [this] { return _displayName(); },

@@ -88,6 +88,7 @@ TEST_F(PeerSettingsScreens, ChangesTheRemarkAndTheLabels) {
     EXPECT_EQ(refreshed["details"]["labelCount"].asInteger(), 1);
     EXPECT_TRUE(ui.sees("未设置备注"));
     EXPECT_TRUE(ui.sees("单聊"));
+    EXPECT_FALSE(ui.isEnabled("头像"));
     EXPECT_TRUE(ui.sees("对方当前离线"));
     ui.shoot("chat/peer_settings");
 
@@ -223,6 +224,7 @@ TEST_F(PeerSettingsScreens, ShowsThePeersAvatarLarge) {
     server.world().account(peer).avatar = chat.media.store("avatar.png", standin::chat::samples::portrait(2)).url;
     openSettings();
     EXPECT_TRUE(ui.sees("单聊 · 点击头像查看大图"));
+    EXPECT_TRUE(ui.isEnabled("头像"));
     ui.click("头像");
     ui.waitFor("图片");
     ui.shoot("chat/peer_avatar");
