@@ -81,6 +81,10 @@ TEST_F(ForwardScreens, ForwardsToALabelAndAGroupOnAFreshProfileAndFollowsTheJob)
     pausing.release();
     EXPECT_TRUE(ui.sees("继续转发"));
     EXPECT_TRUE(ui.sees(containing("任务已暂停，可继续聊天")));
+    server.script("/chat/msgForwardResume.tio_x").reply(Reply::fail("服务繁忙"));
+    ui.click("继续转发");
+    EXPECT_TRUE(ui.seesMessage("转发任务继续失败：服务繁忙"));
+    EXPECT_TRUE(ui.isEnabled("继续转发"));
     ui.click("继续转发");
     ui.waitFor("暂停转发");
 
@@ -136,6 +140,20 @@ TEST_F(ForwardScreens, AsksForACheckByHandWhenTheServerNamesNoJob) {
     EXPECT_EQ(server.count("/chat/msgForwardStatus.tio_x"), 0);
     ui.click("关闭转发状态提示");
     EXPECT_TRUE(ui.seesNo(containing("服务器未回传任务号")));
+}
+
+TEST_F(ForwardScreens, StopsFollowingAJobOnceItsBannerIsClosed) {
+    chat.forwards.pace = 0;
+    forwardASentMessage();
+    ui.click(u"UID %1"_s.arg(suQing));
+    ui.click("转发给 1/1000 个对象");
+    ui.waitFor("暂停转发");
+    ui.click("关闭转发状态提示");
+    EXPECT_TRUE(ui.seesNo("暂停转发"));
+    const int polls = server.count("/chat/msgForwardStatus.tio_x");
+    clock.advance(60s);
+    EXPECT_EQ(server.count("/chat/msgForwardStatus.tio_x"), polls);
+    EXPECT_FALSE(app->forwardTask());
 }
 
 TEST_F(ForwardScreens, KeepsTheSelectionWhenMembersOrLabelsCannotBeLoaded) {
