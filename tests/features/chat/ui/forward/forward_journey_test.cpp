@@ -116,14 +116,24 @@ TEST_F(ForwardScreens, RefusesTheThousandAndFirstTarget) {
     ui.click("全选群聊（最多1000）");
     EXPECT_TRUE(ui.seesMessage(kLimitText));
     EXPECT_TRUE(ui.sees("转发给 1000/1000 个对象"));
+    // The limit itself is allowed.
+    ui.click("转发给 1000/1000 个对象");
+    EXPECT_TRUE(ui.seesMessage("转发任务已提交：1000 个对象，可继续聊天"));
+    EXPECT_EQ(server.count("/chat/msgForward.tio_x"), 1);
 
+    ui.rightClick("排期已确认，周五发布");
+    ui.click("转发");
+    ui.click("全选全部（最多1000）");
+    EXPECT_TRUE(ui.seesMessage(kLimitText));
+    EXPECT_TRUE(ui.sees("转发给 0/1000 个对象"));
+    ui.click("全选好友（最多1000）");
     ui.click("清空");
     EXPECT_FALSE(ui.isEnabled("转发给 0/1000 个对象"));
     ui.click("全选群聊（最多1000）");
     EXPECT_TRUE(ui.sees("转发给 1/1000 个对象"));
     ui.back();
     EXPECT_TRUE(ui.seesNo("转发 1 条消息"));
-    EXPECT_EQ(server.count("/chat/msgForward.tio_x"), 0);
+    EXPECT_EQ(server.count("/chat/msgForward.tio_x"), 1);
 }
 
 TEST_F(ForwardScreens, AsksForACheckByHandWhenTheServerNamesNoJob) {
@@ -164,6 +174,14 @@ TEST_F(ForwardScreens, KeepsTheSelectionWhenMembersOrLabelsCannotBeLoaded) {
     EXPECT_TRUE(ui.seesMessage("群内好友加载失败"));
     EXPECT_TRUE(ui.sees("选择后按需加载群内好友（单次最多1000人）"));
     EXPECT_TRUE(ui.sees("转发给 1/1000 个对象"));
+    // Choosing every friend needs the friends of every group first; without them it chooses nobody.
+    server.script("/friend/groupLabelFriendMembers.tio_x").reply(Reply::fail("群内好友加载失败"));
+    ui.click("全选好友（最多1000）");
+    EXPECT_TRUE(ui.seesMessage("群内好友加载失败"));
+    EXPECT_TRUE(ui.sees("转发给 1/1000 个对象"));
+    ui.click("全选好友（最多1000）");
+    EXPECT_TRUE(ui.sees("已选择，群内好友去重合计 2 位"));
+    EXPECT_TRUE(ui.sees("转发给 3/1000 个对象"));
     ui.back();
 
     // Without labels the friends and groups can still be chosen.
