@@ -7,8 +7,10 @@
 #include "features/chat/ui/history/message_content.h"
 #include "shared/components/kit/controls/text_editor.h"
 #include "support/environment.h"
+#include "support/navigation/null_screen_opener.h"
 #include "support/printers.h"
 #include "support/services/fake_shell.h"
+#include "support/services/recorded_log.h"
 #include "support/ui/ui_driver.h"
 #include "support/waiting.h"
 
@@ -32,6 +34,10 @@ using ChatScreens = ChatScreenTest;
 
 TEST(MessageRows, ReplacesKnownEmojiTagsAndWritesSizes) {
     EXPECT_EQ(withEmoji("[微笑][未知] [[点赞]]"), "🙂[未知] [👍]");
+    EXPECT_EQ(defaultEmoji().size(), 53);
+    EXPECT_EQ(kivEmojiByTag().size(), 53) << "every tag is its own";
+    EXPECT_EQ(kivEmojiByTag().value(u"[囧]").emoji, kivEmojiByTag().value(u"[苦笑]").emoji);
+    EXPECT_EQ(kivEmojiByTag().value(u"[爱心]").emoji, u"\u2764\uFE0F");
     EXPECT_EQ(fileSizeText(1023), "1023 B");
     EXPECT_EQ(fileSizeText(1024), "1.0 KB");
     EXPECT_EQ(fileSizeText(3 << 29), "1.5 GB");
@@ -158,12 +164,31 @@ TEST_F(ChatScreens, LeavesTheSessionWithTheFocusAndOnlyTheTopPageReports) {
     app.roundTrip();
     EXPECT_EQ(sessionPackets(), entered + 1);
     emit AppLifecycle::instance().changed(host_api::LifecycleState::resumed);
+    clock.advance(1s);
+    app.roundTrip();
+    const qsizetype back = sessionPackets();
+    EXPECT_GT(back, entered + 1) << "the page came back";
+
+    // A file dialog in front of the window does not leave the conversation; the application closing does.
+    const auto choice = ui.files().willWait();
+    ui.click("发送文件");
+    emit AppLifecycle::instance().changed(host_api::LifecycleState::inactive);
+    app.roundTrip();
+    EXPECT_EQ(sessionPackets(), back);
+    emit AppLifecycle::instance().changed(host_api::LifecycleState::detached);
+    app.roundTrip();
+    EXPECT_EQ(sessionPackets(), back + 1);
+    choice.complete(QStringList{});
+    emit AppLifecycle::instance().changed(host_api::LifecycleState::resumed);
+    clock.advance(1s);
+    app.roundTrip();
+    const qsizetype stacked = sessionPackets();
     ui.push(new ChatPage(*app.controller));
     app.roundTrip();
-    EXPECT_EQ(sessionPackets(), entered + 2);
+    EXPECT_EQ(sessionPackets(), stacked);
     clock.advance(2s);
     app.roundTrip();
-    EXPECT_EQ(sessionPackets(), entered + 2);
+    EXPECT_EQ(sessionPackets(), stacked);
 }
 
 TEST_F(ChatScreens, ChosenFilesNeverReachAnotherConversation) {
@@ -259,8 +284,17 @@ TEST_F(ChatScreens, AMutedMemberCannotWriteAndALeftGroupIsRetired) {
     EXPECT_FALSE(ui.isEnabled("发送文件"));
     EXPECT_EQ(ui.window().findChild<ui::TextEditor*>()->placeholderText(), "群禁言中");
     ui.shoot("chat/muted");
+    const QPointer<ChatPage> pushed = new ChatPage(*app.controller);
+    ui.push(pushed);
+    app.roundTrip();
     await(app->leaveGroup(QString::number(group.id)));
     EXPECT_TRUE(ui.sees("该群聊已不可用，请返回会话列表"));
+    waitUntil([&] { return !pushed || pushed->hasEnded(); });
+    EXPECT_TRUE(ui.sees("聊天")) << "the page that cannot go keeps the retired view";
+    for (const char* gone : {"项目组", "群设置", "举报群聊", "群禁言开启", "发送文件"}) {
+        EXPECT_FALSE(ui.has(QString::fromUtf8(gone))) << gone;
+    }
+    ui.shoot("chat/retired");
 }
 
 TEST_F(ChatScreens, TheWeightiestReasonNotToWriteStandsInTheComposer) {
@@ -278,6 +312,7 @@ TEST_F(ChatScreens, TheWeightiestReasonNotToWriteStandsInTheComposer) {
     app.roundTrip();
     EXPECT_TRUE(ui.sees("本群已封停，暂时无法发送消息"));
     EXPECT_EQ(hint(), "本群已封停，暂时无法发送消息") << "suspension outweighs the curfew";
+    ui.shoot("chat/suspended");
 
     chat.groups.suspend(group, false);
     chat.state.curfew.active = false;
@@ -328,6 +363,57 @@ TEST_F(ChatScreens, TheTitleBarShowsEachActionWhereItAppliesWithItsCount) {
     ui.rightClick("在吗");
     ui.click("多选");
     EXPECT_FALSE(ui.has("群设置")) << "multi-select has its own bar";
+}
+
+/// Records which header page opened; the group settings answer as told.
+class HeaderOpener final : public NullScreenOpener {
+public:
+    Task<> openChatReport(ChatController&, const KivChat&) override {
+        opened.append("report");
+        return Task<>::ready();
+    }
+    Task<bool> openGroupSettings(ChatController&, const KivChat&) override {
+        opened.append("settings");
+        return Task<bool>::ready(settingsAnswer);
+    }
+    Task<> openChatHistorySearch(ChatController&, const KivChat&) override {
+        opened.append("search");
+        return Task<>::ready();
+    }
+
+    QStringList opened;
+    bool settingsAnswer = false;
+};
+
+TEST_F(ChatScreens, EachHeaderPageIsLoggedUnderItsTarget) {
+    HeaderOpener opener;
+    RecordedLog log;
+    standin::chat::Group& group = chat.addGroup(me, {peer});
+    group.notice = standin::chat::GroupNotice{.id = 1, .content = "周五发布"};
+    startAndOpen(toUser(peer));
+    ui.click("举报");
+    ui.click("搜索聊天记录");
+    ASSERT_EQ(log.events("chat.report_open").size(), 1);
+    EXPECT_EQ(log.events("chat.report_open").last()["targetType"].text(), "user");
+    EXPECT_EQ(log.events("chat.report_open").last()["targetId"].text(), QString::number(peer));
+
+    open(toGroup(group.id));
+    app.roundTrip();
+    ui.waitFor("周五发布");
+    group.notice->content = "发布改到周六";
+    ui.click("群设置");
+    EXPECT_TRUE(ui.sees("发布改到周六")) << "the settings may have changed the notice";
+    ui.click("举报群聊");
+    EXPECT_THAT(opener.opened, ElementsAre("report", "search", "settings", "report"));
+    const QList<Json> settings = log.events("group.settings_open");
+    ASSERT_EQ(settings.size(), 1);
+    EXPECT_EQ(settings.last()["targetType"].text(), "group");
+    EXPECT_EQ(settings.last()["targetId"].text(), QString::number(group.id));
+    EXPECT_EQ(settings.last()["details"]["cacheHit"].asBool(), true) << "the mute check loaded the group";
+    EXPECT_EQ(settings.last()["details"]["pendingCount"].asInteger(), 0);
+    const Json groupReport = log.events("chat.report_open").last();
+    EXPECT_EQ(groupReport["targetType"].text(), "group");
+    EXPECT_EQ(groupReport["targetId"].text(), QString::number(group.id));
 }
 
 TEST_F(ChatScreens, ADoubleClickSelectsAWordAndCopiesIt) {

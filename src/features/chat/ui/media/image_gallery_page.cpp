@@ -183,10 +183,17 @@ ImageGalleryPage::ImageGalleryPage(ChatController& controller, Options options)
     _page = new ZoomableImage({}, {.minScale = 0.8, .background = ui::color::kBlack, .onLongPress = [this](QPoint) {
                                        _showImageActions(current());
                                    }});
-    QWidget* previous = ui::iconButton("chevron-left"_icon, u"上一张"_s, [this] { _step(-1); },
-                                       {.enabled = [this] { return _currentIndex() > 0; }});
-    QWidget* next = ui::iconButton("chevron-right"_icon, u"下一张"_s, [this] { _step(1); },
-                                   {.enabled = [this] { return _currentIndex() + 1 < images().size(); }});
+    // Round and pale on the black, like the rest of the viewer's controls.
+    const auto arrow = [this](ui::Icon icon, const QString& name, int step, ui::Condition enabled) {
+        return ui::iconButton(icon, name, [this, step] { _step(step); },
+                              {.enabled = std::move(enabled),
+                               .color = ui::color::kWhite,
+                               .fill = ui::withOpacity(ui::color::kWhite, 14),
+                               .size = 44});
+    };
+    QWidget* previous = arrow("chevron-left"_icon, u"上一张"_s, -1, [this] { return _currentIndex() > 0; });
+    QWidget* next =
+        arrow("chevron-right"_icon, u"下一张"_s, 1, [this] { return _currentIndex() + 1 < images().size(); });
     QWidget* strip = ui::column(
         {
             ui::padded({kStripPadding, 0},

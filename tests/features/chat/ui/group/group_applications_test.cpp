@@ -151,6 +151,27 @@ TEST_F(GroupApplicationScreens, ThePendingCountArrivesAfterTheReviewClosed) {
     waitUntil([&] { return app->pendingGroupApplicationCount(group) == 1; });
 }
 
+TEST_F(GroupApplicationScreens, ADecisionSentAsTheReviewClosesStillCountsAgain) {
+    applyToTeam("周杰", "想加入产品讨论");
+    app.start();
+    const KivChat group = app.chatWith(standin::toGroup(team.id));
+    await(app->preloadGroupSettings(group));
+    const auto closed =
+        ui.push(new GroupJoinApplicationsPage(*app.controller, QString::number(team.id)), u"group_join_applications"_s);
+    EXPECT_TRUE(ui.sees("周杰"));
+    EXPECT_EQ(app->pendingGroupApplicationCount(group), 1);
+    const qsizetype loads = server.count("/group/applyJoinList.tio_x");
+    standin::Script& slow = server.script("/group/dealApplyJoinGroup.tio_x").holdRequest();
+    ui.click(Target("同意").beside("周杰"));
+    waitUntil([&] { return slow.waiting() == 1; });
+    ui.back();
+    await(closed);
+    slow.release();
+    waitUntil([&] { return app->pendingGroupApplicationCount(group) == 0; });
+    ui.settle();
+    EXPECT_EQ(server.count("/group/applyJoinList.tio_x"), loads + 1);
+}
+
 TEST_F(GroupApplicationScreens, AChangeDuringALoadStartsNoSecondOne) {
     app.start();
     standin::Script& slow = server.script("/group/applyJoinList.tio_x").holdRequest();

@@ -129,6 +129,20 @@ TEST_F(MediaScreens, ACallRecordCallsAgain) {
     await(app->endCurrentCall());
 }
 
+TEST_F(MediaScreens, ACallRecordInAGroupIsRefusedByTheController) {
+    FakeHost host;
+    HostConnection connection{host};
+    const Id group = chat.addGroup(peer, {me}).id;
+    chat.messenger.post(peer, toGroup(group),
+                        standin::chat::callRecord(standin::chat::CallType::Audio, standin::chat::Hangup::Normal, 5));
+    app.start();
+    app->openChat(app.chatWith(toGroup(group)));
+    ui.show(new ChatPage(*app.controller));
+    ui.click("再次呼叫");
+    EXPECT_TRUE(ui.sees("群聊暂不支持直接拨打语音/视频"));
+    EXPECT_EQ(app->callState().mode, KivCallMode::idle);
+}
+
 TEST_F(MediaScreens, PagesZoomsLoadsOlderImagesAndLocatesOne) {
     const Id oldest = chat.sendFile(peer, toUser(me), Image, "早期.png", picture(Qt::darkCyan));
     chat.sayMany(peer, toUser(me), 120);
