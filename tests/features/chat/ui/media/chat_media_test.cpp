@@ -156,21 +156,35 @@ TEST_F(MediaScreens, PagesZoomsLoadsOlderImagesAndLocatesOne) {
     EXPECT_TRUE(ui.sees("1 / 2"));
     ui.press(Qt::Key_Right);
     EXPECT_TRUE(ui.sees("2 / 2"));
+    clock.advance(220ms);
+    const auto shown = [this]() -> const ZoomableImage* {
+        for (QWidget* widget : ui.window().findChildren<QWidget*>()) {
+            const auto* image = dynamic_cast<const ZoomableImage*>(widget);
+            if (image && image->isVisible()) {
+                return image;
+            }
+        }
+        return nullptr;
+    };
     ui.click("缩略图 1");
+    EXPECT_TRUE(ui.sees("1 / 2"));
+    ASSERT_TRUE(shown() && shown()->isSliding());
+    clock.advance(60ms);
+    ui.shoot("chat/image_gallery_turning");
+    clock.advance(160ms);
+    waitUntil([&] { return !shown()->isSliding(); });
+    ui.drag("图片", {-200, 0});
+    EXPECT_TRUE(ui.sees("2 / 2"));
+    ui.drag("图片", {200, 10});
     EXPECT_TRUE(ui.sees("1 / 2"));
     ui.click("下一张");
     EXPECT_TRUE(ui.sees("2 / 2"));
+    clock.advance(220ms);
     ui.wheel("图片", -3);
-    const auto zoomed = [this] {
-        for (QWidget* widget : ui.window().findChildren<QWidget*>()) {
-            const auto* image = dynamic_cast<const ZoomableImage*>(widget);
-            if (image && image->isVisible() && image->scale() > 1) {
-                return true;
-            }
-        }
-        return false;
-    };
-    EXPECT_TRUE(zoomed());
+    EXPECT_GT(shown()->scale(), 1);
+    // An enlarged image moves under the drag and stays on its page.
+    ui.drag("图片", {200, 0});
+    EXPECT_TRUE(ui.sees("2 / 2"));
     ui.shoot("chat/image_gallery");
     const QString saved = testPath("定稿副本.png");
     ui.files().willChoose({saved});
