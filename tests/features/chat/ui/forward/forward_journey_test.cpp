@@ -123,9 +123,11 @@ TEST_F(ForwardScreens, RefusesTheThousandAndFirstTarget) {
 
     ui.rightClick("排期已确认，周五发布");
     ui.click("转发");
+    // Everyone is first the group's friends, which fit; the rest would not, so nothing else is chosen.
+    ui.waitFor("产品讨论群");
     ui.click("全选全部（最多1000）");
     EXPECT_TRUE(ui.seesMessage(kLimitText));
-    EXPECT_TRUE(ui.sees("转发给 0/1000 个对象"));
+    EXPECT_TRUE(ui.sees("转发给 2/1000 个对象"));
     ui.click("全选好友（最多1000）");
     ui.click("清空");
     EXPECT_FALSE(ui.isEnabled("转发给 0/1000 个对象"));
