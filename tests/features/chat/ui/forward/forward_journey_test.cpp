@@ -123,12 +123,15 @@ TEST_F(ForwardScreens, RefusesTheThousandAndFirstTarget) {
 
     ui.rightClick("排期已确认，周五发布");
     ui.click("转发");
-    // Everyone is first the group's friends, which fit; the rest would not, so nothing else is chosen.
-    ui.waitFor("产品讨论群");
+    ui.waitFor("群内好友");
+    // The friends of the groups are loaded first; the rest is refused.
     ui.click("全选全部（最多1000）");
+    EXPECT_TRUE(ui.sees("已选择，群内好友去重合计 2 位"));
     EXPECT_TRUE(ui.seesMessage(kLimitText));
     EXPECT_TRUE(ui.sees("转发给 2/1000 个对象"));
+    EXPECT_FALSE(ui.isChecked("同事0001"));
     ui.click("全选好友（最多1000）");
+    EXPECT_TRUE(ui.sees("转发给 1000/1000 个对象"));
     ui.click("清空");
     EXPECT_FALSE(ui.isEnabled("转发给 0/1000 个对象"));
     ui.click("全选群聊（最多1000）");

@@ -1,3 +1,4 @@
+#include "core/diagnostics/kiv_operation_log.h"
 #include "features/chat/ui/conversation/chat_page.h"
 #include "standin/chat/media/samples.h"
 #include "support/chat_session/chat_device.h"
@@ -86,6 +87,9 @@ TEST_F(PeerSettingsScreens, ChangesTheRemarkAndTheLabels) {
     const Json refreshed = log.events("peer.settings_refresh").last();
     EXPECT_EQ(refreshed["result"].text(), "success");
     EXPECT_EQ(refreshed["details"]["labelCount"].asInteger(), 1);
+    EXPECT_EQ(refreshed["targetType"].text(), "user");
+    EXPECT_EQ(refreshed["targetId"].text(), QString::number(peer));
+    EXPECT_EQ(KivOperationLog::currentPage(), "peer_settings");
     EXPECT_TRUE(ui.sees("未设置备注"));
     EXPECT_TRUE(ui.sees("单聊"));
     EXPECT_FALSE(ui.isEnabled("头像"));
