@@ -203,6 +203,10 @@ TEST_F(MediaScreens, PagesZoomsLoadsOlderImagesAndLocatesOne) {
         return ui.has("全部图片（3）");
     });
     ui.shoot("chat/all_images");
+    // The viewer still shows the image it showed, now one place further on.
+    ui.press(Qt::Key_Escape);
+    EXPECT_TRUE(ui.sees("3 / 3"));
+    ui.click("全部图片");
     ui.longPress("图片 " + QString::number(oldest));
     waitUntil([&] {
         clock.advance(50ms);
