@@ -458,6 +458,20 @@ TEST_F(MediaScreens, ThePreviewPlaysTheFirstSourceThatWorksAndSavesWithoutHarm) 
     EXPECT_EQ(readFile(local), "本地视频");
 }
 
+TEST_F(MediaScreens, APreviewClosedDuringItsDownloadLeavesTheDownloadToFinish) {
+    startAndOpen();
+    const QByteArray bytes(512 * 1024, 'd');
+    const QString path = servedPath(chat.sendFile(peer, toUser(me), Video, "年会.mp4", bytes));
+    standin::Script& held = server.script(path).holdBody(64 * 1024);
+    ui.push(new VideoPreviewPage({.url = app->resourceUrl(path).value()}));
+    ui.waitFor(containing("下载 "));
+    ui.press(Qt::Key_Escape);
+    EXPECT_TRUE(ui.seesNo("视频"));
+    held.release();
+    waitUntil([] { return QDir(video_cache::folder()).entryList({"*.mp4"}, QDir::Files).size() == 1; });
+    EXPECT_EQ(readFile(video_cache::folder() + u'/' + QDir(video_cache::folder()).entryList({"*.mp4"}).first()), bytes);
+}
+
 TEST_F(MediaScreens, AnImageWithoutAnIdCannotBeLocated) {
     startAndOpen();
     const QString file = testPath("白板.png");
