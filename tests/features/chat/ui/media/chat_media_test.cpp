@@ -8,6 +8,7 @@
 #include "features/chat/ui/media/video_cache.h"
 #include "features/chat/ui/media/video_preview_page.h"
 #include "shared/components/image/zoomable_image.h"
+#include "shared/components/kit/layout/scroller.h"
 #include "standin/chat/media/samples.h"
 #include "standin/chat/rules/call_exchange.h"
 #include "standin/script.h"
@@ -213,6 +214,43 @@ TEST_F(MediaScreens, PagesZoomsLoadsOlderImagesAndLocatesOne) {
         return history().visibleKeys().contains(QString::number(oldest));
     });
     EXPECT_FALSE(ui.has(containing("全部图片")));
+}
+
+TEST_F(MediaScreens, TheStripFollowsTheImageOnShowWhenOlderImagesArrive) {
+    chat.sendFile(peer, toUser(me), Image, "最早.png", picture(Qt::darkCyan));
+    chat.sayMany(peer, toUser(me), 120);
+    for (int index = 0; index < 14; ++index) {
+        chat.sendFile(peer, toUser(me), Image, u"图%1.png"_s.arg(index),
+                      picture(QColor::fromHsv(index * 25, 200, 160)));
+    }
+    startAndOpen();
+    ui.click("图片");
+    for (int turn = 0; turn < 14; ++turn) {
+        ui.press(Qt::Key_Right);
+    }
+    EXPECT_TRUE(ui.sees("14 / 14"));
+    clock.advance(1s);
+    const ui::Scroller* strip = nullptr;
+    for (const ui::Scroller* scroller : ui.window().findChildren<ui::Scroller*>()) {
+        if (scroller->accessibleName() == "历史图片资料" && scroller->isVisible()) {
+            strip = scroller;
+        }
+    }
+    ASSERT_TRUE(strip && strip->maxOffset() > 0);
+    EXPECT_EQ(strip->offset(), strip->maxOffset());
+
+    ui.click("全部图片");
+    clock.advance(1s);
+    app.roundTrip();
+    waitUntil([&] {
+        ui.wheel("全部图片", -3);
+        app.roundTrip();
+        return ui.has("全部图片（15）");
+    });
+    ui.press(Qt::Key_Escape);
+    EXPECT_TRUE(ui.sees("15 / 15"));
+    clock.advance(1s);
+    EXPECT_EQ(strip->offset(), strip->maxOffset());
 }
 
 TEST_F(MediaScreens, DownloadsAVideoWithACancelAndARetryAndSavesIt) {
