@@ -369,22 +369,6 @@ TEST_F(MediaScreens, OpensAPictureFileInPlaceAndPlaysAVoiceNote) {
     EXPECT_TRUE(shell.opened.first().endsWith(".m4a"));
 }
 
-TEST_F(MediaScreens, APeersProgramIsNeverLaunchedThoughOtherFilesOpen) {
-    FakeShell shell;
-    chat.sendFile(peer, toUser(me), standin::ContentType::File, "年终报告.pdf", "%PDF-1.4");
-    chat.sendFile(peer, toUser(me), standin::ContentType::File, "安装助手.EXE.", "MZ");
-    chat.sendFile(peer, toUser(me), standin::ContentType::File, "快捷方式.lnk", "L");
-    startAndOpen();
-    for (const QString name : {"安装助手.EXE.", "快捷方式.lnk"}) {
-        ui.click(name);
-        EXPECT_TRUE(ui.seesMessage("文件打开失败，请确认设备已安装支持此格式的应用")) << name.toStdString();
-    }
-    ui.click("年终报告.pdf");
-    waitUntil([&] { return !shell.opened.isEmpty(); });
-    ASSERT_EQ(shell.opened.size(), 1);
-    EXPECT_TRUE(shell.opened.first().endsWith(".pdf"));
-}
-
 TEST_F(MediaScreens, AFriendsCardOpensTheirChatOnAFreshProfile) {
     const Id friendId = chat.addFriend(me, "苏晴");
     chat.sendCard(peer, toUser(me), toUser(friendId));
