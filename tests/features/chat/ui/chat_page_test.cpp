@@ -23,6 +23,8 @@
 
 #include <gmock/gmock.h>
 
+#include <algorithm>
+
 namespace quorvia::testing {
 namespace {
 
@@ -205,14 +207,23 @@ TEST_F(ChatScreens, LeavesTheSessionWithTheFocusAndOnlyTheTopPageReports) {
     choice.complete(QStringList{});
     emit AppLifecycle::instance().changed(host_api::LifecycleState::resumed);
     clock.advance(1s);
-    app.roundTrip();
-    const qsizetype stacked = sessionPackets();
+    waitUntil([&] {
+        app.roundTrip();
+        return sessionPackets() > back + 1;
+    });
+    // A second page of the same conversation over the first one never makes the conversation leave its session.
+    // (A history request enters it again, so entries are not counted.)
+    const auto leaves = [this] {
+        return std::ranges::count_if(chat.gateway.received(me, Command::EnterOrLeave),
+                                     [](const auto& packet) { return packet.body.value(u"oper"_s).toInt() == 2; });
+    };
+    const auto stacked = leaves();
     ui.push(new ChatPage(*app.controller));
     app.roundTrip();
-    EXPECT_EQ(sessionPackets(), stacked);
+    EXPECT_EQ(leaves(), stacked);
     clock.advance(2s);
     app.roundTrip();
-    EXPECT_EQ(sessionPackets(), stacked);
+    EXPECT_EQ(leaves(), stacked);
 }
 
 TEST_F(ChatScreens, ChosenFilesNeverReachAnotherConversation) {
