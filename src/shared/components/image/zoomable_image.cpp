@@ -48,6 +48,9 @@ void ZoomableImage::slideTo(const KivMediaImageProvider& source, int direction, 
     leaving.fill(_options.background);
     render(&leaving, {}, {}, QWidget::DrawChildren);
     setSource(source);
+    // Another page starts fitted, even when it shows the same picture.
+    _scale = 1;
+    _offset = {};
     _slide = Slide{.leaving = std::move(leaving),
                    .direction = direction > 0 ? 1 : -1,
                    .began = Clock::current().now(),
