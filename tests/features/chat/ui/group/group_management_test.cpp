@@ -248,8 +248,10 @@ TEST_F(GroupManagementScreens, AChangeSentAsTheScreenClosesIsLoggedAndReachesThe
     ui.click("群发言频率");
     ui.click("每 5 秒最多 1 条");
     waitUntil([&] { return slowFrequency.waiting() == 1; });
+    const qsizetype loads = server.count("/chat/group.tio_x");
     ui.back();
-    ui.settle();
+    // The settings below reload, and their answer, which still knows the old frequency, must come first.
+    waitUntil([&] { return server.count("/chat/group.tio_x") > loads && !page->model().loading(); });
     slowFrequency.release();
     waitUntil([&] { return intValue(app->activeChat()->raw()["msgfrequency"]) == 5000; });
 }
