@@ -5,6 +5,7 @@
 #include "core/permissions/kiv_permission_service.h"
 #include "features/chat/data/controller/chat_controller.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QPointer>
@@ -77,8 +78,10 @@ Task<> VoiceClipRecorder::start() {
             _listener.onNotice(u"请允许麦克风权限后再录音"_s);
             co_return;
         }
-        const QString path =
-            QDir::tempPath() + u"/kiv_mass_voice_"_s + QString::number(Clock::current().nowMs()) + u".m4a"_s;
+        // The temporary folder is shared by every profile's process, so the name carries this one's.
+        const QString path = QDir::tempPath() + u"/kiv_mass_voice_"_s +
+                             QString::number(QCoreApplication::applicationPid()) + u"_"_s +
+                             QString::number(Clock::current().nowMs()) + u".m4a"_s;
         co_await startOrDiscard(recorder, path, QPointer<QObject>(this));
         _startedAt = Clock::current().elapsed();
         _elapsed = 0;
