@@ -2,10 +2,10 @@
 
 #include "base/error_hook.h"
 #include "base/text.h"
+#include "core/config/build_settings.h"
 #include "core/permissions/kiv_permission_service.h"
 #include "features/chat/data/controller/chat_controller.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QPointer>
@@ -78,9 +78,7 @@ Task<> VoiceClipRecorder::start() {
             _listener.onNotice(u"请允许麦克风权限后再录音"_s);
             co_return;
         }
-        // The temporary folder is shared by every profile's process, so the name carries this one's.
-        const QString path = QDir::tempPath() + u"/kiv_mass_voice_"_s +
-                             QString::number(QCoreApplication::applicationPid()) + u"_"_s +
+        const QString path = BuildSettings::current().temporaryFolder + u"/kiv_mass_voice_"_s +
                              QString::number(Clock::current().nowMs()) + u".m4a"_s;
         co_await startOrDiscard(recorder, path, QPointer<QObject>(this));
         _startedAt = Clock::current().elapsed();
