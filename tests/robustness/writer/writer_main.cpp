@@ -15,13 +15,12 @@
 #include "core/diagnostics/kiv_operation_log.h"
 #include "core/storage/session_store.h"
 #include "features/chat/data/store/chat_message_store.h"
+#include "support/file_rights.h"
 
 #include <QCoreApplication>
 #include <QDir>
 
-#include <linux/capability.h>
 #include <sys/resource.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -35,19 +34,6 @@ void report(const QString& line) {
     // Unbuffered, so that the parent sees a write as soon as it has completed.
     const QByteArray bytes = (line + u'\n').toUtf8();
     [[maybe_unused]] const ssize_t written = ::write(STDOUT_FILENO, bytes.constData(), bytes.size());
-}
-
-/// Without this, root ignores the permission bits of the folder.
-bool dropFileOverrides() {
-    __user_cap_header_struct header{.version = _LINUX_CAPABILITY_VERSION_3, .pid = 0};
-    __user_cap_data_struct data[2] = {};
-    if (::syscall(SYS_capget, &header, data) != 0) {
-        return false;
-    }
-    for (const int capability : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH, CAP_FOWNER}) {
-        data[capability / 32].effective &= ~(1U << (capability % 32));
-    }
-    return ::syscall(SYS_capset, &header, data) == 0;
 }
 
 QString padding(int n) {
@@ -134,7 +120,7 @@ int main(int argc, char** argv) {
                 return 3;
             }
         } else if (argument == u"--read-only"_s) {
-            if (!dropFileOverrides()) {
+            if (!quorvia::testing::holdToPermissionBits()) {
                 return 3;
             }
         }
