@@ -1,22 +1,23 @@
 #include "base/files.h"
 #include "durability_checks.h"
 #include "support/environment.h"
+#include "support/file_rights.h"
 #include "support/waiting.h"
 #include "writer_process.h"
 
 #include <QDir>
-#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 
 #include <gmock/gmock.h>
 
+#include <iostream>
+#include <optional>
 #include <random>
 
 namespace quorvia::testing {
 namespace {
 
-using ::testing::Each;
 using ::testing::StartsWith;
 
 /// A number from the environment, else the fallback.
@@ -40,6 +41,7 @@ TEST_F(KillTest, EveryCompletedWriteOutlivesAKill) {
     std::mt19937_64 random(seed);
     std::uniform_int_distribution<int> delayMs(0, 250);
 
+    QMap<QString, int> completed;
     for (quint64 round = 1; round <= rounds; ++round) {
         SCOPED_TRACE("kill " + std::to_string(round));
         const QString name = QString::number(round);
@@ -55,7 +57,12 @@ TEST_F(KillTest, EveryCompletedWriteOutlivesAKill) {
         if (HasFailure()) {
             return;
         }
+        for (const QString kind : {"preferences", "messages", "log"}) {
+            completed[kind] += writer.lastCompleted(kind) + 1;
+        }
     }
+    std::cout << rounds << " kills, after " << completed["preferences"] << " preference, " << completed["messages"]
+              << " message and " << completed["log"] << " log writes\n";
 }
 
 TEST_F(KillTest, AFullDiskFailsWritesAndLosesNothingReported) {
@@ -64,8 +71,8 @@ TEST_F(KillTest, AFullDiskFailsWritesAndLosesNothingReported) {
     EXPECT_EQ(writer.finish(), 0);
     EXPECT_TRUE(writer.ended());
     const QStringList failures = writer.failures();
-    EXPECT_THAT(failures.filter("failed preferences"), Not(::testing::IsEmpty()));
-    EXPECT_THAT(failures.filter("failed messages"), Not(::testing::IsEmpty()));
+    EXPECT_THAT(failures.filter("failed preferences"), ::testing::Not(::testing::IsEmpty()));
+    EXPECT_THAT(failures.filter("failed messages"), ::testing::Not(::testing::IsEmpty()));
     for (const QString& failure : failures.filter("failed messages")) {
         EXPECT_THAT(failure.section(' ', 3).toStdString(), StartsWith("本地消息数据库出错："));
     }
@@ -85,21 +92,10 @@ TEST_F(KillTest, AReadOnlyFolderFailsWritesAndKeepsTheFiles) {
     }
     const QString preferences = QDir(folder).filePath("kiv_preferences_profile_1.json");
     const QByteArray before = readFile(preferences);
-    QList<QString> paths{folder};
-    for (QDirIterator entries(folder, QDir::AllEntries | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
-         entries.hasNext();) {
-        paths.append(entries.next());
-    }
-    for (const QString& path : paths) {
-        QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ExeOwner | QFileDevice::ReadGroup |
-                                        QFileDevice::ExeGroup);
-    }
-
+    std::optional<ReadOnlyFolder> readOnly(std::in_place, folder);
     WriterProcess writer(folder, {"--round=2", "--count=10", "--read-only"});
     const int status = writer.finish();
-    for (const QString& path : paths) {
-        QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    }
+    readOnly.reset();
     EXPECT_EQ(status, 0);
     EXPECT_TRUE(writer.ended());
     EXPECT_THAT(writer.otherLines(), ::testing::IsEmpty());

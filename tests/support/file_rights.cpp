@@ -1,5 +1,9 @@
 #include "support/file_rights.h"
 
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+
 #include <linux/capability.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -42,6 +46,30 @@ ActingAsOther::ActingAsOther() {
 ActingAsOther::~ActingAsOther() {
     if (_switched) {
         [[maybe_unused]] const int status = ::seteuid(0);
+    }
+}
+
+ReadOnlyFolder::ReadOnlyFolder(const QString& folder) {
+    constexpr auto readable = QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther;
+    constexpr auto passable = QFileDevice::ExeOwner | QFileDevice::ExeGroup | QFileDevice::ExeOther;
+    const QString parent = QFileInfo(folder).absolutePath();
+    _before.append({parent, QFile::permissions(parent)});
+    QFile::setPermissions(parent, _before.first().second | passable);
+    _before.append({folder, QFile::permissions(folder)});
+    for (QDirIterator entries(folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden,
+                              QDirIterator::Subdirectories);
+         entries.hasNext();) {
+        const QString path = entries.next();
+        _before.append({path, QFile::permissions(path)});
+    }
+    for (const auto& [path, permissions] : _before.sliced(1)) {
+        QFile::setPermissions(path, QFileInfo(path).isDir() ? readable | passable : readable);
+    }
+}
+
+ReadOnlyFolder::~ReadOnlyFolder() {
+    for (const auto& [path, permissions] : _before) {
+        QFile::setPermissions(path, permissions);
     }
 }
 

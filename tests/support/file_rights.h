@@ -1,6 +1,10 @@
 #pragma once
 
-#include <sys/types.h>
+#include <QFileDevice>
+#include <QList>
+#include <QString>
+
+#include <utility>
 
 namespace quorvia::testing {
 
@@ -20,6 +24,19 @@ public:
 
 private:
     bool _switched = false;
+};
+
+/// While it lives, the folder and everything below it may be read by every user and written by none, and the folder
+/// that holds it may be passed through by every user. Everything gets its permissions back in the end.
+class ReadOnlyFolder {
+public:
+    explicit ReadOnlyFolder(const QString& folder);
+    ReadOnlyFolder(const ReadOnlyFolder&) = delete;
+    ReadOnlyFolder& operator=(const ReadOnlyFolder&) = delete;
+    ~ReadOnlyFolder();
+
+private:
+    QList<std::pair<QString, QFileDevice::Permissions>> _before;
 };
 
 } // namespace quorvia::testing

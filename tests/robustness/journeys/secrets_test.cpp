@@ -149,6 +149,7 @@ TEST_F(SecretsJourney, NoSecretIsWrittenDown) {
     signIn(me);
     secrets.append("机密：第三季度预算 4,200 万 & 裁员名单");
     sendTyped("陈远", secrets.last());
+    keepPreferences("while signed in with the password");
     signOut();
     keepPreferences("with the password remembered");
 
@@ -167,6 +168,7 @@ TEST_F(SecretsJourney, NoSecretIsWrittenDown) {
     waitForHome(me);
     secrets.append("口令是 swordfish-2026");
     sendTyped("陈远", secrets.last());
+    keepPreferences("while signed in with the code");
     await(KivOperationLog::flushNow({.waitForNetwork = true}));
     signOut();
     keepPreferences("after the code sign-in");

@@ -8,9 +8,7 @@
 #include "support/environment.h"
 #include "support/file_rights.h"
 
-#include <QDirIterator>
 #include <QFile>
-#include <QFileInfo>
 
 #include <gmock/gmock.h>
 
@@ -22,38 +20,27 @@ namespace {
 using ::testing::Contains;
 using ::testing::IsEmpty;
 
-/// While it lives, the folder and every file below it can be read and not written, and the folders above it and the
-/// temporary folder are open to every user.
-class ReadOnlyFolder {
+/// The data folder can be read and not written while it lives, also by a process that runs as root.
+class ReadOnlyDataFolder {
 public:
-    explicit ReadOnlyFolder(const QString& folder) : _paths{folder} {
-        for (QDirIterator entries(folder, QDir::AllEntries | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
-             entries.hasNext();) {
-            _paths.append(entries.next());
-        }
-        for (const QString& path : _paths) {
-            QFile::setPermissions(path, QFileInfo(path).isDir() ? kReadable | kSearchable : kReadable);
-        }
-        QFile::setPermissions(testPath(""), kReadable | kSearchable | QFileDevice::WriteOwner);
-        QFile::setPermissions(BuildSettings::current().temporaryFolder, kReadable | kSearchable | kWritable);
+    ReadOnlyDataFolder()
+        : _folder(BuildSettings::current().supportFolder),
+          _temporary(BuildSettings::current().temporaryFolder,
+                     QFile::permissions(BuildSettings::current().temporaryFolder)) {
+        // Only the data folder is meant to be out of reach.
+        QFile::setPermissions(_temporary.first, _temporary.second | QFileDevice::WriteOther | QFileDevice::ExeOther);
         _other.emplace();
     }
-    ReadOnlyFolder(const ReadOnlyFolder&) = delete;
-    ReadOnlyFolder& operator=(const ReadOnlyFolder&) = delete;
-    ~ReadOnlyFolder() {
+    ReadOnlyDataFolder(const ReadOnlyDataFolder&) = delete;
+    ReadOnlyDataFolder& operator=(const ReadOnlyDataFolder&) = delete;
+    ~ReadOnlyDataFolder() {
         _other.reset();
-        const auto owner = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
-        for (const QString& path : _paths + QStringList{testPath(""), BuildSettings::current().temporaryFolder}) {
-            QFile::setPermissions(path, owner);
-        }
+        QFile::setPermissions(_temporary.first, _temporary.second);
     }
 
 private:
-    static constexpr auto kReadable = QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther;
-    static constexpr auto kSearchable = QFileDevice::ExeOwner | QFileDevice::ExeGroup | QFileDevice::ExeOther;
-    static constexpr auto kWritable = QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther;
-
-    QStringList _paths;
+    ReadOnlyFolder _folder;
+    std::pair<QString, QFileDevice::Permissions> _temporary;
     std::optional<ActingAsOther> _other;
 };
 
@@ -90,7 +77,7 @@ TEST_F(UnwritableFolderJourney, AReadOnlyFolderKeepsTheSignInPageAndItsFiles) {
     const QString preferences = BuildSettings::current().supportFolder + "/kiv_preferences_profile_1.json";
     const ExpectedErrors errors;
     {
-        const ReadOnlyFolder readOnly(BuildSettings::current().supportFolder);
+        const ReadOnlyDataFolder readOnly;
         const QByteArray before = readFile(preferences);
         launch();
         EXPECT_TRUE(ui().seesMessage("默认企业连接失败，请检查网络或输入正确企业编码"));

@@ -76,13 +76,13 @@ Task<> writeLog(QString round, int count) {
     }
 }
 
-Task<> writeAll(QString folder, QString chatKey, int count) {
+Task<> writeAll(QString folder, QString round, int count) {
     auto preferences = SessionStore::current();
     KivOperationLog::configure(preferences, nullptr);
     auto messages = std::make_shared<SqliteChatMessageStore>(
         Clock::current(), [path = QDir(folder).filePath(u"messages.db"_s)] { return path; });
-    const Task<> writes[] = {writePreferences(preferences, chatKey, count), writeMessages(messages, chatKey, count),
-                             writeLog(chatKey, count)};
+    const Task<> writes[] = {writePreferences(preferences, round, count), writeMessages(messages, round, count),
+                             writeLog(round, count)};
     for (const Task<>& write : writes) {
         co_await write;
     }
@@ -105,12 +105,12 @@ int main(int argc, char** argv) {
     }
     const QString folder = arguments.takeFirst();
     int count = 1'000'000;
-    QString chatKey = u"-1"_s;
+    QString round = u"1"_s;
     for (const QString& argument : arguments) {
         if (argument.startsWith(u"--count="_s)) {
             count = argument.sliced(8).toInt();
         } else if (argument.startsWith(u"--round="_s)) {
-            chatKey = argument.sliced(8);
+            round = argument.sliced(8);
         } else if (argument.startsWith(u"--file-size-limit="_s)) {
             // A file that reaches the limit refuses the rest of a write, as a full disk does.
             std::signal(SIGXFSZ, SIG_IGN);
@@ -131,7 +131,7 @@ int main(int argc, char** argv) {
     BuildSettings::setCurrent(std::move(settings));
     setErrorHook([](const std::exception_ptr& failure) { report(u"unhandled "_s + errorText(failure)); });
 
-    const Task<> writes = writeAll(folder, chatKey, count);
+    const Task<> writes = writeAll(folder, round, count);
     const int status = QCoreApplication::exec();
     return writes.isDone() ? status : 1;
 }
