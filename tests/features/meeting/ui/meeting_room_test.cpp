@@ -220,6 +220,10 @@ TEST_F(MeetingScreens, TilesFollowTheOthersByUidAndKeepTheirPlace) {
     const QRect first = ui.rectOf("我");
     EXPECT_EQ(ui.rectOf("成员 1").top(), first.top()) << "two columns";
     ui.shoot("meeting/room");
+    ui.resize({1280, 720});
+    EXPECT_LT(ui.rectOf("成员 3").bottom(), ui.rectOf("会议号：246810").top()) << "a wide window shows every row";
+    ui.shoot("meeting/room_wide");
+    ui.resize({720, 760});
 
     emit engine->userOffline(7);
     ASSERT_TRUE(ui.seesNo("成员 3"));
@@ -277,6 +281,7 @@ TEST_F(MeetingScreens, AJourneyThroughTheRoom) {
     const auto room = colleague(other);
     room->joinMeeting("135790");
     ASSERT_TRUE(ui.sees("成员 1"));
+    EXPECT_LT(ui.rectOf("成员 1").bottom(), ui.rectOf("会议号：135790").top()) << "both tiles fit above the controls";
     waitUntil([&] { return room->remoteUids() == QList<qint64>{me}; });
     ui.shoot("meeting/room_live");
     room->leave();

@@ -15,8 +15,18 @@
 namespace quorvia {
 namespace {
 
+QString peerUid(const KivChat& chat) {
+    return firstText({Json(chat.peerUid().value_or(QString())), Json(peerUidOf(chat.raw()))});
+}
+
 /// Tied to the chat page: the settings may leave the group, and then the page goes.
 Task<> openGroupSettings(ChatPage* page, KivChat chat) {
+    const ChatController& controller = page->controller();
+    KivOperationLog::beginAction(
+        u"group.settings_open"_s, u"group"_s,
+        {.targetId = positiveId(groupidForChat(chat)),
+         .details = Json::object({{"cacheHit", controller.groupSettingsSnapshot(chat).has_value()},
+                                  {"pendingCount", controller.pendingGroupApplicationCount(chat)}})});
     if (co_await ScreenOpener::current().openGroupSettings(page->controller(), chat)) {
         page->checkRetiredGroup();
     }
@@ -25,10 +35,8 @@ Task<> openGroupSettings(ChatPage* page, KivChat chat) {
 
 /// Nobody reads the report's answer.
 void openChatReport(ChatPage& page, const KivChat& chat) {
-    const QString target = chat.isGroup()
-                               ? groupidForChat(chat)
-                               : firstText({Json(chat.peerUid().value_or(QString())), Json(peerUidOf(chat.raw()))});
-    KivOperationLog::beginAction(u"chat.report_open"_s, chat.isGroup() ? u"group"_s : u"user"_s, {.targetId = target});
+    KivOperationLog::beginAction(u"chat.report_open"_s, chat.isGroup() ? u"group"_s : u"user"_s,
+                                 {.targetId = chat.isGroup() ? positiveId(groupidForChat(chat)) : peerUid(chat)});
     ScreenOpener::current().openChatReport(page.controller(), chat);
 }
 

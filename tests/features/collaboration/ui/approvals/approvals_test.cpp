@@ -287,5 +287,57 @@ TEST_F(ApprovalScreens, ALeaveAsksForAPeriodBeforeItsReviewers) {
     EXPECT_EQ(created[0].form["ccUids"], uid(bo)) << "neither the reviewer nor the unticked applicant";
 }
 
+TEST_F(ApprovalScreens, TheKeywordStaysUntilItIsSearchedAgainOrCleared) {
+    file(me, ApprovalType::leave, "调休半天", {uid(ann)});
+    file(me, ApprovalType::purchase, "采购显示器", {uid(ann)});
+    openCentre(app);
+    ASSERT_TRUE(ui.sees("采购显示器"));
+    const auto keywords = [this] {
+        QStringList sent;
+        for (const auto& request : server.requests()) {
+            if (request.isFor(collaborationPath("approvalList"))) {
+                sent.append(request.query.find("keyword").value_or("-"));
+            }
+        }
+        return sent;
+    };
+    ui.click("搜索审批");
+    ui.fill("申请人或申请说明", "调休");
+    ui.click("搜索");
+    EXPECT_TRUE(ui.seesNo("采购显示器"));
+    ui.click("待我审批");
+    ui.click("我发起的");
+    EXPECT_TRUE(ui.sees("调休半天"));
+    EXPECT_FALSE(ui.has("采购显示器"));
+
+    ui.click("搜索审批");
+    EXPECT_EQ(ui.textOf("申请人或申请说明"), "调休");
+    ui.back();
+    ui.settle();
+    EXPECT_THAT(keywords(), ::testing::ElementsAre("-", "调休", "调休", "调休")) << "dismissing loads nothing";
+
+    ui.click("搜索审批");
+    ui.click("清空");
+    EXPECT_TRUE(ui.sees("采购显示器"));
+    EXPECT_EQ(keywords().last(), "-");
+}
+
+TEST_F(ApprovalScreens, OneReviewRunsAtATime) {
+    file(me, ApprovalType::leave, "调休半天", {uid(ann)});
+    ChatDevice reviewer{server, clock, ann};
+    openCentre(reviewer);
+    ui.click("待我审批");
+    ASSERT_TRUE(ui.sees("调休半天"));
+    standin::Script& slow = server.script(collaborationPath("approvalReview")).holdRequest();
+    ui.click("通过");
+    ui.click("确定");
+    waitUntil([&] { return slow.waiting() == 1; });
+    EXPECT_FALSE(ui.isEnabled("通过"));
+    EXPECT_FALSE(ui.isEnabled("拒绝"));
+    slow.release();
+    EXPECT_TRUE(ui.sees("暂无待审批申请"));
+    EXPECT_EQ(changes, 1);
+}
+
 } // namespace
 } // namespace quorvia::testing

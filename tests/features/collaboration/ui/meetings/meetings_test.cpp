@@ -186,6 +186,16 @@ TEST_F(MeetingCentreScreens, TheFormKeepsItsTimesInOrderAndFailedChangesAreTold)
     EXPECT_TRUE(ui.seesMessage("会议已开始，无法取消"));
     EXPECT_TRUE(ui.has("取消会议"));
     EXPECT_EQ(requestsTo("meetingList").size(), 2) << "a failed change loads nothing again";
+
+    standin::Script& slow = server.script(collaborationPath("meetingCancel")).holdRequest();
+    ui.click("取消会议");
+    waitUntil([&] { return slow.waiting() == 1; });
+    EXPECT_FALSE(ui.isEnabled("取消会议")) << "one change at a time";
+    EXPECT_FALSE(ui.isEnabled("填写纪要"));
+    slow.release();
+    EXPECT_TRUE(ui.sees("已取消"));
+    EXPECT_TRUE(ui.isEnabled("填写纪要"));
+    EXPECT_EQ(requestsTo("meetingCancel").size(), 2);
 }
 
 } // namespace

@@ -157,6 +157,11 @@ TEST_F(ScheduleScreens, AWeeklyScheduleIsMadeSeenAcrossMonthsEditedAndCancelled)
     ui.fill("日程标题", "项目周会（产品组）");
     ui.click("保存");
     ASSERT_TRUE(ui.sees("项目周会（产品组）"));
+    const auto updates = requestsTo("scheduleUpdate");
+    ASSERT_EQ(updates.size(), 1);
+    EXPECT_EQ(updates[0].form["recurrenceType"], "2");
+    EXPECT_EQ(updates[0].form["recurrenceUntil"], "2026-07-08 23:59:59")
+        << "a rule set from the schedule keeps its end";
 
     ui.select("更多", "生成关联任务");
     ASSERT_TRUE(ui.sees("新建任务"));
@@ -341,6 +346,16 @@ TEST_F(ScheduleScreens, EndedAndCancelledSchedulesSaySoAndFailedChangesAreTold) 
     EXPECT_TRUE(ui.seesMessage("日程已被他人修改"));
     EXPECT_EQ(ui.count("已取消"), 1);
     EXPECT_EQ(changes, 0);
+
+    standin::Script& slow = server.script(collaborationPath("scheduleCancel")).holdRequest();
+    ui.select("更多", "取消日程");
+    ui.click("确认取消");
+    waitUntil([&] { return slow.waiting() == 1; });
+    EXPECT_FALSE(ui.isEnabled("更多")) << "one cancellation at a time";
+    slow.release();
+    EXPECT_TRUE(ui.seesNo("更多"));
+    EXPECT_EQ(ui.count("已取消"), 2);
+    EXPECT_EQ(changes, 1);
 }
 
 } // namespace
