@@ -1,0 +1,147 @@
+#include "base/error_hook.h"
+#include "core/network/api_client.h"
+#include "core/routing/route_endpoint_manager.h"
+#include "core/storage/session_store.h"
+#include "features/chat/data/chat_repository.h"
+#include "features/chat/data/controller/chat_controller.h"
+#include "features/chat/data/im/im_packet.h"
+#include "features/chat/data/im/kiv_im_client.h"
+#include "features/chat/data/store/chat_message_store.h"
+#include "support/fuzz_input.h"
+
+#include <QCoreApplication>
+#include <QDir>
+
+#include <zlib.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+using namespace quorvia;
+using namespace quorvia::fuzzing;
+
+namespace {
+
+/// Inputs that one controller takes before a new one replaces it, so that its lists stay small.
+constexpr int kPacketsPerController = 2000;
+
+/// The frame's bytes as the server would compress them: the marker, then gzip.
+QByteArray compressed(const QByteArray& text) {
+    z_stream stream{};
+    deflateInit2(&stream, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 16 + MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
+    QByteArray out(static_cast<qsizetype>(deflateBound(&stream, text.size())), '\0');
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.constData()));
+    stream.avail_in = static_cast<uInt>(text.size());
+    stream.next_out = reinterpret_cast<Bytef*>(out.data());
+    stream.avail_out = static_cast<uInt>(out.size());
+    deflate(&stream, Z_FINISH);
+    out.truncate(static_cast<qsizetype>(stream.total_out));
+    deflateEnd(&stream);
+    return QByteArray("\x00\x78", 2) + out;
+}
+
+/// A signed-in session with no server: its requests fail at once, as they would without a route.
+class Session {
+public:
+    Session() {
+        const auto repository = std::make_shared<ChatRepository>(SessionApi{_api}, _store, u"acme"_s);
+        const auto imClient = std::make_shared<KivImClient>(KivImClient::Setup{
+            .api = _api,
+            .repository = repository,
+            .routes = std::make_shared<KivRouteEndpointManager>(_api, _sessionStore),
+            .onPacket = [this](const ImPacket& packet) { controller->handlePacket(packet); },
+            .onStatus = [this](ImStatus status) { controller->handleStatus(status); },
+        });
+        controller = std::make_unique<ChatController>(ChatController::Setup{
+            .repository = repository,
+            .imClient = imClient,
+            .session = AuthSession{.userId = u"10001"_s, .loginname = u"linxiao"_s, .nick = u"林晓"_s},
+            .onSessionExpired = [] { return Task<bool>::ready(false); },
+        });
+        // The conversation with user 10002 is open, so that its packets reach the open chat's paths too.
+        const KivChat open = KivChat::fromJson(Json::object(
+            {{"id", "10002"}, {"chatlinkid", "10002"}, {"uid", "10002"}, {"name", "陈远"}, {"chatmode", 1}}));
+        controller->openChat(open);
+        controller->setIosChatPageVisible(open, controller->activeChatGeneration(), true);
+        settle();
+    }
+
+    ~Session() {
+        controller->dispose();
+        settle();
+        controller.reset();
+        settle();
+    }
+
+    static void settle() {
+        for (int round = 0; round < 4; ++round) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents);
+        }
+    }
+
+    std::unique_ptr<ChatController> controller;
+
+private:
+    std::shared_ptr<SessionStore> _sessionStore = SessionStore::current();
+    std::shared_ptr<ApiClient> _api = std::make_shared<ApiClient>(_sessionStore, Clock::current(), Random::current());
+    std::shared_ptr<SqliteChatMessageStore> _store = std::make_shared<SqliteChatMessageStore>(Clock::current());
+};
+
+/// One process-wide application, in a folder of its own, with no display.
+void prepare() {
+    static QByteArray home = QDir::tempPath().toUtf8() + "/quorvia-fuzz-XXXXXX";
+    if (mkdtemp(home.data()) == nullptr) {
+        std::perror("mkdtemp");
+        std::abort();
+    }
+    for (const char* variable : {"HOME", "APPDATA", "TMPDIR", "XDG_DATA_HOME", "XDG_CONFIG_HOME"}) {
+        qputenv(variable, home);
+    }
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    qputenv("TZ", "Asia/Shanghai");
+    qunsetenv("QUORVIA_LOCAL_SETTINGS");
+    static int argc = 1;
+    static char name[] = "im_frames_fuzzer";
+    static char* argv[] = {name, nullptr};
+    new QCoreApplication(argc, argv);
+    // A packet that breaks a handler is a finding, whichever handler it was.
+    setErrorHook([](const std::exception_ptr& failure) {
+        std::fprintf(stderr, "Unhandled failure: %s\n", qPrintable(errorText(failure)));
+        std::abort();
+    });
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    prepare();
+    return 0;
+}
+
+/// Frames of the IM socket, one a line. A line's first byte says how it arrives: "t" as a text frame, "b" as a
+/// binary one, "z" as a binary one that the server compressed; anything else as a text frame of the whole line.
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    static std::unique_ptr<Session> session;
+    static int packets = 0;
+    if (!session || ++packets % kPacketsPerController == 0) {
+        session.reset();
+        session = std::make_unique<Session>();
+    }
+    for (const QByteArray& line : linesOf(data, size)) {
+        SocketFrame frame = QString::fromUtf8(line);
+        if (line.startsWith('t')) {
+            frame = QString::fromUtf8(line.sliced(1));
+        } else if (line.startsWith('b')) {
+            frame = line.sliced(1);
+        } else if (line.startsWith('z')) {
+            frame = compressed(line.sliced(1));
+        }
+        const QString text = decodeImWebSocketPayload(frame);
+        if (const std::optional<ImPacket> packet = ImPacket::tryParse(text)) {
+            session->controller->handlePacket(*packet);
+        }
+    }
+    Session::settle();
+    return 0;
+}
