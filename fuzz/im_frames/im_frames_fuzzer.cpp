@@ -1,4 +1,3 @@
-#include "base/error_hook.h"
 #include "core/network/api_client.h"
 #include "core/routing/route_endpoint_manager.h"
 #include "core/storage/session_store.h"
@@ -7,15 +6,11 @@
 #include "features/chat/data/im/im_packet.h"
 #include "features/chat/data/im/kiv_im_client.h"
 #include "features/chat/data/store/chat_message_store.h"
+#include "support/application.h"
 #include "support/fuzz_input.h"
-
-#include <QCoreApplication>
-#include <QDir>
 
 #include <zlib.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <memory>
 
 using namespace quorvia;
@@ -74,12 +69,6 @@ public:
         settle();
     }
 
-    static void settle() {
-        for (int round = 0; round < 4; ++round) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents);
-        }
-    }
-
     std::unique_ptr<ChatController> controller;
 
 private:
@@ -88,34 +77,10 @@ private:
     std::shared_ptr<SqliteChatMessageStore> _store = std::make_shared<SqliteChatMessageStore>(Clock::current());
 };
 
-/// One process-wide application, in a folder of its own, with no display.
-void prepare() {
-    static QByteArray home = QDir::tempPath().toUtf8() + "/quorvia-fuzz-XXXXXX";
-    if (mkdtemp(home.data()) == nullptr) {
-        std::perror("mkdtemp");
-        std::abort();
-    }
-    for (const char* variable : {"HOME", "APPDATA", "TMPDIR", "XDG_DATA_HOME", "XDG_CONFIG_HOME"}) {
-        qputenv(variable, home);
-    }
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    qputenv("TZ", "Asia/Shanghai");
-    qunsetenv("QUORVIA_LOCAL_SETTINGS");
-    static int argc = 1;
-    static char name[] = "im_frames_fuzzer";
-    static char* argv[] = {name, nullptr};
-    new QCoreApplication(argc, argv);
-    // A packet that breaks a handler is a finding, whichever handler it was.
-    setErrorHook([](const std::exception_ptr& failure) {
-        std::fprintf(stderr, "Unhandled failure: %s\n", qPrintable(errorText(failure)));
-        std::abort();
-    });
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    prepare();
+    startApplication("im_frames_fuzzer");
     return 0;
 }
 
@@ -142,6 +107,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             session->controller->handlePacket(*packet);
         }
     }
-    Session::settle();
+    settle();
     return 0;
 }
