@@ -47,8 +47,8 @@ void checkResource(const QString& text) {
     }
     const QUrl url(*address);
     require(isReachable(url, KivTransportUrlKind::http), "a resource is fetched over http(s)");
-    // "/https://cdn.example.test/a.png" is taken as the address after the slash, so it may name another host.
-    static const QRegularExpression scheme(u"^/?[A-Za-z][A-Za-z0-9+.-]*:"_s);
+    // "/https://cdn.example.test/a.png" is taken as the address after the slashes, so it may name another host.
+    static const QRegularExpression scheme(u"^/*[A-Za-z][A-Za-z0-9+.-]*:"_s);
     if (!scheme.match(trim(text)).hasMatch()) {
         require(isSameOrigin(url, kResourceBase), "a relative path stays on the resource host");
     }

@@ -103,7 +103,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             frame = compressed(line.sliced(1));
         }
         const QString text = decodeImWebSocketPayload(frame);
-        if (const std::optional<ImPacket> packet = ImPacket::tryParse(text)) {
+        // The connection keeps the handshake's answer for itself, as it does here.
+        if (const std::optional<ImPacket> packet = ImPacket::tryParse(text); packet && packet->command != 600) {
             session->controller->handlePacket(*packet);
         }
     }

@@ -27,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } catch (const NetworkError&) {
         return 0;
     }
-    require(!received.startsWith("HTTP/"), "the reply stays in front of the frames");
+    require(received == input.sliced(input.indexOf("\r\n\r\n") + 4), "exactly the reply's head is taken");
 
     FrameCodec codec(random);
     const qsizetype half = received.size() / 2;
