@@ -62,6 +62,9 @@ TEST_F(SideEntryScreens, EveryEntryOpensItsScreen) {
     visit("输入关键词查找全部聊天记录");
     ui().click("举报");
     visit("举报对象：陈远");
+    const QList<Json> reportOpened = events("chat.report_open");
+    ASSERT_EQ(reportOpened.size(), 1);
+    EXPECT_EQ(reportOpened.first()["targetId"].textOr(), QString::number(chen));
 
     ui().click("联系人");
     ui().click("群发消息");
@@ -69,6 +72,22 @@ TEST_F(SideEntryScreens, EveryEntryOpensItsScreen) {
     ui().click("我的群组");
     ui().click("创建");
     visit("发起群聊");
+}
+
+TEST_F(SideEntryScreens, AGroupCreatedFromTheContactsOpensInTheConversationsTab) {
+    enter();
+    ui().click("联系人");
+    ui().click("我的群组");
+    ui().click("创建");
+    ui().click("陈远");
+    ui().click("创建(1)");
+    ui().fill("不填则使用默认群名", "周会小组");
+    ui().click("创建");
+    EXPECT_TRUE(ui().seesNo("发起群聊"));
+    EXPECT_TRUE(ui().sees("输入消息"));
+    ASSERT_TRUE(controller().activeChat());
+    EXPECT_EQ(controller().activeChat()->name(), "周会小组");
+    EXPECT_EQ(events("home.switch_tab").last()["targetId"].textOr(), "sessions");
 }
 
 } // namespace

@@ -172,6 +172,17 @@ TEST_P(Fields, TheEditMenuActsOnTheSelection) {
     EXPECT_TRUE(ui.hasFocus("内容"));
 }
 
+TEST_F(Controls, APrefixStandsBeforeTheTextAndIsNoPartOfIt) {
+    TextField* field = textField({.label = "金额", .autofocus = true, .prefix = "¥ "});
+    ui.show(form({field}));
+    ui.commit("12.5");
+    EXPECT_EQ(field->text(), "12.5");
+    const QRect sign = ui.rectOf("¥ ");
+    const QRect editor = ui.rectOf("金额");
+    EXPECT_LE(sign.right(), editor.left());
+    EXPECT_NEAR(sign.center().y(), editor.center().y(), 1);
+}
+
 TEST_F(Controls, AFieldGrowsWithItsLinesUpToItsLimit) {
     ui.show(form({textField({.hint = "说明", .minLines = 2, .maxLines = 4})}));
     const int line = ui.rectOf("说明").height() / 2;

@@ -42,16 +42,27 @@ MainTabPage::MainTabPage(KivAppState& appState) : _appState(appState), _session(
     const ui::Condition inConversations = _isSelected(Tab::sessions);
     QWidget* content = ui::rebuiltOn(
         inConversations, [this, inConversations] { return inConversations() ? _conversations() : _otherTabs(); });
-    // The call covers every tab.
-    _frame = ui::layers(
-        {{ui::row({_rail(), ui::verticalDivider(), ui::expanded(content)}, {.gap = 0, .align = ui::Align::Fill})},
-         {new KivCallOverlay(_session.controller(), {.clearsTitleBars = true})}});
+    _frame = ui::row({_rail(), ui::verticalDivider(), ui::expanded(content)}, {.gap = 0, .align = ui::Align::Fill});
     setBody(_frame);
+    _callOverlay = new KivCallOverlay(_session.controller(), {.clearsTitleBars = true});
+    connect(this, &View::ended, this, [this] {
+        if (_callOverlay) {
+            ui::retire(_callOverlay);
+        }
+    });
 }
 
 MainTabPage::~MainTabPage() {
     // The pages go before the controller that they read.
+    delete _callOverlay;
     delete _frame;
+}
+
+void MainTabPage::opened() {
+    // A call comes first, whatever page the user has opened.
+    if (ui::Navigator* navigator = ui::Navigator::of(this); navigator && _callOverlay) {
+        navigator->addOverlay({_callOverlay});
+    }
 }
 
 QWidget* MainTabPage::_rail() {

@@ -6,6 +6,8 @@
 #include "features/home/ui/tray_sync.h"
 #include "shared/components/kit/kit.h"
 
+#include <QPointer>
+
 namespace quorvia {
 
 /// The signed-in home of one user: the session's objects, the rail, and the tab that it selects.
@@ -34,6 +36,7 @@ private:
     Task<> _downloadWindowsCrashReports();
     Task<> _openDesktopAccountWindow();
 
+    void opened() override;
     void resizeEvent(QResizeEvent* event) override;
 
     KivAppState& _appState;
@@ -42,6 +45,8 @@ private:
     AttentionMarks _marks;
     ui::State<Tab> _tab{this, Tab::sessions};
     QWidget* _frame;
+    /// Over every page of the window, pushed ones too, while this home lasts.
+    QPointer<QWidget> _callOverlay;
 };
 
 } // namespace quorvia

@@ -73,11 +73,13 @@ QWidget* InternalMeetingPage::_lobby() {
 
 QWidget* InternalMeetingPage::_meetingRoom() {
     _tiles = new MeetingTileGrid;
+    ui::Scroller* tileView = ui::scroll(_tiles);
+    _tiles->fitInto(tileView);
     const auto muted = [this] { return _room->isMuted(); };
     const auto cameraOff = [this] { return _room->isCameraOff(); };
     return ui::column(
         {
-            ui::expanded(ui::scroll(_tiles)),
+            ui::expanded(tileView),
             ui::padded({16, 0}, ui::column({ui::label([this] { return u"会议号："_s + _room->meetingNumber(); },
                                                       ui::type::kSecondary, {.lines = 1}),
                                             ui::label([this] { return _room->error(); },

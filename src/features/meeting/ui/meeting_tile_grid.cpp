@@ -12,6 +12,8 @@ namespace {
 constexpr int kGap = 8;
 constexpr int kRadius = 10;
 constexpr double kAspectRatio = 1.35;
+/// Below this width the tiles stop shrinking to fit the view, and the grid scrolls.
+constexpr int kSmallestTileWidth = 240;
 constexpr QColor kTileGround = ui::rgb(0x17191D);
 constexpr QColor kLabelGround = ui::rgb(0x000000, 55);
 
@@ -92,16 +94,46 @@ void MeetingTileGrid::setParticipants(RtcEngine* engine, const QList<qint64>& re
     _arrange();
 }
 
+void MeetingTileGrid::fitInto(QWidget* view) {
+    if (_view) {
+        _view->removeEventFilter(this);
+    }
+    _view = view;
+    _view->installEventFilter(this);
+    updateGeometry();
+}
+
+bool MeetingTileGrid::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == _view && event->type() == QEvent::Resize) {
+        updateGeometry();
+        _arrange();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
 int MeetingTileGrid::columnCount() const {
     return _tileCount() <= 2 ? 1 : 2;
 }
 
-int MeetingTileGrid::heightForWidth(int width) const {
+int MeetingTileGrid::_rowCount() const {
     const int columns = columnCount();
-    const int rows = (_tileCount() + columns - 1) / columns;
-    const int tileWidth = (width - kGap * (columns + 1)) / columns;
-    const int tileHeight = int(tileWidth / kAspectRatio);
-    return rows * tileHeight + kGap * (rows + 1);
+    return (_tileCount() + columns - 1) / columns;
+}
+
+QSize MeetingTileGrid::_tileSize(int width) const {
+    const int columns = columnCount();
+    const int rows = _rowCount();
+    int tileWidth = std::max(0, (width - kGap * (columns + 1)) / columns);
+    if (_view && _view->height() > 0) {
+        const int fitting = int((_view->height() - kGap * (rows + 1)) * kAspectRatio / rows);
+        tileWidth = std::min(tileWidth, std::max(fitting, kSmallestTileWidth));
+    }
+    return {tileWidth, int(tileWidth / kAspectRatio)};
+}
+
+int MeetingTileGrid::heightForWidth(int width) const {
+    const int rows = _rowCount();
+    return rows * _tileSize(width).height() + kGap * (rows + 1);
 }
 
 QSize MeetingTileGrid::sizeHint() const {
@@ -114,8 +146,9 @@ void MeetingTileGrid::resizeEvent(QResizeEvent*) {
 
 void MeetingTileGrid::_arrange() {
     const int columns = columnCount();
-    const int tileWidth = (width() - kGap * (columns + 1)) / columns;
-    const int tileHeight = int(tileWidth / kAspectRatio);
+    const QSize tile = _tileSize(width());
+    const int left = std::max(kGap, (width() - columns * tile.width() - (columns - 1) * kGap) / 2);
+    const int top = std::max(kGap, (height() - heightForWidth(width())) / 2 + kGap);
     QList<MeetingTile*> tiles{_own};
     for (const qint64 uid : _order) {
         tiles.append(_remote.value(uid));
@@ -123,8 +156,8 @@ void MeetingTileGrid::_arrange() {
     for (qsizetype at = 0; at < tiles.size(); ++at) {
         const int column = int(at % columns);
         const int row = int(at / columns);
-        tiles[at]->setGeometry(kGap + column * (tileWidth + kGap), kGap + row * (tileHeight + kGap), tileWidth,
-                               tileHeight);
+        tiles[at]->setGeometry(left + column * (tile.width() + kGap), top + row * (tile.height() + kGap), tile.width(),
+                               tile.height());
     }
 }
 

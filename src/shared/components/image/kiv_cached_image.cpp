@@ -56,6 +56,10 @@ public:
     [[nodiscard]] const CachedImageOptions& options() const { return _options; }
     [[nodiscard]] ImageLoader& loader() { return _loader; }
     [[nodiscard]] bool offersRetry() const { return _loader.hasFailed() && !_loader.picture(); }
+    /// Neither the picture nor a failure is there yet, so the spinner turns.
+    [[nodiscard]] bool isWaiting() const { return !_loader.picture() && !_loader.hasFailed(); }
+    /// In a painted row the list turns the spinner, on its one ticker, in place of the face's own timer.
+    void turnWithRow() { _turnsWithRow = true; }
 
     /// Reads the source anew, and answers whether it has changed.
     bool refresh() { return _loader.setSource({.url = _options.url(), .localPath = _options.localPath()}); }
@@ -72,13 +76,16 @@ public:
         QRectF ring(0, 0, kSpinnerSize, kSpinnerSize);
         ring.moveCenter(QRectF(box).center());
         ui::drawSpinner(painter, ring, ui::color::kFocus);
-        _spin.start(kSpinnerFrameTime);
+        if (!_turnsWithRow) {
+            _spin.start(kSpinnerFrameTime);
+        }
     }
 
 private:
     CachedImageOptions _options;
     ImageLoader _loader;
     QTimer _spin;
+    bool _turnsWithRow = false;
 };
 
 KivCachedImage::KivCachedImage(CachedImageOptions options) {
@@ -156,7 +163,9 @@ void addCachedImage(ui::RowLayout& row, const QRect& box, CachedImageOptions opt
     const int radius = options.cornerRadius;
     const auto face = std::make_shared<CachedImageFace>(std::move(options), row.repainter());
     face->refresh();
+    face->turnWithRow();
     row.paint(box, [face](QPainter& painter, const QRect& rect) { face->draw(painter, rect); });
+    row.animateWhile([face] { return face->isWaiting(); });
 
     gestures.onTap = [face, onTap = gestures.onTap ? gestures.onTap : row.gestures().onTap] {
         if (face->offersRetry()) {

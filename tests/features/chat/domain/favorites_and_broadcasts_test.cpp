@@ -102,6 +102,8 @@ TEST(Broadcast, FindsTheMediaOfItsKind) {
         {R"({"contenttype": 6, "msg": "/bare"})", "/bare", {}, 0},
         {R"({"contenttype": 4, "file": null, "fileinfo": [{"initUrl": "/a", "duration": 7}]})", {}, "/a", 7},
         {R"({"contenttype": 4, "file": "/bare", "seconds": "3"})", {}, "/bare", 3},
+        {R"({"contenttype": 4, "file": {"seconds": 5}})", {}, {}, 5},
+        {R"({"contenttype": 4, "file": "{\"duration\": 2}"})", {}, {}, 2},
         {R"({"file": {"url": "/i", "seconds": 7}})", {}, {}, 0},
     };
     for (const auto& [map, image, audio, seconds] : cases) {

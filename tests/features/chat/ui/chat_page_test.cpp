@@ -1,5 +1,6 @@
 #include "base/files.h"
 #include "chat_screen_fixture.h"
+#include "core/diagnostics/kiv_operation_log.h"
 #include "core/platform/app_lifecycle.h"
 #include "features/chat/ui/conversation/chat_page.h"
 #include "features/chat/ui/history/default_emoji.h"
@@ -7,8 +8,10 @@
 #include "features/chat/ui/history/message_content.h"
 #include "shared/components/kit/controls/text_editor.h"
 #include "support/environment.h"
+#include "support/navigation/null_screen_opener.h"
 #include "support/printers.h"
 #include "support/services/fake_shell.h"
+#include "support/services/recorded_log.h"
 #include "support/ui/ui_driver.h"
 #include "support/waiting.h"
 
@@ -32,6 +35,10 @@ using ChatScreens = ChatScreenTest;
 
 TEST(MessageRows, ReplacesKnownEmojiTagsAndWritesSizes) {
     EXPECT_EQ(withEmoji("[微笑][未知] [[点赞]]"), "🙂[未知] [👍]");
+    EXPECT_EQ(defaultEmoji().size(), 53);
+    EXPECT_EQ(kivEmojiByTag().size(), 53) << "every tag is its own";
+    EXPECT_EQ(kivEmojiByTag().value(u"[囧]").emoji, kivEmojiByTag().value(u"[苦笑]").emoji);
+    EXPECT_EQ(kivEmojiByTag().value(u"[爱心]").emoji, u"\u2764\uFE0F");
     EXPECT_EQ(fileSizeText(1023), "1023 B");
     EXPECT_EQ(fileSizeText(1024), "1.0 KB");
     EXPECT_EQ(fileSizeText(3 << 29), "1.5 GB");
@@ -86,6 +93,29 @@ TEST_F(ChatScreens, EnterSendsButNotWithAModifierOrWhileComposing) {
 
     ui.press(Qt::Key_Escape);
     EXPECT_FALSE(app->activeChat());
+}
+
+TEST_F(ChatScreens, APageWithoutAConversationIsAnEmptyOneToOneChat) {
+    app.start();
+    KivOperationLog::setPage("sessions");
+    page = ui.show(new ChatPage(*app.controller));
+    EXPECT_EQ(KivOperationLog::currentPage(), "chat_peer");
+    EXPECT_TRUE(ui.sees("聊天"));
+    EXPECT_TRUE(ui.sees("正在加载消息"));
+    EXPECT_FALSE(ui.has("搜索聊天记录"));
+    ui.press(Qt::Key_Escape);
+    clock.advance(1s);
+    EXPECT_FALSE(app->activeChat());
+}
+
+TEST_F(ChatScreens, EscapeTakesAPushedChatAway) {
+    startAndOpen(toUser(peer));
+    const QPointer<ChatPage> pushed = new ChatPage(*app.controller);
+    ui.push(pushed);
+    ui.settle();
+    ui.press(Qt::Key_Escape);
+    waitUntil([&] { return !pushed || pushed->hasEnded(); });
+    EXPECT_FALSE(page->hasEnded()) << "the page beneath stays";
 }
 
 TEST_F(ChatScreens, FollowsThePeersOnlineState) {
@@ -158,12 +188,31 @@ TEST_F(ChatScreens, LeavesTheSessionWithTheFocusAndOnlyTheTopPageReports) {
     app.roundTrip();
     EXPECT_EQ(sessionPackets(), entered + 1);
     emit AppLifecycle::instance().changed(host_api::LifecycleState::resumed);
+    clock.advance(1s);
+    app.roundTrip();
+    const qsizetype back = sessionPackets();
+    EXPECT_GT(back, entered + 1) << "the page came back";
+
+    // A file dialog in front of the window does not leave the conversation; the application closing does.
+    const auto choice = ui.files().willWait();
+    ui.click("发送文件");
+    emit AppLifecycle::instance().changed(host_api::LifecycleState::inactive);
+    app.roundTrip();
+    EXPECT_EQ(sessionPackets(), back);
+    emit AppLifecycle::instance().changed(host_api::LifecycleState::detached);
+    app.roundTrip();
+    EXPECT_EQ(sessionPackets(), back + 1);
+    choice.complete(QStringList{});
+    emit AppLifecycle::instance().changed(host_api::LifecycleState::resumed);
+    clock.advance(1s);
+    app.roundTrip();
+    const qsizetype stacked = sessionPackets();
     ui.push(new ChatPage(*app.controller));
     app.roundTrip();
-    EXPECT_EQ(sessionPackets(), entered + 2);
+    EXPECT_EQ(sessionPackets(), stacked);
     clock.advance(2s);
     app.roundTrip();
-    EXPECT_EQ(sessionPackets(), entered + 2);
+    EXPECT_EQ(sessionPackets(), stacked);
 }
 
 TEST_F(ChatScreens, ChosenFilesNeverReachAnotherConversation) {
@@ -206,6 +255,34 @@ TEST_F(ChatScreens, HoldsThePlaceWhileOlderAndNewerMessagesArrive) {
     EXPECT_EQ(history().offset(), history().maxOffset());
     EXPECT_TRUE(ui.sees("更新的"));
     EXPECT_FALSE(ui.has(containing("最新消息")));
+}
+
+TEST_F(ChatScreens, AWheelTurnAtTheTopAsksForOlderMessagesOnceAtATime) {
+    chat.sayMany(peer, toUser(me), 60);
+    startAndOpen(toUser(peer));
+    ui.waitFor("消息 60");
+    const auto asks = [this] { return chat.gateway.received(me, Command::AskPeerHistory).size(); };
+    const qsizetype before = asks();
+    chat.gateway.ignored = {Command::AskPeerHistory};
+    history().scrollTo(0);
+    waitUntil([&] { return asks() == before + 1; });
+    for (int turn = 0; turn < 3; ++turn) {
+        ui.wheel("聊天记录", -1);
+    }
+    app.roundTrip();
+    EXPECT_EQ(asks(), before + 1) << "one page at a time";
+
+    // The page never came, so the view still stands at the top, where a turn up cannot move it.
+    clock.advance(8s);
+    app.roundTrip();
+    ASSERT_EQ(history().offset(), 0);
+    chat.gateway.ignored = {};
+    const QString top = history().visibleKeys().first();
+    const QRect place = history().rowRect(top);
+    ui.wheel("聊天记录", -1);
+    waitUntil([this] { return history().rowCount() > 20; });
+    EXPECT_EQ(asks(), before + 2);
+    EXPECT_EQ(history().rowRect(top), place) << "the older page goes in above without a jump";
 }
 
 TEST_F(ChatScreens, AQuoteLeadsToItsUnloadedOriginal) {
@@ -259,8 +336,17 @@ TEST_F(ChatScreens, AMutedMemberCannotWriteAndALeftGroupIsRetired) {
     EXPECT_FALSE(ui.isEnabled("发送文件"));
     EXPECT_EQ(ui.window().findChild<ui::TextEditor*>()->placeholderText(), "群禁言中");
     ui.shoot("chat/muted");
+    const QPointer<ChatPage> pushed = new ChatPage(*app.controller);
+    ui.push(pushed);
+    app.roundTrip();
     await(app->leaveGroup(QString::number(group.id)));
     EXPECT_TRUE(ui.sees("该群聊已不可用，请返回会话列表"));
+    waitUntil([&] { return !pushed || pushed->hasEnded(); });
+    EXPECT_TRUE(ui.sees("聊天")) << "the page that cannot go keeps the retired view";
+    for (const char* gone : {"项目组", "群设置", "举报群聊", "群禁言开启", "发送文件"}) {
+        EXPECT_FALSE(ui.has(QString::fromUtf8(gone))) << gone;
+    }
+    ui.shoot("chat/retired");
 }
 
 TEST_F(ChatScreens, TheWeightiestReasonNotToWriteStandsInTheComposer) {
@@ -278,6 +364,7 @@ TEST_F(ChatScreens, TheWeightiestReasonNotToWriteStandsInTheComposer) {
     app.roundTrip();
     EXPECT_TRUE(ui.sees("本群已封停，暂时无法发送消息"));
     EXPECT_EQ(hint(), "本群已封停，暂时无法发送消息") << "suspension outweighs the curfew";
+    ui.shoot("chat/suspended");
 
     chat.groups.suspend(group, false);
     chat.state.curfew.active = false;
@@ -330,6 +417,59 @@ TEST_F(ChatScreens, TheTitleBarShowsEachActionWhereItAppliesWithItsCount) {
     EXPECT_FALSE(ui.has("群设置")) << "multi-select has its own bar";
 }
 
+/// Records which header page opened; the group settings answer as told.
+class HeaderOpener final : public NullScreenOpener {
+public:
+    Task<> openChatReport(ChatController&, const KivChat&) override {
+        opened.append("report");
+        return Task<>::ready();
+    }
+    Task<bool> openGroupSettings(ChatController&, const KivChat&) override {
+        opened.append("settings");
+        return Task<bool>::ready(settingsAnswer);
+    }
+    Task<> openChatHistorySearch(ChatController&, const KivChat&) override {
+        opened.append("search");
+        return Task<>::ready();
+    }
+
+    QStringList opened;
+    bool settingsAnswer = false;
+};
+
+TEST_F(ChatScreens, EachHeaderPageIsLoggedUnderItsTarget) {
+    HeaderOpener opener;
+    RecordedLog log;
+    standin::chat::Group& group = chat.addGroup(me, {peer});
+    group.notice = standin::chat::GroupNotice{.id = 1, .content = "周五发布"};
+    startAndOpen(toUser(peer));
+    EXPECT_EQ(KivOperationLog::currentPage(), "chat_peer");
+    ui.click("举报");
+    ui.click("搜索聊天记录");
+    ASSERT_EQ(log.events("chat.report_open").size(), 1);
+    EXPECT_EQ(log.events("chat.report_open").last()["targetType"].text(), "user");
+    EXPECT_EQ(log.events("chat.report_open").last()["targetId"].text(), QString::number(peer));
+
+    open(toGroup(group.id));
+    app.roundTrip();
+    ui.waitFor("周五发布");
+    EXPECT_EQ(KivOperationLog::currentPage(), "chat_group");
+    group.notice->content = "发布改到周六";
+    ui.click("群设置");
+    EXPECT_TRUE(ui.sees("发布改到周六")) << "the settings may have changed the notice";
+    ui.click("举报群聊");
+    EXPECT_THAT(opener.opened, ElementsAre("report", "search", "settings", "report"));
+    const QList<Json> settings = log.events("group.settings_open");
+    ASSERT_EQ(settings.size(), 1);
+    EXPECT_EQ(settings.last()["targetType"].text(), "group");
+    EXPECT_EQ(settings.last()["targetId"].text(), QString::number(group.id));
+    EXPECT_EQ(settings.last()["details"]["cacheHit"].asBool(), true) << "the mute check loaded the group";
+    EXPECT_EQ(settings.last()["details"]["pendingCount"].asInteger(), 0);
+    const Json groupReport = log.events("chat.report_open").last();
+    EXPECT_EQ(groupReport["targetType"].text(), "group");
+    EXPECT_EQ(groupReport["targetId"].text(), QString::number(group.id));
+}
+
 TEST_F(ChatScreens, ADoubleClickSelectsAWordAndCopiesIt) {
     chat.say(peer, toUser(me), "release notes ready");
     startAndOpen(toUser(peer));
@@ -337,6 +477,28 @@ TEST_F(ChatScreens, ADoubleClickSelectsAWordAndCopiesIt) {
     ui.press(Qt::Key_C, Qt::ControlModifier);
     const QString word = QGuiApplication::clipboard()->text();
     EXPECT_TRUE(word == "release" || word == "notes" || word == "ready") << word.toStdString();
+}
+
+TEST_F(ChatScreens, TurnsSpinnersOnlyWhileOneIsInView) {
+    chat.sendFile(peer, toUser(me), standin::ContentType::Image, "白板.png", picture());
+    standin::Script& download =
+        server.script("*").when([](const standin::Request& request) { return request.path.contains("/media/"); });
+    download.holdRequest().always();
+    startAndOpen(toUser(peer));
+    ui.waitFor("图片");
+    EXPECT_TRUE(history().isTicking()) << "the picture is on its way";
+    download.release();
+    waitUntil([&] { return !history().isTicking(); });
+
+    chat.sayMany(peer, toUser(me), 30);
+    ui.waitFor("消息 30");
+    chat.socketOf(me).hold();
+    ui.type("马上到");
+    ui.press(Qt::Key_Return);
+    waitUntil([&] { return history().isTicking(); });
+    history().scrollTo(0);
+    waitUntil([&] { return !history().isTicking(); });
+    chat.socketOf(me).release();
 }
 
 TEST_F(ChatScreens, ShowsRowsAndTheirControlsToAssistiveTechnology) {

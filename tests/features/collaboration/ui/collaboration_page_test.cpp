@@ -10,6 +10,8 @@
 #include "support/ui/ui_driver.h"
 
 #include <QJsonObject>
+#include <QPointer>
+#include <QTest>
 
 namespace quorvia::testing {
 namespace {
@@ -174,6 +176,24 @@ TEST_F(CollaborationPageScreens, TheTasksCountFollowsWhatTheCentreChanges) {
     ui.waitFor("等待我确认");
     ui.back();
     EXPECT_TRUE(ui.sees("1项待处理"));
+}
+
+TEST_F(CollaborationPageScreens, ATapAsTheSwitchGoesOffOpensNothing) {
+    showPage();
+    const QPointer<QWidget> card = ui.widget("任务中心");
+    // The tap lands after the switch went off and before the grid follows it.
+    bool tapped = false;
+    QObject::connect(chat.controller.get(), &ChatController::changed, card, [&] {
+        if (!std::exchange(tapped, true) && card && !chat.controller->featureFlags().isOpenEnterpriseTask) {
+            QTest::mouseClick(card, Qt::LeftButton);
+        }
+    });
+    config.turn("isOpenEnterpriseTask", false);
+    await(chat->loadClientSwitches());
+    ASSERT_TRUE(tapped);
+    EXPECT_TRUE(ui.seesMessage("该企业工具当前未开启"));
+    EXPECT_TRUE(ui.seesNo("任务中心"));
+    EXPECT_FALSE(ui.has("搜索与筛选")) << "the centre was not opened";
 }
 
 TEST_F(CollaborationPageScreens, ALogoFromTheServerIsAlwaysAnAddress) {

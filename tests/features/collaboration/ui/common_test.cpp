@@ -212,5 +212,16 @@ TEST_F(SharedScreens, AGuideShowsOnceAcrossProfilesAndAgainFromItsButton) {
     EXPECT_EQ(await(openCommonPreferences()->readString(collaborationGuideKey(CollaborationModule::meeting))), "true");
 }
 
+TEST_F(SharedScreens, LeavingTheCentreBeforeTheMarkIsReadShowsAndStoresNothing) {
+    auto* page = new ui::Page;
+    ui.push(page);
+    const QString key = collaborationGuideKey(CollaborationModule::schedule);
+    showCollaborationGuideOnFirstVisit(page, CollaborationModule::schedule);
+    page->pop();
+    ui.settle();
+    EXPECT_TRUE(ui.seesNo("示例：每周一项目例会"));
+    EXPECT_EQ(await(openCommonPreferences()->readString(key)), std::nullopt);
+}
+
 } // namespace
 } // namespace quorvia::testing

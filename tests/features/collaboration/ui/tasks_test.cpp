@@ -190,7 +190,9 @@ TEST_F(TaskScreens, ARecipientConfirmsReportsAndCommentsAndTheCreatorSeesIt) {
     EXPECT_TRUE(ui.sees("已收到 1/1 · 已汇报 1"));
     ui.click("发布准备");
     EXPECT_TRUE(ui.sees("全员反馈"));
+    ui.scrollTo("进度 0% · 已联系三家客户");
     EXPECT_TRUE(ui.sees("进度 0% · 已联系三家客户"));
+    ui.shoot("collaboration/task_feedback");
     EXPECT_TRUE(ui.sees("周三前给出名单"));
 }
 
@@ -210,6 +212,27 @@ TEST_F(TaskScreens, OnlyTheCreatorOrAManagerMayCancelATask) {
     EXPECT_TRUE(ui.sees("进行中"));
     EXPECT_EQ(onlyTask().status, standin::collaboration::TaskRecord::InProgress);
     EXPECT_EQ(onlyTask().progress, 0) << "choosing a status leaves the progress alone";
+}
+
+TEST_F(TaskScreens, TheOverallProgressKeepsAnUnsteppedValueAndACancelStillClosesTheDetail) {
+    await(repository.createTask(
+        {.title = "合同归档", .assigneeUid = QString::number(me), .audienceType = TaskAudience::everyone}));
+    await(repository.updateTask(onlyTask().id, TaskStatus::inProgress, 37));
+    openCentre({.canManage = true});
+    ui.click("合同归档");
+    ui.click("更新任务总进度");
+    EXPECT_TRUE(ui.sees("完成进度 37%"));
+    ui.click("取消");
+    EXPECT_TRUE(ui.sees("搜索与筛选")) << "the detail closed";
+    EXPECT_EQ(changes, 1) << "and told the centre that something changed";
+
+    const int updates = server.count(collaborationPath("taskUpdate"));
+    ui.click("合同归档");
+    ui.click("更新任务总进度");
+    ui.click("保存");
+    waitUntil([&] { return server.count(collaborationPath("taskUpdate")) == updates + 1; });
+    EXPECT_EQ(onlyTask().progress, 37) << "a slider of steps of 5 leaves 37 alone until moved";
+    EXPECT_EQ(onlyTask().status, standin::collaboration::TaskRecord::InProgress);
 }
 
 TEST_F(TaskScreens, TheDetailTellsItsOpenerWhetherAnythingChanged) {
@@ -233,6 +256,35 @@ TEST_F(TaskScreens, TheDetailTellsItsOpenerWhetherAnythingChanged) {
     EXPECT_TRUE(ui.sees("原件已归档"));
     ui.back();
     EXPECT_EQ(await(commented), true);
+}
+
+TEST_F(TaskScreens, ASharingWithNobodyTickedSendsNothingAndChangesNothing) {
+    await(repository.createTask(
+        {.title = "发布准备", .assigneeUid = QString::number(me), .recipientUids = {QString::number(ann)}}));
+    const EnterpriseTask task = await(repository.tasks()).value(0);
+    const auto detail = ui.push<bool>(new TaskDetailPage(repository, *app.controller, task, {.canCreateTask = true}));
+    ui.click("分享给其他好友");
+    ui.click("分享");
+    EXPECT_TRUE(ui.isEnabled("分享给其他好友")) << "the busy flag is cleared";
+    EXPECT_EQ(server.count(collaborationPath("taskShare")), 0);
+    EXPECT_EQ(ui.message(), "");
+    ui.back();
+    EXPECT_EQ(await(detail), false);
+}
+
+TEST_F(TaskScreens, AFullFirstPageIsListedToBothEnds) {
+    const auto title = [](int index) { return "巡检记录 " + QString::number(index).rightJustified(3, '0'); };
+    for (int index = 1; index <= 100; ++index) {
+        await(repository.createTask(
+            {.title = title(index), .assigneeUid = QString::number(me), .audienceType = TaskAudience::everyone}));
+    }
+    openCentre({.canManage = true});
+    for (const int index : {100, 1}) {
+        ui.scrollTo(title(index));
+        EXPECT_TRUE(ui.sees(title(index)));
+    }
+    ui.click(title(1));
+    EXPECT_TRUE(ui.sees("任务详情"));
 }
 
 TEST_F(TaskScreens, AnOlderListReplyDoesNotReplaceTheFilteredOne) {

@@ -7,6 +7,7 @@
 #include "support/chat/fake_rtc_engine.h"
 #include "support/chat_session/chat_device.h"
 #include "support/host/fake_host.h"
+#include "support/services/recorded_log.h"
 #include "support/standin/test_server.h"
 #include "support/ui/ui_driver.h"
 #include "support/waiting.h"
@@ -106,6 +107,7 @@ protected:
 };
 
 TEST_F(MeetingScreens, EachCheckRefusesInTurnBeforeAnyJoin) {
+    const RecordedLog log;
     app.start();
     config.turn("isOpenMeeting", false);
     await(app->loadClientSwitches());
@@ -146,6 +148,15 @@ TEST_F(MeetingScreens, EachCheckRefusesInTurnBeforeAnyJoin) {
     EXPECT_EQ(ui.textOf("会议号"), "246810");
     EXPECT_FALSE(engine->calls.join(' ').contains("joinChannel"));
     ui.shoot("meeting/lobby_refused");
+
+    QStringList asked;
+    for (const Json& event : log.events("media_permissions")) {
+        if (event["category"].text() == "meeting") {
+            EXPECT_EQ(event["details"].toUtf8(), R"({"microphone":true,"camera":true})");
+            asked.append(event["result"].textOr());
+        }
+    }
+    EXPECT_THAT(asked, ElementsAre("error", "success"));
 }
 
 TEST_F(MeetingScreens, ADeniedPromptEndsTheAttemptWithoutAText) {
@@ -209,6 +220,10 @@ TEST_F(MeetingScreens, TilesFollowTheOthersByUidAndKeepTheirPlace) {
     const QRect first = ui.rectOf("我");
     EXPECT_EQ(ui.rectOf("成员 1").top(), first.top()) << "two columns";
     ui.shoot("meeting/room");
+    ui.resize({1280, 720});
+    EXPECT_LT(ui.rectOf("成员 3").bottom(), ui.rectOf("会议号：246810").top()) << "a wide window shows every row";
+    ui.shoot("meeting/room_wide");
+    ui.resize({720, 760});
 
     emit engine->userOffline(7);
     ASSERT_TRUE(ui.seesNo("成员 3"));
@@ -266,6 +281,7 @@ TEST_F(MeetingScreens, AJourneyThroughTheRoom) {
     const auto room = colleague(other);
     room->joinMeeting("135790");
     ASSERT_TRUE(ui.sees("成员 1"));
+    EXPECT_LT(ui.rectOf("成员 1").bottom(), ui.rectOf("会议号：135790").top()) << "both tiles fit above the controls";
     waitUntil([&] { return room->remoteUids() == QList<qint64>{me}; });
     ui.shoot("meeting/room_live");
     room->leave();

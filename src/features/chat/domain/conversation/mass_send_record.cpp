@@ -77,7 +77,11 @@ std::optional<QString> KivMassSendRecord::audioPath() const {
         return std::nullopt;
     }
     const auto address = firstNullableText(fileMap(*this), {"url", "fileurl", "fileUrl", "initurl", "initUrl"});
-    return address ? address : nullableText(file);
+    if (address || payloadMap({file}).isObject()) {
+        // A payload without an address is no address itself: its text would open as one.
+        return address;
+    }
+    return nullableText(file);
 }
 
 qint64 KivMassSendRecord::audioDurationSeconds() const {

@@ -109,16 +109,13 @@ void KivCallOverlay::resizeEvent(QResizeEvent* event) {
 }
 
 bool KivCallOverlay::_hasOuterOverlay() const {
-    // An overlay of an enclosing screen is a child of one of this one's ancestors, up to the route on the navigator.
+    // An overlay of an enclosing screen, or one over the whole navigator, is a child of one of this one's ancestors.
     const QWidget* branch = this;
     for (const QWidget* ancestor = parentWidget(); ancestor; branch = ancestor, ancestor = ancestor->parentWidget()) {
         for (const QObject* child : ancestor->children()) {
             if (child != branch && qobject_cast<const KivCallOverlay*>(child)) {
                 return true;
             }
-        }
-        if (const auto* route = qobject_cast<const ui::Route*>(ancestor); route && route->isPushed()) {
-            return false;
         }
     }
     return false;

@@ -1,6 +1,8 @@
 #include "features/chat/ui/conversation/chat_header_actions.h"
 
+#include "core/diagnostics/kiv_operation_log.h"
 #include "features/chat/data/controller/chat_controller.h"
+#include "features/chat/data/controller/rules/chat_identity.h"
 #include "features/chat/domain/json_readers.h"
 #include "features/chat/ui/call/call_overlay.h"
 #include "features/chat/ui/conversation/chat_page.h"
@@ -13,12 +15,29 @@
 namespace quorvia {
 namespace {
 
+QString peerUid(const KivChat& chat) {
+    return firstText({Json(chat.peerUid().value_or(QString())), Json(peerUidOf(chat.raw()))});
+}
+
 /// Tied to the chat page: the settings may leave the group, and then the page goes.
 Task<> openGroupSettings(ChatPage* page, KivChat chat) {
+    const ChatController& controller = page->controller();
+    KivOperationLog::beginAction(
+        u"group.settings_open"_s, u"group"_s,
+        {.targetId = positiveId(groupidForChat(chat)),
+         .details = Json::object({{"cacheHit", controller.groupSettingsSnapshot(chat).has_value()},
+                                  {"pendingCount", controller.pendingGroupApplicationCount(chat)}})});
     if (co_await ScreenOpener::current().openGroupSettings(page->controller(), chat)) {
         page->checkRetiredGroup();
     }
     page->refreshGroupNotice();
+}
+
+/// Nobody reads the report's answer.
+void openChatReport(ChatPage& page, const KivChat& chat) {
+    KivOperationLog::beginAction(u"chat.report_open"_s, chat.isGroup() ? u"group"_s : u"user"_s,
+                                 {.targetId = chat.isGroup() ? positiveId(groupidForChat(chat)) : peerUid(chat)});
+    ScreenOpener::current().openChatReport(page.controller(), chat);
 }
 
 } // namespace
@@ -46,8 +65,7 @@ std::span<const ChatHeaderAction> chatHeaderActions() {
         {.icon = "flag"_icon,
          .toolTip = u"举报"_s,
          .shown = [](const ChatController&, const KivChat& chat) { return !chat.isGroup(); },
-         .open = [](ChatPage& page,
-                    const KivChat& chat) { ScreenOpener::current().openChatReport(page.controller(), chat); }},
+         .open = openChatReport},
         {.icon = "gear"_icon,
          .toolTip = u"聊天设置"_s,
          .shown = peerChat,
@@ -55,8 +73,7 @@ std::span<const ChatHeaderAction> chatHeaderActions() {
         {.icon = "flag"_icon,
          .toolTip = u"举报群聊"_s,
          .shown = [](const ChatController&, const KivChat& chat) { return chat.isGroup(); },
-         .open = [](ChatPage& page,
-                    const KivChat& chat) { ScreenOpener::current().openChatReport(page.controller(), chat); }},
+         .open = openChatReport},
         {.icon = "people"_icon,
          .toolTip = u"群设置"_s,
          .shown = [](const ChatController&, const KivChat& chat) { return chat.isGroup(); },

@@ -24,6 +24,12 @@ QWidget* band(ui::Tone tone, ui::Icon icon, const ui::Text& text) {
     return ui::shownWhile(ui::isNotEmpty(text), ui::banner({.tone = tone, .icon = icon, .text = text, .band = true}));
 }
 
+/// What keeps the user from writing stands out from the other notices.
+QWidget* blockingBand(ui::Icon icon, const ui::Text& text) {
+    return ui::shownWhile(ui::isNotEmpty(text),
+                          ui::banner({.tone = ui::Tone::Danger, .icon = icon, .title = text, .band = true}));
+}
+
 } // namespace
 
 ChatPage::ChatPage(ChatController& controller)
@@ -224,8 +230,8 @@ QWidget* ChatPage::_banners() {
     return ui::column(
         {band(ui::Tone::Warning, "exclamation-circle"_icon, [this] { return _controller.error().value_or(QString()); }),
          new ForwardTaskBanner(_controller), band(ui::Tone::Amber, "info-circle"_icon, peerNotice),
-         band(ui::Tone::Danger, "moon"_icon, [this] { return _gate.curfewNotice(); }),
-         band(ui::Tone::Danger, "slash-circle"_icon, [this] { return _gate.suspensionNotice(); })},
+         blockingBand("moon"_icon, [this] { return _gate.curfewNotice(); }),
+         blockingBand("slash-circle"_icon, [this] { return _gate.suspensionNotice(); })},
         {.gap = 0});
 }
 

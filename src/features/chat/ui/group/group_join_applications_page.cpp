@@ -59,6 +59,17 @@ Task<Json::Array> loadJoinApplications(ChatController* controller, QString group
     co_return applications;
 }
 
+/// Sends a decision and, once the server took it, starts reading the applications again. Both go on when the screen
+/// has closed by then, so that the pending count follows the decision. Answers the running reload.
+Task<Task<Json::Array>> sendJoinDecision(ChatController* controller, QString groupid, QString id, bool approve) {
+    GroupApi& groups = controller->repository()->groups();
+    co_await traced(TracedAction(approve ? u"group.join_application.approve"_s : u"group.join_application.reject"_s,
+                                 u"group_application"_s,
+                                 {.targetId = id, .details = Json::object({{"groupId", groupid}})}),
+                    [&] { return groups.dealGroupJoinApplication(id, approve); });
+    co_return loadJoinApplications(controller, groupid);
+}
+
 } // namespace
 
 QString groupJoinApplicationSourceText(const Json& application) {
@@ -194,10 +205,14 @@ void GroupJoinApplicationsPage::_layOutRow(ui::RowLayout& row, const Json& appli
 }
 
 Task<> GroupJoinApplicationsPage::_load() {
+    return _show(loadJoinApplications(&_controller, _groupid));
+}
+
+Task<> GroupJoinApplicationsPage::_show(Task<Json::Array> applications) {
     _loading = true;
     _error = QString();
     try {
-        _applications = co_await loadJoinApplications(&_controller, _groupid);
+        _applications = co_await applications;
     } catch (const std::exception& failure) {
         _error = errorText(failure);
     }
@@ -220,12 +235,7 @@ Task<> GroupJoinApplicationsPage::_decide(Json application, bool approve) {
     _busyId = rowIdOf(application).isEmpty() ? id : rowIdOf(application);
     const auto idle = Finally(this, [this] { _busyId = QString(); });
     try {
-        GroupApi& groups = _controller.repository()->groups();
-        co_await traced(TracedAction(approve ? u"group.join_application.approve"_s : u"group.join_application.reject"_s,
-                                     u"group_application"_s,
-                                     {.targetId = id, .details = Json::object({{"groupId", _groupid}})}),
-                        [&] { return groups.dealGroupJoinApplication(id, approve); });
-        co_await _load();
+        co_await _show(co_await sendJoinDecision(&_controller, _groupid, id, approve));
         ui::showMessage(this, approve ? u"已同意，成员已加入群聊"_s : u"已拒绝入群申请"_s);
     } catch (const std::exception& failure) {
         _error = errorText(failure);

@@ -26,6 +26,8 @@ private:
     void _followController();
     void _layOutRow(ui::RowLayout& row, const Json& application);
     Task<> _load();
+    /// Shows what a load of the applications answers.
+    Task<> _show(Task<Json::Array> applications);
     Task<> _decide(Json application, bool approve);
 
     ChatController& _controller;

@@ -4,8 +4,6 @@
 
 #include <QRegularExpression>
 
-#include <algorithm>
-
 namespace quorvia {
 namespace {
 
@@ -29,13 +27,23 @@ std::span<const KivDefaultEmoji> defaultEmoji() {
     return kDefaultEmoji;
 }
 
+const QHash<QStringView, KivDefaultEmoji>& kivEmojiByTag() {
+    static const QHash<QStringView, KivDefaultEmoji> byTag = [] {
+        QHash<QStringView, KivDefaultEmoji> tags;
+        for (const KivDefaultEmoji& emoji : kDefaultEmoji) {
+            tags.insert(emoji.tag, emoji);
+        }
+        return tags;
+    }();
+    return byTag;
+}
+
 QString withEmoji(const QString& text) {
     static const QRegularExpression kTag(uR"(\[[^\[\]]+\])"_s);
     QString shown;
     qsizetype copied = 0;
     for (const QRegularExpressionMatch& match : kTag.globalMatch(text)) {
-        const auto* known = std::ranges::find(kDefaultEmoji, match.capturedView(), &KivDefaultEmoji::tag);
-        if (known != std::end(kDefaultEmoji)) {
+        if (const auto known = kivEmojiByTag().constFind(match.capturedView()); known != kivEmojiByTag().cend()) {
             shown.append(QStringView(text).sliced(copied, match.capturedStart() - copied)).append(known->emoji);
             copied = match.capturedEnd();
         }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QString>
 #include <QStringView>
 
@@ -14,6 +15,9 @@ struct KivDefaultEmoji {
 
 /// The built-in emoji, in the order in which the composer offers them.
 [[nodiscard]] std::span<const KivDefaultEmoji> defaultEmoji();
+
+/// The built-in emoji by tag, such as "[微笑]".
+[[nodiscard]] const QHash<QStringView, KivDefaultEmoji>& kivEmojiByTag();
 
 /// The text with every built-in tag, such as "[微笑]", replaced by its emoji. Unknown tags stay as typed.
 [[nodiscard]] QString withEmoji(const QString& text);

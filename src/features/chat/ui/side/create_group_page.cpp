@@ -42,7 +42,7 @@ CreateGroupPage::CreateGroupPage(ChatController& controller, ui::Action onOpenCh
                                                   {.color = ui::color::kHintText, .size = 28})),
           .onChanged = _query.setter(),
       })),
-      _list(ui::paintedList({.name = u"好友"_s, .rowHeight = 64})) {
+      _list(ui::paintedList({.name = u"好友"_s, .rowHeight = 64, .maxWidth = ui::kFormWidth})) {
     watch(&_controller, &ChatController::changed);
     setTitle(u"发起群聊"_s);
     QWidget* directoryError = ui::banner({
@@ -51,12 +51,13 @@ CreateGroupPage::CreateGroupPage(ChatController& controller, ui::Action onOpenCh
         .text = [this] { return _controller.homeDirectoryError().value_or(QString()); },
         .trailing = ui::textButton(u"重试"_s, [this] { _controller.ensureHomeDirectoryLoaded(true); }),
     });
+    // As wide as the bottom bar, so that the ticks and the count line up.
     setBody(ui::column(
         {
-            ui::padded({16, 12, 16, 8}, _search),
+            ui::widthCap(ui::padded({16, 12, 16, 8}, _search)),
             ui::shownWhile(
                 [this] { return _controller.homeDirectoryError().has_value() && _controller.contacts().isEmpty(); },
-                ui::padded({16, 0, 16, 8}, directoryError)),
+                ui::widthCap(ui::padded({16, 0, 16, 8}, directoryError))),
             ui::expanded(_buildFriends()),
         },
         {.gap = 0}));
@@ -102,7 +103,7 @@ ui::ListRows CreateGroupPage::_rows() {
                                          .title = contact.name,
                                          .subtitle = u"UID "_s + contact.uid,
                                          .trailingWidth = 40});
-            row.checkBox(QRect(room.right() - 28, (row.height() - 20) / 2, 20, 20), contact.name, ticked);
+            row.checkBox(QRect(room.right() - 19, (row.height() - 20) / 2, 20, 20), contact.name, ticked);
             row.setDivider(72);
             row.setGestures({.onTap = [this, uid = contact.uid] { _toggle(uid); }});
         },

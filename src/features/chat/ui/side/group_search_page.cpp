@@ -72,13 +72,20 @@ QWidget* GroupSearchPage::_buildResult(const KivGroup& group) {
 }
 
 Task<> GroupSearchPage::_search() {
+    const int search = ++_searches;
     _busy = true;
     _message = QString();
     try {
         const QList<KivGroup> found = co_await _controller.repository()->groups().searchGroups(trim(_number->text()));
+        if (search != _searches) {
+            co_return;
+        }
         _results = found;
         _message = found.isEmpty() ? u"没有找到该群聊"_s : QString();
     } catch (const std::exception& failure) {
+        if (search != _searches) {
+            co_return;
+        }
         _message = errorText(failure);
     }
     _busy = false;

@@ -27,6 +27,8 @@ private:
     ui::State<bool> _busy{this};
     ui::State<QString> _message{this};
     ui::TextField* _number;
+    /// Raised by every search: Enter searches again while one runs, and only the newest may answer.
+    int _searches = 0;
 };
 
 } // namespace quorvia

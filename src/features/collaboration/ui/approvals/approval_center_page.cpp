@@ -168,12 +168,16 @@ QWidget* ApprovalCenterPage::_card(const EnterpriseApproval& approval, ApprovalL
     const QString applicant = approval.applicantNick.isEmpty() ? approval.applicantUid : approval.applicantNick;
 
     QWidget* menu =
-        !actions.withdraw ? nullptr : ui::menuButton("three-dots-vertical"_icon, u"更多"_s, [this, approval] {
-            return ui::MenuItems{{.text = u"撤销申请"_s,
-                                  .icon = "arrow-counterclockwise"_icon,
-                                  .onChosen = [this, approval] { _withdraw(approval); },
-                                  .danger = true}};
-        });
+        !actions.withdraw
+            ? nullptr
+            : ui::menuButton("three-dots-vertical"_icon, u"更多"_s,
+                             [this, approval] {
+                                 return ui::MenuItems{{.text = u"撤销申请"_s,
+                                                       .icon = "arrow-counterclockwise"_icon,
+                                                       .onChosen = [this, approval] { _withdraw(approval); },
+                                                       .danger = true}};
+                             },
+                             {.enabled = [this] { return !_changing(); }});
     ui::Items lines{
         ui::row({ui::iconPlate(reimbursement ? "receipt"_icon : "calendar-event"_icon,
                                reimbursement ? ui::Tone::Warning : ui::Tone::Accent),
@@ -211,10 +215,11 @@ QWidget* ApprovalCenterPage::_card(const EnterpriseApproval& approval, ApprovalL
         ui::spacer(),
     };
     if (actions.review) {
+        const auto idle = [this] { return !_changing(); };
         buttons.push_back(ui::outlinedButton(u"拒绝"_s, [this, approval] { _review(approval, false); },
-                                             {.tone = ui::Tone::Danger, .size = ui::Size::Small}));
-        buttons.push_back(
-            ui::filledButton(u"通过"_s, [this, approval] { _review(approval, true); }, {.size = ui::Size::Small}));
+                                             {.enabled = idle, .tone = ui::Tone::Danger, .size = ui::Size::Small}));
+        buttons.push_back(ui::filledButton(u"通过"_s, [this, approval] { _review(approval, true); },
+                                           {.enabled = idle, .size = ui::Size::Small}));
     }
     lines.push_back(ui::row(buttons));
     return ui::card(ui::column(lines, {.gap = 8}));
@@ -256,9 +261,13 @@ Task<> ApprovalCenterPage::_review(EnterpriseApproval approval, bool approve) {
         ui::showMessage(this, u"拒绝时请填写原因"_s);
         co_return;
     }
+    if (_changing()) {
+        co_return;
+    }
+    const auto changing = _changing.raise();
     try {
         co_await _repository.reviewApproval(approval.id, {.approve = approve, .note = *note});
-        _changed();
+        co_await _changed();
     } catch (const std::exception& failure) {
         ui::showMessage(this, errorText(failure));
     }
@@ -306,12 +315,14 @@ Task<> ApprovalCenterPage::_withdraw(EnterpriseApproval approval) {
     if (!co_await ui::confirm(this, {.title = u"撤销申请"_s,
                                      .text = u"只有待审批的申请可以撤销，确定继续吗？"_s,
                                      .confirm = u"撤销"_s,
-                                     .danger = true})) {
+                                     .danger = true}) ||
+        _changing()) {
         co_return;
     }
+    const auto changing = _changing.raise();
     try {
         co_await _repository.deleteApproval(approval.id);
-        _changed();
+        co_await _changed();
     } catch (const std::exception& failure) {
         ui::showMessage(this, errorText(failure));
     }
@@ -330,15 +341,15 @@ Task<> ApprovalCenterPage::_create() {
     const ApprovalType type = applicationKinds()[*chosen].type;
     if (co_await ui::push<bool>(this, new ApprovalFormPage(_repository, _controller, type), u"approval_form"_s) ==
         true) {
-        _changed();
+        co_await _changed();
     }
 }
 
-void ApprovalCenterPage::_changed() {
+Task<> ApprovalCenterPage::_changed() {
     if (_onChanged) {
         _onChanged();
     }
-    _load();
+    return _load();
 }
 
 } // namespace quorvia

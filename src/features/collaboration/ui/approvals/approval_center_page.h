@@ -53,7 +53,7 @@ private:
     Task<> _withdraw(EnterpriseApproval approval);
     Task<> _create();
     /// Tells the opener and loads again, after a change that the server accepted.
-    void _changed();
+    Task<> _changed();
 
     CollaborationRepository _repository;
     ChatController& _controller;
@@ -61,6 +61,8 @@ private:
     ListLoader<ApprovalList> _list{this};
     ui::State<ApprovalListMode> _mode{this, ApprovalListMode::mine};
     QString _keyword;
+    /// A review or withdrawal runs, until the list has been loaded again; no second one starts meanwhile.
+    ui::State<bool> _changing{this};
 };
 
 } // namespace quorvia

@@ -50,7 +50,7 @@ ApprovalFormPage::ApprovalFormPage(CollaborationRepository repository, ChatContr
 
     ui::Items fields;
     if (_hasAmount()) {
-        _amount = ui::textField({.label = u"报销金额"_s, .hint = u"0.00"_s, .icon = "currency-yen"_icon});
+        _amount = ui::textField({.label = u"报销金额"_s, .hint = u"0.00"_s, .prefix = u"¥ "_s});
         fields.push_back(_amount);
     }
     if (_hasPeriod()) {

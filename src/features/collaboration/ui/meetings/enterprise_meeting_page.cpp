@@ -131,15 +131,16 @@ QWidget* EnterpriseMeetingPage::_card(const EnterpriseMeeting& meeting) {
         actions.push_back(ui::filledButton(u"进入会议"_s, [this, meeting] { _enter(meeting); },
                                            {.icon = "camera-video"_icon, .size = ui::Size::Small}));
     }
+    const auto idle = [this] { return !_changing(); };
     if (organiser) {
         actions.push_back(ui::outlinedButton(u"填写纪要"_s, [this, meeting] { _writeMinutes(meeting); },
-                                             {.icon = "journal-text"_icon, .size = ui::Size::Small}));
+                                             {.icon = "journal-text"_icon, .enabled = idle, .size = ui::Size::Small}));
     }
     actions.push_back(ui::outlinedButton(u"会议资料"_s, [this, meeting] { _showMaterials(meeting); },
                                          {.icon = "paperclip"_icon, .size = ui::Size::Small}));
     if (organiser && !cancelled && !meeting.ended()) {
         actions.push_back(ui::outlinedButton(u"取消会议"_s, [this, meeting] { _cancel(meeting); },
-                                             {.tone = ui::Tone::Danger, .size = ui::Size::Small}));
+                                             {.enabled = idle, .tone = ui::Tone::Danger, .size = ui::Size::Small}));
     }
     lines.push_back(ui::flow(actions, {.gap = 8}));
     return ui::card(ui::column(lines, {.gap = 8}));
@@ -177,9 +178,10 @@ Task<> EnterpriseMeetingPage::_writeMinutes(EnterpriseMeeting meeting) {
         this, {.title = u"会议纪要"_s,
                .field = {.text = meeting.minutesContent, .minLines = 5, .maxLines = 10, .maxLength = 10000},
                .confirm = u"保存"_s});
-    if (!minutes) {
+    if (!minutes || _changing()) {
         co_return;
     }
+    const auto changing = _changing.raise();
     try {
         co_await _repository.updateMeetingMinutes(meeting.id, *minutes);
         co_await _load();
@@ -200,6 +202,10 @@ Task<> EnterpriseMeetingPage::_showMaterials(EnterpriseMeeting meeting) {
 }
 
 Task<> EnterpriseMeetingPage::_cancel(EnterpriseMeeting meeting) {
+    if (_changing()) {
+        co_return;
+    }
+    const auto changing = _changing.raise();
     try {
         co_await _repository.cancelMeeting(meeting.id);
         co_await _load();

@@ -38,6 +38,8 @@ private:
     bool _canCreateMeeting;
     ui::State<MeetingListMode> _mode;
     ListLoader<QList<EnterpriseMeeting>> _meetings{this};
+    /// A change runs, until the list has been loaded again; no second one starts meanwhile.
+    ui::State<bool> _changing{this};
 };
 
 } // namespace quorvia

@@ -198,7 +198,8 @@ QWidget* SharedSchedulePage::_card(const ScheduleCard& card) {
             schedule.isCancelled()
                 ? nullptr
                 : ui::aligned(ui::Align::Start, ui::menuButton("three-dots-vertical"_icon, u"更多"_s,
-                                                               [this, schedule] { return _menuOf(schedule); })),
+                                                               [this, schedule] { return _menuOf(schedule); },
+                                                               {.enabled = [this] { return !_changing(); }})),
         },
         {.gap = 12}));
 }
@@ -270,7 +271,7 @@ void SharedSchedulePage::_showMonth(QDate first) {
 
 Task<> SharedSchedulePage::_create() {
     if (co_await ui::push<bool>(this, new ScheduleFormPage(_repository, _controller, {}), u"schedule_form"_s) == true) {
-        _changed();
+        co_await _changed();
     }
 }
 
@@ -301,7 +302,7 @@ Task<> SharedSchedulePage::_edit(EnterpriseSchedule schedule) {
     auto* form =
         new ScheduleFormPage(_repository, _controller, {.schedule = schedule, .initialParticipantUids = participants});
     if (co_await ui::push<bool>(this, form, u"schedule_form"_s) == true) {
-        _changed();
+        co_await _changed();
     }
 }
 
@@ -309,22 +310,24 @@ Task<> SharedSchedulePage::_cancel(EnterpriseSchedule schedule) {
     if (!co_await ui::confirm(this, {.title = u"取消日程"_s,
                                      .text = u"确定取消“"_s + schedule.title + u"”吗？参与成员仍可看到取消记录。"_s,
                                      .confirm = u"确认取消"_s,
-                                     .danger = true})) {
+                                     .danger = true}) ||
+        _changing()) {
         co_return;
     }
+    const auto changing = _changing.raise();
     try {
         co_await _repository.cancelSchedule(schedule.id);
-        _changed();
+        co_await _changed();
     } catch (const std::exception& failure) {
         ui::showMessage(this, errorText(failure));
     }
 }
 
-void SharedSchedulePage::_changed() {
+Task<> SharedSchedulePage::_changed() {
     if (_onChanged) {
         _onChanged();
     }
-    _load();
+    return _load();
 }
 
 } // namespace quorvia

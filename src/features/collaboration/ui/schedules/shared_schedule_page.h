@@ -52,7 +52,7 @@ private:
     Task<> _createLinkedTask(EnterpriseSchedule schedule);
     Task<> _edit(EnterpriseSchedule schedule);
     Task<> _cancel(EnterpriseSchedule schedule);
-    void _changed();
+    Task<> _changed();
 
     CollaborationRepository _repository;
     ChatController& _controller;
@@ -64,6 +64,8 @@ private:
     ui::State<QDate> _selectedDay;
     /// Rises whenever a load has replaced the list.
     ui::State<int> _shown{this};
+    /// A cancellation runs, until the list has been loaded again; no second one starts meanwhile.
+    ui::State<bool> _changing{this};
 };
 
 } // namespace quorvia

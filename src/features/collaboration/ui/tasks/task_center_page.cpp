@@ -10,12 +10,26 @@
 #include "features/collaboration/ui/tasks/task_form_page.h"
 #include "features/collaboration/ui/tasks/task_rules.h"
 
+#include <QCursor>
 #include <QPointer>
+
+#include <algorithm>
 
 namespace quorvia {
 namespace {
 
 constexpr int kPriorityBar = 4;
+constexpr int kPriorityBarHeight = 18;
+constexpr int kCardMargin = 16;
+constexpr int kCardGap = 10;
+constexpr int kCardPadding = 14;
+constexpr int kCardRadius = 12;
+constexpr int kLineGap = 8;
+constexpr int kProgressHeight = 6;
+constexpr int kChipGap = 6;
+constexpr int kMenuButton = 32;
+constexpr int kListStart = 8;
+constexpr int kListEnd = 88;
 
 QColor priorityColor(TaskPriority priority) {
     switch (priority) {
@@ -159,67 +173,128 @@ QWidget* TaskCenterPage::_body() {
                                    .title = u"暂无任务"_s,
                                    .subtitle = _options.canCreateTask ? u"点击右下角发布第一项任务"_s
                                                                       : u"发布给你或分享给你的任务会显示在这里"_s});
-    QWidget* list = ui::rebuiltOn([this] { return _listing.revision(); },
-                                  [this] {
-                                      ui::Items cards;
-                                      for (const EnterpriseTask& task : _listing.items().tasks) {
-                                          cards.push_back(_card(task));
-                                      }
-                                      return ui::column(cards, {.gap = 8});
-                                  });
-    QWidget* content = ui::firstOf({{[this, empty] { return empty() && _listing.error().has_value(); }, failed},
-                                    {empty, none},
-                                    {true, ui::padded({16, 12, 16, 88}, list)}});
-    return ui::firstOf({{[this, empty] { return empty() && _listing.loading(); }, ui::loadingView()},
-                        {true, ui::scroll(ui::widthCap(content), {.onRefresh = [this] { return _load(); }})}});
+    QWidget* emptyView = ui::firstOf({{[this] { return _listing.error().has_value(); }, failed}, {true, none}});
+    QWidget* list = ui::paintedList(
+        {.name = u"任务"_s,
+         .rows = [this] { return _rows(); },
+         .rowHeight = 180,
+         .header = ui::padded({0, kListStart, 0, 0}, ui::shownWhile(empty, ui::padded({0, 96}, emptyView))),
+         // Room under the last card for the floating button.
+         .footer = ui::sized({.height = kListEnd}, new QWidget),
+         .maxWidth = ui::kFormWidth,
+         .scroll = {.onRefresh = [this] { return _load(); }}});
+    return ui::firstOf({{[this, empty] { return empty() && _listing.loading(); }, ui::loadingView()}, {true, list}});
 }
 
-QWidget* TaskCenterPage::_card(const EnterpriseTask& task) {
+ui::ListRows TaskCenterPage::_rows() {
+    return ui::rowsOf(
+        _listing.items().tasks, [](const EnterpriseTask& task) { return QString::number(task.id); },
+        [this](ui::RowLayout& row, const EnterpriseTask& task) { _layOutCard(row, task); },
+        [this](const EnterpriseTask& task) { return ui::Stamp(_listing.revision(), _isOverdue(task)); });
+}
+
+bool TaskCenterPage::_isOverdue(const EnterpriseTask& task) const {
+    return task.dueAt && *task.dueAt < toLocalDateTime(Clock::current().now()) && task.status != TaskStatus::done;
+}
+
+void TaskCenterPage::_layOutCard(ui::RowLayout& row, const EnterpriseTask& task) {
+    // The surface is drawn first and the content over it, so the content is measured once on a scratch layout.
+    ui::RowLayout measure(row.width(), 0, {});
+    const int contentBottom = _layOutCardContent(measure, task);
+    const QRect card(kCardMargin, kCardGap / 2, row.width() - 2 * kCardMargin,
+                     contentBottom + kCardPadding - kCardGap / 2);
+    row.box(card, ui::color::kSurface, kCardRadius);
+    _layOutCardContent(row, task);
+    row.setHeight(card.bottom() + 1 + kCardGap / 2);
+    row.setGestures({.onTap = [this, task] { _openDetail(task); }});
+}
+
+int TaskCenterPage::_layOutCardContent(ui::RowLayout& row, const EnterpriseTask& task) {
     const bool controls = _isCreator(task) || _options.canManage;
-    const bool done = task.status == TaskStatus::done;
+    const int left = kCardMargin + kCardPadding;
+    const int width = row.width() - 2 * left;
+    const int right = left + width;
+    int top = kCardGap / 2 + kCardPadding;
+
     ui::TextStyle titleStyle = ui::type::kRowTitle.bold();
-    titleStyle.struck = done;
-    ui::Items header{ui::surface(ui::sized({.width = kPriorityBar, .height = 20}, new QWidget),
-                                 {.fill = priorityColor(task.priority)}),
-                     ui::expanded(ui::label(task.title, titleStyle, {.lines = 1})),
-                     ui::tag(statusText(task.status), statusTone(task.status))};
+    titleStyle.struck = task.status == TaskStatus::done;
+    const int headerHeight = titleStyle.lineHeight();
+    int headerRight = right;
     if (controls) {
-        header.push_back(ui::menuButton("three-dots"_icon, u"更多"_s, [this, task] {
-            return ui::MenuItems{{.text = u"删除任务"_s,
-                                  .icon = "trash3"_icon,
-                                  .onChosen = [this, task] { _delete(task); },
-                                  .danger = true}};
-        }));
+        const QRect more(right - kMenuButton + 6, top + (headerHeight - kMenuButton) / 2, kMenuButton, kMenuButton);
+        row.iconButton(more, "three-dots"_icon, u"更多"_s, [this, task] { _openCardMenu(task); });
+        headerRight = more.left() - 4;
     }
-    ui::Items lines{ui::row(header, {.gap = 8})};
+    const QRect status = row.tag({left, top, headerRight - left, headerHeight}, statusText(task.status),
+                                 statusTone(task.status), Qt::AlignRight);
+    row.box({left, top + (headerHeight - kPriorityBarHeight) / 2, kPriorityBar, kPriorityBarHeight},
+            priorityColor(task.priority), kPriorityBar / 2);
+    const int titleLeft = left + kPriorityBar + 8;
+    row.text({titleLeft, top, status.left() - 8 - titleLeft, headerHeight}, task.title, titleStyle);
+    top += headerHeight + kLineGap;
+
     if (!task.description.isEmpty()) {
-        lines.push_back(ui::label(task.description, ui::type::kSecondary, {.lines = 3}));
+        top = row.paragraph({left, top}, width, task.description, ui::type::kSecondary, 3).bottom() + 1 + kLineGap;
     }
-    lines.push_back(ui::progressBar(double(task.progress) / 100));
-    lines.push_back(ui::row({ui::caption(u"进度 "_s + QString::number(task.progress) + u'%'), ui::spacer(),
-                             ui::caption(u"负责人 "_s + taskAssigneeName(task))}));
+
+    row.box({left, top, width, kProgressHeight}, ui::color::kDivider, kProgressHeight / 2);
+    if (const int filled = int(width * std::clamp<qint64>(task.progress, 0, 100) / 100); filled > 0) {
+        row.box({left, top, filled, kProgressHeight}, ui::color::kAccent, kProgressHeight / 2);
+    }
+    top += kProgressHeight + kLineGap;
+
+    const int captionHeight = ui::type::kCaption.lineHeight();
+    const QRect progress = row.text({left, top, width / 2, captionHeight},
+                                    u"进度 "_s + QString::number(task.progress) + u'%', ui::type::kCaption);
+    row.text({progress.right() + 9, top, right - progress.right() - 9, captionHeight},
+             u"负责人 "_s + taskAssigneeName(task), ui::type::kCaption, Qt::AlignRight);
+    top += captionHeight + kLineGap;
+
     if (task.dueAt) {
-        const bool overdue = *task.dueAt < toLocalDateTime(Clock::current().now()) && !done;
-        lines.push_back(ui::label(u"截止 "_s + collaborationDisplayTime(*task.dueAt),
-                                  overdue ? ui::type::kCaption.in(ui::color::kWarning) : ui::type::kCaption));
+        const ui::TextStyle style = _isOverdue(task) ? ui::type::kCaption.in(ui::color::kWarning) : ui::type::kCaption;
+        row.text({left, top, width, captionHeight}, u"截止 "_s + collaborationDisplayTime(*task.dueAt), style);
+        top += captionHeight + kLineGap;
     }
     if (task.linkedScheduleId) {
-        lines.push_back(ui::caption(u"已关联日程 #"_s + QString::number(*task.linkedScheduleId)));
+        row.text({left, top, width, captionHeight}, u"已关联日程 #"_s + QString::number(*task.linkedScheduleId),
+                 ui::type::kCaption);
+        top += captionHeight + kLineGap;
     }
-    ui::Items chips{ui::tag(task.myAcknowledgedAt ? u"我已收到"_s : u"等待我确认"_s,
-                            task.myAcknowledgedAt ? ui::Tone::Accent : ui::Tone::Amber)};
+
+    std::vector<std::pair<QString, ui::Tone>> chips{{task.myAcknowledgedAt ? u"我已收到"_s : u"等待我确认"_s,
+                                                     task.myAcknowledgedAt ? ui::Tone::Accent : ui::Tone::Amber}};
     if (task.myReportedAt) {
-        chips.push_back(ui::tag(u"我的汇报 "_s + QString::number(task.myProgress) + u'%', ui::Tone::Info));
+        chips.emplace_back(u"我的汇报 "_s + QString::number(task.myProgress) + u'%', ui::Tone::Info);
     }
-    chips.push_back(ui::tag(task.audienceType == TaskAudience::everyone ? u"全平台用户快照"_s : u"部分用户"_s));
+    chips.emplace_back(task.audienceType == TaskAudience::everyone ? u"全平台用户快照"_s : u"部分用户"_s,
+                       ui::Tone::Neutral);
     if (controls) {
-        chips.push_back(ui::tag(u"已收到 "_s + QString::number(task.acknowledgedCount) + u'/' +
-                                    QString::number(task.audienceCount) + u" · 已汇报 "_s +
-                                    QString::number(task.reportCount),
-                                ui::Tone::Neutral));
+        chips.emplace_back(u"已收到 "_s + QString::number(task.acknowledgedCount) + u'/' +
+                               QString::number(task.audienceCount) + u" · 已汇报 "_s +
+                               QString::number(task.reportCount),
+                           ui::Tone::Neutral);
     }
-    lines.push_back(ui::flow(chips, {.gap = 6}));
-    return ui::card(ui::column(lines, {.gap = 8}), {.name = task.title, .onTap = [this, task] { _openDetail(task); }});
+    // The chips wrap like words.
+    int x = left;
+    int chipsBottom = top;
+    for (const auto& [text, tone] : chips) {
+        const QSize size = ui::tagSize(text);
+        if (x > left && x + size.width() > right) {
+            x = left;
+            top = chipsBottom + kChipGap;
+        }
+        const QRect taken = row.tag({x, top, right - x, size.height()}, text, tone);
+        x = taken.right() + 1 + kChipGap;
+        chipsBottom = taken.bottom() + 1;
+    }
+
+    return chipsBottom;
+}
+
+void TaskCenterPage::_openCardMenu(const EnterpriseTask& task) {
+    ui::showMenu(
+        this, QCursor::pos(),
+        {{.text = u"删除任务"_s, .icon = "trash3"_icon, .onChosen = [this, task] { _delete(task); }, .danger = true}});
 }
 
 bool TaskCenterPage::_isCreator(const EnterpriseTask& task) const {

@@ -29,7 +29,12 @@ private:
     };
 
     [[nodiscard]] QWidget* _body();
-    [[nodiscard]] QWidget* _card(const EnterpriseTask& task);
+    [[nodiscard]] ui::ListRows _rows();
+    void _layOutCard(ui::RowLayout& row, const EnterpriseTask& task);
+    /// Answers where the content ends.
+    int _layOutCardContent(ui::RowLayout& row, const EnterpriseTask& task);
+    void _openCardMenu(const EnterpriseTask& task);
+    [[nodiscard]] bool _isOverdue(const EnterpriseTask& task) const;
     [[nodiscard]] bool _isCreator(const EnterpriseTask& task) const;
     [[nodiscard]] bool _hasFilter() const;
 

@@ -14,6 +14,7 @@ namespace {
 
 constexpr int kCommentLength = 2000;
 constexpr int kReportLength = 1000;
+constexpr int kFeedbackRow = 60;
 
 QString uidOf(const ChatController& controller) {
     return controller.session() ? controller.session()->userId : QString();
@@ -92,11 +93,17 @@ TaskDetailPage::TaskDetailPage(CollaborationRepository repository, ChatControlle
     items.push_back(_comments());
     items.push_back(_comment);
     if (model.canControl()) {
-        items.push_back(_feedback());
+        items.push_back(_feedbackHeader());
     }
     setBackground(ui::color::kCanvas);
-    setBody(ui::scroll(ui::widthCap(ui::column(items, {.gap = 12, .padding = 16})),
-                       {.onRefresh = [this] { return _load(); }}));
+    // The member feedback of a task for all users has a row per member of the platform, so it is painted.
+    setBody(ui::paintedList({.name = u"任务详情"_s,
+                             .rows = [this] { return _feedbackRows(); },
+                             .rowHeight = kFeedbackRow,
+                             .header = ui::column(items, {.gap = 12, .padding = {16, 16, 16, 4}}),
+                             .footer = ui::sized({.height = 16}, new QWidget),
+                             .maxWidth = ui::kFormWidth,
+                             .scroll = {.onRefresh = [this] { return _load(); }}}));
     _load();
 }
 
@@ -127,7 +134,7 @@ QWidget* TaskDetailPage::_ownCard() {
 
 QWidget* TaskDetailPage::_emptyLine(const QString& text, std::function<bool(const Lists&)> isEmpty) {
     return ui::shownWhile([this, isEmpty] { return !_lists.loading() && isEmpty(_lists.items()); },
-                          ui::label(text, ui::type::kSecondary));
+                          ui::padded({4, 4}, ui::label(text, ui::type::kSecondary)));
 }
 
 QWidget* TaskDetailPage::_children() {
@@ -204,22 +211,27 @@ QWidget* TaskDetailPage::_comments() {
         {.gap = 4});
 }
 
-QWidget* TaskDetailPage::_feedback() {
-    QWidget* rows = ui::rebuiltOn(
-        [this] { return _lists.revision(); },
-        [this] {
-            ui::Items tiles;
-            for (const EnterpriseTaskMemberFeedback& member : _lists.items().feedback) {
-                tiles.push_back(ui::tile({.icon = member.acknowledgedAt ? "check2-circle"_icon : "hourglass-split"_icon,
-                                          .title = member.nick,
-                                          .subtitle = TaskDetailModel::feedbackLine(member)}));
-            }
-            return ui::column(tiles, {.gap = 0});
-        });
+QWidget* TaskDetailPage::_feedbackHeader() {
     return ui::column({ui::sectionHeader(u"全员反馈"_s),
-                       _emptyLine(u"暂无成员反馈"_s, [](const Lists& lists) { return lists.feedback.isEmpty(); }),
-                       rows},
+                       _emptyLine(u"暂无成员反馈"_s, [](const Lists& lists) { return lists.feedback.isEmpty(); })},
                       {.gap = 4});
+}
+
+ui::ListRows TaskDetailPage::_feedbackRows() {
+    ui::ListRows rows;
+    const QList<EnterpriseTaskMemberFeedback>& feedback = _lists.items().feedback;
+    rows.reserve(feedback.size());
+    for (qsizetype index = 0; index < feedback.size(); ++index) {
+        rows.push_back({.key = QString::number(index),
+                        .layout =
+                            [member = feedback[index]](ui::RowLayout& row) {
+                                row.tile({.icon = member.acknowledgedAt ? "check2-circle"_icon : "hourglass-split"_icon,
+                                          .title = member.nick,
+                                          .subtitle = TaskDetailModel::feedbackLine(member)});
+                            },
+                        .stamp = ui::Stamp(_lists.revision())});
+    }
+    return rows;
 }
 
 Task<> TaskDetailPage::_load() {

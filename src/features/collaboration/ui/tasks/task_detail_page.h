@@ -43,7 +43,8 @@ private:
     [[nodiscard]] QWidget* _children();
     [[nodiscard]] QWidget* _attachments();
     [[nodiscard]] QWidget* _comments();
-    [[nodiscard]] QWidget* _feedback();
+    [[nodiscard]] QWidget* _feedbackHeader();
+    [[nodiscard]] ui::ListRows _feedbackRows();
     [[nodiscard]] QWidget* _emptyLine(const QString& text, std::function<bool(const Lists&)> isEmpty);
 
     Task<> _load();

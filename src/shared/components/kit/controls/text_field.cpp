@@ -109,6 +109,13 @@ QWidget* TextField::_createBox(QWidget* editor) {
         const int inset = std::max(0, above + (kFieldLineHeight - _options.iconSize) / 2);
         prefix = padded({0, inset, 4, 0}, icon(_options.icon, _options.iconSize, color::kSecondaryText));
     }
+    QWidget* lead = nullptr;
+    if (!_options.prefix.isEmpty()) {
+        // As tall as the editor's line, so that both texts share one middle.
+        lead = padded({0, above - own}, sized({.height = kFieldLineHeight + 2 * own},
+                                              label(_options.prefix, type::kBody.in(color::kSecondaryText),
+                                                    {.alignment = Qt::AlignLeft | Qt::AlignVCenter})));
+    }
     QWidget* clearButton = nullptr;
     if (_options.clearable) {
         const auto clearText = [this] {
@@ -122,9 +129,9 @@ QWidget* TextField::_createBox(QWidget* editor) {
     }
     const bool hasTrailing = clearButton || _options.suffix;
     auto* box = new FieldBox(editor, _options.dense);
-    wrap(box, row({aligned(Align::Start, prefix), padded({0, above - own}, editor), clearButton, _options.suffix},
+    wrap(box, row({aligned(Align::Start, prefix), lead, padded({0, above - own}, editor), clearButton, _options.suffix},
                   {.gap = _options.dense ? 2 : 4,
-                   .padding = {prefix ? side : side - own, 0, hasTrailing ? side / 2 : side, 0}}));
+                   .padding = {prefix || lead ? side : side - own, 0, hasTrailing ? side / 2 : side, 0}}));
     onSync(box, [this, box] { box->setInvalid(!_options.error().isEmpty()); });
     return box;
 }

@@ -38,6 +38,8 @@ struct TextFieldOptions {
     Text helper;
     /// Replaces the helper and turns the outline red.
     Text error;
+    /// Stands in the box before the text and is no part of it, as the "¥ " of an amount.
+    QString prefix;
     QWidget* suffix = nullptr;
     /// For the user's edits; `setText` does not call it.
     std::function<void(QString)> onChanged;

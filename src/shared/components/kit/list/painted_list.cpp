@@ -258,10 +258,16 @@ std::pair<int, int> PaintedList::_visibleRange() const {
 void PaintedList::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
     const auto [first, last] = _visibleRange();
+    bool animated = false;
     for (int index = first; index < last; ++index) {
         if (_store->at(index).layout && event->region().intersects(_rectOf(index))) {
             _paintRow(painter, index);
+            animated = animated || _store->at(index).layout->isAnimated();
         }
+    }
+    // A row may begin to move after it was placed, as a picture does that is fetched again.
+    if (animated && !_animation.isActive()) {
+        _animation.start(Ticker::kFrameMilliseconds, this);
     }
 }
 
@@ -290,11 +296,16 @@ void PaintedList::_paintRow(QPainter& painter, int index) {
 }
 
 void PaintedList::timerEvent(QTimerEvent*) {
+    bool animated = false;
     const auto [first, last] = _visibleRange();
     for (int index = first; index < last; ++index) {
         if (const RowLayout* layout = _store->at(index).layout.get(); layout && layout->isAnimated()) {
             update(_rectOf(index));
+            animated = true;
         }
+    }
+    if (!animated) {
+        _animation.stop();
     }
 }
 

@@ -54,6 +54,9 @@ public:
     void activate(const QString& key, int region = -1);
     void openMenu(const QString& key, int region = -1);
 
+    /// Whether a row in view moves, so that the list repaints it frame after frame.
+    [[nodiscard]] bool isTicking() const { return _animation.isActive(); }
+
     [[nodiscard]] std::vector<PaintedItem> paintedItems() const override;
     [[nodiscard]] QSize sizeHint() const override;
 

@@ -6,6 +6,8 @@
 #include <QPainter>
 #include <QStyle>
 
+#include <algorithm>
+
 namespace quorvia::ui {
 namespace {
 
@@ -90,6 +92,14 @@ void RowLayout::checkBox(const QRect& box, const QString& name, bool checked, bo
     if (!name.isEmpty()) {
         _items.push_back({.name = name, .rect = taken, .enabled = enabled, .checked = checked});
     }
+}
+
+void RowLayout::animateWhile(std::function<bool()> running) {
+    _animatedWhile.push_back(std::move(running));
+}
+
+bool RowLayout::isAnimated() const {
+    return _animated || std::ranges::any_of(_animatedWhile, [](const auto& running) { return running(); });
 }
 
 void RowLayout::spinner(const QRect& box) {

@@ -75,6 +75,9 @@ public:
     void iconButton(const QRect& box, Icon icon, const QString& toolTip, Action onPress);
     void checkBox(const QRect& box, const QString& name, bool checked, bool enabled = true);
     void spinner(const QRect& box);
+    /// Has the list repaint the row frame after frame for as long as `running` answers true, as a picture that is
+    /// on its way does. The list's one ticker stops when no row in view needs it.
+    void animateWhile(std::function<bool()> running);
     /// Anything else. The name, if any, is what the picture can be found by.
     void paint(const QRect& box, Painter painter, const QString& name = {});
     /// A later region lies above an earlier one. Gestures that it lacks fall to the row.
@@ -92,7 +95,7 @@ public:
     /// The index of the topmost region at the point, or -1.
     [[nodiscard]] int regionAt(QPoint point) const;
     [[nodiscard]] const std::vector<PaintedItem>& items() const { return _items; }
-    [[nodiscard]] bool isAnimated() const { return _animated; }
+    [[nodiscard]] bool isAnimated() const;
 
 private:
     void _addTileTexts(const RowTile& tile, const QRect& room);
@@ -107,6 +110,7 @@ private:
     std::vector<PaintedItem> _items;
     bool _highlights = false;
     bool _animated = false;
+    std::vector<std::function<bool()>> _animatedWhile;
 };
 
 } // namespace quorvia::ui

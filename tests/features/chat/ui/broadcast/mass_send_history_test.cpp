@@ -95,6 +95,7 @@ TEST_F(BroadcastHistoryScreens, ShowsAFailureInPlaceOfTheListAndRecoversOnRefres
     openComposer();
     ui.click("群发记录");
     EXPECT_TRUE(ui.sees("加载失败\n记录服务维护中"));
+    ui.shoot("broadcast/history_failed");
     ui.click("刷新");
     EXPECT_TRUE(ui.sees("通知 3"));
     EXPECT_TRUE(ui.sees("没有更多记录了"));

@@ -78,6 +78,22 @@ TEST_F(BroadcastScreens, BroadcastsATextAPictureAndAVoiceClipToTwoHundredFiftyTa
     EXPECT_FALSE(QFile::exists(clip)) << "the clip is deleted once it is sent";
 }
 
+TEST_F(BroadcastScreens, SendsTheTargetsInTheOrderTheyWereTicked) {
+    openComposer();
+    ui.click("产品组");
+    ui.click("王思琪");
+    ui.click("陈远");
+    ui.fill("输入要群发的文字", "明早九点例会");
+    ui.click("群发 (3)");
+    EXPECT_TRUE(ui.sees(containing("将向 2 位好友、1 个群聊发送：")));
+    ui.click("确认发送");
+    ui.click("关闭");
+    await(*closed);
+    ASSERT_EQ(batches().size(), 1);
+    EXPECT_EQ(batches().first()["uids"], QString::number(wang) + "," + QString::number(chen));
+    EXPECT_EQ(batches().first()["groupids"], QString::number(team.id));
+}
+
 TEST_F(BroadcastScreens, RefusesTheThousandAndFirstTargetAndKeepsTheSelection) {
     chat.addFriends(me, 1000);
     openComposer();

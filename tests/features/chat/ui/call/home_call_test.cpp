@@ -47,6 +47,22 @@ TEST_F(HomeCallScreens, ACallCoversEveryTabOnceAndLetsTheRailThroughWhileSmall) 
     EXPECT_TRUE(ui().sees("取消"));
     await(callee->rejectCall());
     EXPECT_TRUE(ui().sees("对方暂时不方便接听"));
+    clock.advance(2s);
+    EXPECT_TRUE(ui().seesNo("对方暂时不方便接听"));
+
+    // A call comes over a page pushed over the home, too.
+    ui().click("沟通");
+    ui().click("陈远");
+    ui().click("聊天设置");
+    ui().waitFor("修改备注名");
+    callee.open(toUser(me));
+    await(callee->startCall(KivCallType::audio));
+    EXPECT_TRUE(ui().sees("语音来电"));
+    EXPECT_EQ(ui().count("拒接"), 1);
+    ui().click("拒接");
+    EXPECT_TRUE(ui().sees("已拒接"));
+    clock.advance(2s);
+    EXPECT_TRUE(ui().sees("修改备注名"));
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "features/chat/data/controller/chat_controller.h"
 #include "features/chat/domain/json_readers.h"
 #include "group_fixture.h"
+#include "support/services/recorded_log.h"
 
 namespace quorvia::testing {
 namespace {
@@ -182,6 +183,44 @@ TEST_F(GroupManagementScreens, SetsBothFrequenciesAndSkipsTheCurrentOne) {
     ui.click("每 1 分钟最多 1 条");
     EXPECT_TRUE(ui.sees("频率设置无效"));
     EXPECT_TRUE(ui.has("每 5 秒最多 1 条"));
+}
+
+TEST_F(GroupManagementScreens, AChangeSentAsTheScreenClosesIsLoggedAndReachesTheOpenChat) {
+    const RecordedLog log;
+    app.open(standin::toGroup(team.id));
+    const auto finished = [&](const QString& action) {
+        QList<Json> ends;
+        for (const Json& event : log.events(action)) {
+            if (event["details"]["phase"].text() == "finish") {
+                ends.append(event);
+            }
+        }
+        return ends;
+    };
+
+    standin::Script& slowSwitch = server.script("/chat/modifyApply.tio_x").holdRequest();
+    ui.click("成员可邀请");
+    waitUntil([&] { return slowSwitch.waiting() == 1; });
+    ASSERT_EQ(log.events("group.setting.apply").size(), 1);
+    EXPECT_EQ(intValue(log.events("group.setting.apply").front()["details"]["stateBefore"]["applyFlag"]), 1);
+    ui.back();
+    slowSwitch.release();
+    waitUntil([&] { return !finished("group.setting.apply").isEmpty(); });
+    const Json end = finished("group.setting.apply").front();
+    EXPECT_EQ(end["result"].text(), "success");
+    EXPECT_EQ(end["targetId"].text(), QString::number(team.id));
+    EXPECT_EQ(intValue(end["details"]["stateAfter"]["applyFlag"]), 2);
+
+    ui.click("群管理");
+    ui.waitFor("群权限");
+    standin::Script& slowFrequency = server.script("/group/updateMsgFrequency.tio_x").holdRequest();
+    ui.click("群发言频率");
+    ui.click("每 5 秒最多 1 条");
+    waitUntil([&] { return slowFrequency.waiting() == 1; });
+    ui.back();
+    ui.settle();
+    slowFrequency.release();
+    waitUntil([&] { return intValue(app->activeChat()->raw()["msgfrequency"]) == 5000; });
 }
 
 } // namespace

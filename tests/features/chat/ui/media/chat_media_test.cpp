@@ -129,6 +129,20 @@ TEST_F(MediaScreens, ACallRecordCallsAgain) {
     await(app->endCurrentCall());
 }
 
+TEST_F(MediaScreens, ACallRecordInAGroupIsRefusedByTheController) {
+    FakeHost host;
+    HostConnection connection{host};
+    const Id group = chat.addGroup(peer, {me}).id;
+    chat.messenger.post(peer, toGroup(group),
+                        standin::chat::callRecord(standin::chat::CallType::Audio, standin::chat::Hangup::Normal, 5));
+    app.start();
+    app->openChat(app.chatWith(toGroup(group)));
+    ui.show(new ChatPage(*app.controller));
+    ui.click("再次呼叫");
+    EXPECT_TRUE(ui.sees("群聊暂不支持直接拨打语音/视频"));
+    EXPECT_EQ(app->callState().mode, KivCallMode::idle);
+}
+
 TEST_F(MediaScreens, PagesZoomsLoadsOlderImagesAndLocatesOne) {
     const Id oldest = chat.sendFile(peer, toUser(me), Image, "早期.png", picture(Qt::darkCyan));
     chat.sayMany(peer, toUser(me), 120);
@@ -142,21 +156,35 @@ TEST_F(MediaScreens, PagesZoomsLoadsOlderImagesAndLocatesOne) {
     EXPECT_TRUE(ui.sees("1 / 2"));
     ui.press(Qt::Key_Right);
     EXPECT_TRUE(ui.sees("2 / 2"));
+    clock.advance(220ms);
+    const auto shown = [this]() -> const ZoomableImage* {
+        for (QWidget* widget : ui.window().findChildren<QWidget*>()) {
+            const auto* image = dynamic_cast<const ZoomableImage*>(widget);
+            if (image && image->isVisible()) {
+                return image;
+            }
+        }
+        return nullptr;
+    };
     ui.click("缩略图 1");
+    EXPECT_TRUE(ui.sees("1 / 2"));
+    ASSERT_TRUE(shown() && shown()->isSliding());
+    clock.advance(60ms);
+    ui.shoot("chat/image_gallery_turning");
+    clock.advance(160ms);
+    waitUntil([&] { return !shown()->isSliding(); });
+    ui.drag("图片", {-200, 0});
+    EXPECT_TRUE(ui.sees("2 / 2"));
+    ui.drag("图片", {200, 10});
     EXPECT_TRUE(ui.sees("1 / 2"));
     ui.click("下一张");
     EXPECT_TRUE(ui.sees("2 / 2"));
+    clock.advance(220ms);
     ui.wheel("图片", -3);
-    const auto zoomed = [this] {
-        for (QWidget* widget : ui.window().findChildren<QWidget*>()) {
-            const auto* image = dynamic_cast<const ZoomableImage*>(widget);
-            if (image && image->isVisible() && image->scale() > 1) {
-                return true;
-            }
-        }
-        return false;
-    };
-    EXPECT_TRUE(zoomed());
+    EXPECT_GT(shown()->scale(), 1);
+    // An enlarged image moves under the drag and stays on its page.
+    ui.drag("图片", {200, 0});
+    EXPECT_TRUE(ui.sees("2 / 2"));
     ui.shoot("chat/image_gallery");
     const QString saved = testPath("定稿副本.png");
     ui.files().willChoose({saved});
@@ -297,6 +325,32 @@ TEST_F(MediaScreens, OpensAPictureFileInPlaceAndPlaysAVoiceNote) {
     ui.click("播放语音");
     waitUntil([&] { return !shell.opened.isEmpty(); });
     EXPECT_TRUE(shell.opened.first().endsWith(".m4a"));
+}
+
+TEST_F(MediaScreens, APeersProgramIsNeverLaunchedThoughOtherFilesOpen) {
+    FakeShell shell;
+    chat.sendFile(peer, toUser(me), standin::ContentType::File, "年终报告.pdf", "%PDF-1.4");
+    chat.sendFile(peer, toUser(me), standin::ContentType::File, "安装助手.EXE.", "MZ");
+    chat.sendFile(peer, toUser(me), standin::ContentType::File, "快捷方式.lnk", "L");
+    startAndOpen();
+    for (const QString name : {"安装助手.EXE.", "快捷方式.lnk"}) {
+        ui.click(name);
+        EXPECT_TRUE(ui.seesMessage("文件打开失败，请确认设备已安装支持此格式的应用")) << name.toStdString();
+    }
+    ui.click("年终报告.pdf");
+    waitUntil([&] { return !shell.opened.isEmpty(); });
+    ASSERT_EQ(shell.opened.size(), 1);
+    EXPECT_TRUE(shell.opened.first().endsWith(".pdf"));
+}
+
+TEST_F(MediaScreens, AFriendsCardOpensTheirChatOnAFreshProfile) {
+    const Id friendId = chat.addFriend(me, "苏晴");
+    chat.sendCard(peer, toUser(me), toUser(friendId));
+    startAndOpen();
+    ASSERT_TRUE(app->contacts().isEmpty());
+    ui.click("苏晴");
+    waitUntil([&] { return app->activeChat() && app->activeChat()->name() == "苏晴"; });
+    EXPECT_FALSE(ui.has("发送好友申请"));
 }
 
 QString failureOf(const Task<QString>& task) {

@@ -118,5 +118,26 @@ TEST_F(GroupEntryScreens, FindsAGroupByNumberAppliesAndOpensItOnceAMember) {
     EXPECT_EQ(app->activeChat().value().name(), "读书会");
 }
 
+TEST_F(GroupEntryScreens, AnOvertakenSearchNeverOverwritesTheNewerAnswer) {
+    const standin::Id zhao = chat.addUser("赵敏");
+    const standin::chat::Group& club = chat.addGroup(zhao, {}, "读书会");
+    const standin::chat::Group& runners = chat.addGroup(zhao, {}, "跑步群");
+    start();
+    ui.push(new GroupSearchPage(*app.controller, countOpened), "group_search");
+    standin::Script& slow = server.script(kFind).hold();
+    ui.fill("输入8位群号", club.number);
+    ui.press(Qt::Key_Return);
+    waitUntil([&] { return slow.waiting() == 1; });
+    ui.fill("输入8位群号", runners.number);
+    ui.press(Qt::Key_Return);
+    EXPECT_TRUE(ui.sees("跑步群"));
+    EXPECT_TRUE(ui.isEnabled("申请加入")) << "the newest answer ends the wait";
+
+    slow.release();
+    settle();
+    EXPECT_FALSE(ui.has("读书会"));
+    EXPECT_TRUE(ui.has("群号 " + runners.number + " · 1人"));
+}
+
 } // namespace
 } // namespace quorvia::testing

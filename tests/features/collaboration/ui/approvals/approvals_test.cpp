@@ -108,6 +108,7 @@ TEST_F(ApprovalScreens, AnApplicationGoesThroughTwoReviewers) {
     ui.click("发起申请");
     ui.click("报销申请");
     ASSERT_TRUE(ui.sees("报销申请说明"));
+    EXPECT_TRUE(ui.has("¥ "));
     ui.fill("报销金额", "0.004");
     ui.fill("报销申请说明", "客户拜访打车费");
     ui.click("审批人（按顺序）");
@@ -230,6 +231,112 @@ TEST_F(ApprovalScreens, AFailedLoadShowsOnlyOverAnEmptyList) {
     ui.click("重新加载");
     ui.click("重新加载");
     EXPECT_TRUE(ui.sees("合同盖章"));
+}
+
+TEST_F(ApprovalScreens, ALeaveAsksForAPeriodBeforeItsReviewers) {
+    openCentre(app);
+    ASSERT_TRUE(ui.sees("暂无审批申请"));
+    ui.click("发起申请");
+    ui.click("请假申请");
+    ASSERT_TRUE(ui.sees("请假申请说明"));
+    EXPECT_FALSE(ui.has("报销金额"));
+    EXPECT_TRUE(ui.has("6月17日 11:30"));
+    EXPECT_TRUE(ui.has("6月17日 19:30"));
+    const auto pick = [this](const QString& tile, const QString& day, const QString& hour) {
+        ui.click(tile);
+        ui.click(day);
+        ui.click("确定");
+        ui.click(hour);
+        ui.click("00分");
+        ui.click("确定");
+    };
+    pick("开始时间", "2026年6月17日", "20时");
+    EXPECT_TRUE(ui.has("6月18日 04:00")) << "a start past the end moves the end to eight hours later";
+    pick("结束时间", "2026年6月17日", "20时");
+    ui.fill("请假申请说明", "家中有事");
+    ui.click("提交");
+    EXPECT_TRUE(ui.seesMessage("结束时间必须晚于开始时间"));
+    pick("结束时间", "2026年6月18日", "09时");
+    ui.click("提交");
+    EXPECT_TRUE(ui.seesMessage("请至少选择一名审批人"));
+
+    ui.click("审批人（按顺序）");
+    ui.click("安然");
+    ui.click("确定");
+    ui.click("抄送人员（可选）");
+    ui.click("安然");
+    ui.click("自己");
+    ui.click("博文");
+    ui.click("确定");
+    EXPECT_TRUE(ui.sees("博文"));
+    ui.click("提交");
+    ASSERT_TRUE(ui.sees("家中有事"));
+    EXPECT_TRUE(ui.has("6月17日 20:00 至 6月18日 09:00"));
+
+    QList<standin::Request> created;
+    for (const auto& request : server.requests()) {
+        if (request.isFor(collaborationPath("approvalCreate"))) {
+            created.append(request);
+        }
+    }
+    ASSERT_EQ(created.size(), 1);
+    EXPECT_EQ(created[0].form["startAt"], "2026-06-17 20:00:00");
+    EXPECT_EQ(created[0].form["endAt"], "2026-06-18 09:00:00");
+    EXPECT_FALSE(created[0].form.contains("amount"));
+    EXPECT_EQ(created[0].form["reviewerUids"], uid(ann));
+    EXPECT_EQ(created[0].form["ccUids"], uid(bo)) << "neither the reviewer nor the unticked applicant";
+}
+
+TEST_F(ApprovalScreens, TheKeywordStaysUntilItIsSearchedAgainOrCleared) {
+    file(me, ApprovalType::leave, "调休半天", {uid(ann)});
+    file(me, ApprovalType::purchase, "采购显示器", {uid(ann)});
+    openCentre(app);
+    ASSERT_TRUE(ui.sees("采购显示器"));
+    const auto keywords = [this] {
+        QStringList sent;
+        for (const auto& request : server.requests()) {
+            if (request.isFor(collaborationPath("approvalList"))) {
+                sent.append(request.query.find("keyword").value_or("-"));
+            }
+        }
+        return sent;
+    };
+    ui.click("搜索审批");
+    ui.fill("申请人或申请说明", "调休");
+    ui.click("搜索");
+    EXPECT_TRUE(ui.seesNo("采购显示器"));
+    ui.click("待我审批");
+    ui.click("我发起的");
+    EXPECT_TRUE(ui.sees("调休半天"));
+    EXPECT_FALSE(ui.has("采购显示器"));
+
+    ui.click("搜索审批");
+    EXPECT_EQ(ui.textOf("申请人或申请说明"), "调休");
+    ui.back();
+    ui.settle();
+    EXPECT_THAT(keywords(), ::testing::ElementsAre("-", "调休", "调休", "调休")) << "dismissing loads nothing";
+
+    ui.click("搜索审批");
+    ui.click("清空");
+    EXPECT_TRUE(ui.sees("采购显示器"));
+    EXPECT_EQ(keywords().last(), "-");
+}
+
+TEST_F(ApprovalScreens, OneReviewRunsAtATime) {
+    file(me, ApprovalType::leave, "调休半天", {uid(ann)});
+    ChatDevice reviewer{server, clock, ann};
+    openCentre(reviewer);
+    ui.click("待我审批");
+    ASSERT_TRUE(ui.sees("调休半天"));
+    standin::Script& slow = server.script(collaborationPath("approvalReview")).holdRequest();
+    ui.click("通过");
+    ui.click("确定");
+    waitUntil([&] { return slow.waiting() == 1; });
+    EXPECT_FALSE(ui.isEnabled("通过"));
+    EXPECT_FALSE(ui.isEnabled("拒绝"));
+    slow.release();
+    EXPECT_TRUE(ui.sees("暂无待审批申请"));
+    EXPECT_EQ(changes, 1);
 }
 
 } // namespace

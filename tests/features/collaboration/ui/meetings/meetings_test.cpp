@@ -151,5 +151,52 @@ TEST_F(MeetingCentreScreens, AMemberSeesAFailedLoadAndTheLatestListOnly) {
     EXPECT_EQ(lists[1].query["listMode"], "0");
 }
 
+TEST_F(MeetingCentreScreens, TheFormKeepsItsTimesInOrderAndFailedChangesAreTold) {
+    openCentre(app, true);
+    ASSERT_TRUE(ui.sees("暂无会议安排"));
+    ui.click("创建会议");
+    ASSERT_TRUE(ui.sees("创建企业会议"));
+    const auto pick = [this](const QString& tile, const QString& day, const QString& hour) {
+        ui.click(tile);
+        ui.click(day);
+        ui.click("确定");
+        ui.click(hour);
+        ui.click("00分");
+        ui.click("确定");
+    };
+    pick("开始时间", "2026年6月18日", "15时");
+    EXPECT_TRUE(ui.has("6月18日 16:00")) << "a start past the end moves the end to an hour later";
+    pick("结束时间", "2026年6月18日", "14时");
+    EXPECT_TRUE(ui.has("6月18日 14:00")) << "an end before the start waits for the save";
+    ui.fill("会议主题", "季度经营分析会");
+    ui.click("保存");
+    EXPECT_TRUE(ui.seesMessage("结束时间必须晚于开始时间"));
+    pick("结束时间", "2026年6月18日", "17时");
+    ui.click("保存");
+    ASSERT_TRUE(ui.sees("6月18日 15:00 至 6月18日 17:00"));
+
+    server.script(collaborationPath("meetingMinutesUpdate")).reply(Reply::fail("纪要保存失败"));
+    ui.click("填写纪要");
+    ui.type("先过预算");
+    ui.click("保存");
+    EXPECT_TRUE(ui.seesMessage("纪要保存失败"));
+    EXPECT_FALSE(ui.has("会议纪要：先过预算"));
+    server.script(collaborationPath("meetingCancel")).reply(Reply::fail("会议已开始，无法取消"));
+    ui.click("取消会议");
+    EXPECT_TRUE(ui.seesMessage("会议已开始，无法取消"));
+    EXPECT_TRUE(ui.has("取消会议"));
+    EXPECT_EQ(requestsTo("meetingList").size(), 2) << "a failed change loads nothing again";
+
+    standin::Script& slow = server.script(collaborationPath("meetingCancel")).holdRequest();
+    ui.click("取消会议");
+    waitUntil([&] { return slow.waiting() == 1; });
+    EXPECT_FALSE(ui.isEnabled("取消会议")) << "one change at a time";
+    EXPECT_FALSE(ui.isEnabled("填写纪要"));
+    slow.release();
+    EXPECT_TRUE(ui.sees("已取消"));
+    EXPECT_TRUE(ui.isEnabled("填写纪要"));
+    EXPECT_EQ(requestsTo("meetingCancel").size(), 2);
+}
+
 } // namespace
 } // namespace quorvia::testing

@@ -1,5 +1,6 @@
 #include "core/storage/common_preferences.h"
 #include "features/collaboration/ui/common/module_guide.h"
+#include "features/collaboration/ui/schedules/schedule_form_page.h"
 #include "features/collaboration/ui/schedules/schedule_rules.h"
 #include "features/collaboration/ui/schedules/shared_schedule_page.h"
 #include "standin/chat/chat.h"
@@ -58,6 +59,16 @@ protected:
         ui.click(hour);
         ui.click(minute);
         ui.click("确定");
+    }
+
+    QList<standin::Request> requestsTo(const QString& endpoint) {
+        QList<standin::Request> found;
+        for (const auto& request : server.requests()) {
+            if (request.isFor(collaborationPath(endpoint))) {
+                found.append(request);
+            }
+        }
+        return found;
     }
 
     QStringList scheduleRequests() {
@@ -146,6 +157,11 @@ TEST_F(ScheduleScreens, AWeeklyScheduleIsMadeSeenAcrossMonthsEditedAndCancelled)
     ui.fill("日程标题", "项目周会（产品组）");
     ui.click("保存");
     ASSERT_TRUE(ui.sees("项目周会（产品组）"));
+    const auto updates = requestsTo("scheduleUpdate");
+    ASSERT_EQ(updates.size(), 1);
+    EXPECT_EQ(updates[0].form["recurrenceType"], "2");
+    EXPECT_EQ(updates[0].form["recurrenceUntil"], "2026-07-08 23:59:59")
+        << "a rule set from the schedule keeps its end";
 
     ui.select("更多", "生成关联任务");
     ASSERT_TRUE(ui.sees("新建任务"));
@@ -244,6 +260,102 @@ TEST_F(ScheduleScreens, OnlyTheCreatorOrAManagerChangesASchedule) {
     openSchedules(true);
     ui.select("更多", "编辑日程");
     EXPECT_TRUE(ui.sees("编辑共享日程"));
+}
+
+TEST_F(ScheduleScreens, AllDayTimesAndTheRepeatEndFollowTheirRules) {
+    openSchedules();
+    ASSERT_TRUE(ui.sees("暂无共享日程"));
+    ui.click("新建日程");
+    ASSERT_TRUE(ui.sees("新建共享日程"));
+    ui.fill("日程标题", "部门团建");
+    ui.click("开始时间");
+    pickDayAndTime("2026年6月17日", "13时", "00分");
+    EXPECT_TRUE(ui.has("6月17日 14:00")) << "a start at or past the end moves the end to an hour later";
+
+    ui.click("全天日程");
+    EXPECT_TRUE(ui.sees("2026-6-17"));
+    EXPECT_FALSE(ui.has("6月17日 13:00"));
+    ui.click("开始时间");
+    pickDay("2026年6月20日");
+    ui.click("结束时间");
+    pickDay("2026年6月21日");
+    EXPECT_TRUE(ui.has("2026-6-20"));
+    EXPECT_TRUE(ui.has("2026-6-21"));
+
+    ui.select("重复规则", "每天");
+    ui.click("重复结束日期");
+    pickDay("2026年6月30日");
+    EXPECT_TRUE(ui.sees("2026-6-30"));
+    ui.select("重复规则", "不重复");
+    ui.select("重复规则", "每周");
+    EXPECT_TRUE(ui.sees("不设结束日期")) << "choosing no repetition forgets the repeat end";
+    ui.select("重复规则", "不重复");
+    ui.click("保存");
+    ASSERT_TRUE(ui.sees("2026-6-20 全天"));
+
+    const auto created = requestsTo("scheduleCreate");
+    ASSERT_EQ(created.size(), 1);
+    EXPECT_EQ(created[0].form["startAt"], "2026-06-20 00:00:00");
+    EXPECT_EQ(created[0].form["endAt"], "2026-06-21 23:59:00");
+    EXPECT_EQ(created[0].form["allDay"], "1");
+    EXPECT_EQ(created[0].form["recurrenceType"], "0");
+    EXPECT_FALSE(created[0].form.contains("recurrenceUntil"));
+}
+
+TEST_F(ScheduleScreens, ATaskOpensTheFormLinkedToItself) {
+    const auto saved = ui.push<bool>(new ScheduleFormPage(CollaborationRepository(app.client.api), *app.controller,
+                                                          {.initialLinkedTaskId = 4242, .initialTitle = "季度复盘"}));
+    ASSERT_TRUE(ui.sees("新建共享日程"));
+    EXPECT_EQ(ui.textOf("日程标题"), "季度复盘");
+    EXPECT_EQ(ui.textOf("关联任务（可选）"), "任务 #4242");
+    ui.select("关联任务（可选）", "不关联任务");
+    ui.click("保存");
+    EXPECT_TRUE(ui.seesNo("新建共享日程"));
+    EXPECT_EQ(saved.result(), true);
+    const auto created = requestsTo("scheduleCreate");
+    ASSERT_EQ(created.size(), 1);
+    EXPECT_EQ(created[0].form["title"], "季度复盘");
+    EXPECT_FALSE(created[0].form.contains("linkedTaskId"));
+}
+
+TEST_F(ScheduleScreens, EndedAndCancelledSchedulesSaySoAndFailedChangesAreTold) {
+    const CollaborationRepository repository(app.client.api);
+    await(repository.createSchedule({.title = "供应商洽谈",
+                                     .startAt = QDateTime({2026, 6, 22}, {14, 0}),
+                                     .endAt = QDateTime({2026, 6, 22}, {15, 0})}));
+    await(repository.cancelSchedule(server.family<standin::Collaboration>().schedules.records.begin()->first));
+    await(repository.createSchedule({.title = "上周复盘",
+                                     .startAt = QDateTime({2026, 6, 10}, {9, 0}),
+                                     .endAt = QDateTime({2026, 6, 10}, {10, 0})}));
+    openSchedules();
+    ui.select("筛选", "包含历史日程");
+    ASSERT_TRUE(ui.sees("上周复盘"));
+    ASSERT_TRUE(ui.sees("供应商洽谈"));
+    EXPECT_EQ(ui.count("已结束"), 1);
+    EXPECT_EQ(ui.count("已取消"), 1);
+    EXPECT_EQ(ui.count("更多"), 1) << "a cancelled schedule offers nothing";
+
+    server.script(collaborationPath("scheduleMembers")).reply(Reply::fail("日程成员读取失败"));
+    ui.select("更多", "编辑日程");
+    EXPECT_TRUE(ui.seesMessage("日程成员读取失败"));
+    EXPECT_FALSE(ui.has("编辑共享日程"));
+
+    server.script(collaborationPath("scheduleCancel")).reply(Reply::fail("日程已被他人修改"));
+    ui.select("更多", "取消日程");
+    ui.click("确认取消");
+    EXPECT_TRUE(ui.seesMessage("日程已被他人修改"));
+    EXPECT_EQ(ui.count("已取消"), 1);
+    EXPECT_EQ(changes, 0);
+
+    standin::Script& slow = server.script(collaborationPath("scheduleCancel")).holdRequest();
+    ui.select("更多", "取消日程");
+    ui.click("确认取消");
+    waitUntil([&] { return slow.waiting() == 1; });
+    EXPECT_FALSE(ui.isEnabled("更多")) << "one cancellation at a time";
+    slow.release();
+    EXPECT_TRUE(ui.seesNo("更多"));
+    EXPECT_EQ(ui.count("已取消"), 2);
+    EXPECT_EQ(changes, 1);
 }
 
 } // namespace
