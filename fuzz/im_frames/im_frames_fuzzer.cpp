@@ -12,6 +12,7 @@
 #include <zlib.h>
 
 #include <memory>
+#include <vector>
 
 using namespace quorvia;
 using namespace quorvia::fuzzing;
@@ -79,7 +80,15 @@ private:
 
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    // The session keeps what it received from one input to the next, which the fuzzer's check after each input
+    // would report as leaked. The leak check at exit still runs. The fuzzer reads its flags after this call.
+    static std::vector<char*> arguments(*argv, *argv + *argc);
+    static char noLeakCheckPerInput[] = "-detect_leaks=0";
+    arguments.insert(arguments.begin() + 1, noLeakCheckPerInput);
+    arguments.push_back(nullptr);
+    *argc = static_cast<int>(arguments.size()) - 1;
+    *argv = arguments.data();
     startApplication("im_frames_fuzzer");
     return 0;
 }
