@@ -81,8 +81,8 @@ private:
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
-    // The session keeps what it received from one input to the next, which the fuzzer's check after each input
-    // would report as leaked. The leak check at exit still runs. The fuzzer reads its flags after this call.
+    // The session keeps what it received from one input to the next, which the fuzzer's leak check after each
+    // input takes for leaks, and scanning the heap each time slows it fourfold. It reads its flags after this call.
     static std::vector<char*> arguments(*argv, *argv + *argc);
     static char noLeakCheckPerInput[] = "-detect_leaks=0";
     arguments.insert(arguments.begin() + 1, noLeakCheckPerInput);
