@@ -179,11 +179,11 @@ void startToSignIn(benchmark::State& state) {
         }
         reportMeasured("window with one label, start to painted, median", baselineTime.median(), "ms");
         reportMeasured("client, start to painted sign-in page, median", clientTime.median(), "ms");
-        reportAtMost("start to painted sign-in page, against the window with one label",
+        reportAtMost("sign-in page painted, times the window with one label",
                      clientTime.median() / baselineTime.median(), 1.5, "times");
         reportMeasured("window with one label, resident memory, median", baselineMemory.median(), "MiB");
         reportMeasured("client at the sign-in page, resident memory, median", clientMemory.median(), "MiB");
-        reportAtMost("resident memory at the sign-in page, against the window with one label",
+        reportAtMost("memory at the sign-in page, times the window with one label",
                      clientMemory.median() / baselineMemory.median(), 1.75, "times");
     }
 }
