@@ -6,6 +6,8 @@
 #include "shared/components/kit/content/surfaces.h"
 
 #include <QKeyEvent>
+#include <QLinearGradient>
+#include <QPainter>
 #include <QScopedValueRollback>
 #include <QScrollBar>
 
@@ -22,12 +24,53 @@ constexpr int kIndicatorSize = 36;
 /// A pause this long, in milliseconds, ends one turn of the wheel.
 constexpr quint64 kWheelPause = 400;
 constexpr std::chrono::milliseconds kGlideFrame{16};
+constexpr int kFadeWidth = 24;
+
+/// Fades the ends of a sideways line that have more beyond them into the ground it stands on.
+class EdgeFade final : public QWidget {
+public:
+    EdgeFade(QWidget* parent, QColor ground) : QWidget(parent), _ground(ground) {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+
+    void setEnds(bool start, bool end) {
+        if (std::pair(start, end) != std::pair(_start, _end)) {
+            _start = start;
+            _end = end;
+            update();
+        }
+    }
+
+private:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        QColor clear = _ground;
+        clear.setAlpha(0);
+        const auto fade = [&](int left, bool towardsRight) {
+            QLinearGradient gradient(left, 0, left + kFadeWidth, 0);
+            gradient.setColorAt(towardsRight ? 0 : 1, clear);
+            gradient.setColorAt(towardsRight ? 1 : 0, _ground);
+            painter.fillRect(QRect(left, 0, kFadeWidth, height()), gradient);
+        };
+        if (_start) {
+            fade(0, false);
+        }
+        if (_end) {
+            fade(width() - kFadeWidth, true);
+        }
+    }
+
+    QColor _ground;
+    bool _start = false;
+    bool _end = false;
+};
 
 class WidgetScroller final : public Scroller {
 public:
-    WidgetScroller(Qt::Orientation orientation, QWidget* child, ScrollOptions options)
+    WidgetScroller(Qt::Orientation orientation, QWidget* child, ScrollOptions options, QColor ground = {})
         : Scroller(orientation, std::move(options)),
           _child(padded(0, child)),
+          _fade(ground.isValid() ? new EdgeFade(this, ground) : nullptr),
           _sideways(orientation == Qt::Horizontal) {
         _child->setParent(this);
         _child->lower();
@@ -45,6 +88,11 @@ private:
             const int length = std::max(width(), _child->sizeHint().width());
             setExtent(length, offset());
             _child->setGeometry(-offset(), 0, length, height());
+            if (_fade) {
+                _fade->setGeometry(rect());
+                _fade->raise();
+                _fade->setEnds(offset() > 0, offset() < maxOffset());
+            }
         } else {
             const int length = std::max(height(), _child->heightForWidth(width()));
             setExtent(length, offset());
@@ -60,6 +108,7 @@ private:
     }
 
     QWidget* _child;
+    EdgeFade* _fade;
     bool _sideways;
 };
 
@@ -281,8 +330,8 @@ Scroller* scroll(QWidget* child, ScrollOptions options) {
     return new WidgetScroller(Qt::Vertical, child, std::move(options));
 }
 
-Scroller* scrollSideways(QWidget* child) {
-    return new WidgetScroller(Qt::Horizontal, child, {});
+Scroller* scrollSideways(QWidget* child, QColor ground) {
+    return new WidgetScroller(Qt::Horizontal, child, {}, ground);
 }
 
 Scroller* form(const Items& items, ScrollOptions options) {

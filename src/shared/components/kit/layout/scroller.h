@@ -3,6 +3,7 @@
 #include "base/task.h"
 #include "shared/components/kit/binding/value.h"
 #include "shared/components/kit/layout/boxes.h"
+#include "shared/components/kit/theme/colors.h"
 
 #include <QEasingCurve>
 #include <QWidget>
@@ -86,8 +87,9 @@ private:
 
 /// Scrolls the child up and down. A child shorter than the view is given the view's height.
 Scroller* scroll(QWidget* child, ScrollOptions options = {});
-/// One line, such as chips, that the wheel moves sideways.
-Scroller* scrollSideways(QWidget* child);
+/// One line, such as chips, that the wheel moves sideways. An end that has more beyond it fades into `ground`, the
+/// colour that the line stands on, so that a cut chip reads as more to scroll to.
+Scroller* scrollSideways(QWidget* child, QColor ground = color::kSurface);
 
 /// The body of a form or a settings page: a padded, scrolling column inside the centred width cap.
 Scroller* form(const Items& items, ScrollOptions options = {});
