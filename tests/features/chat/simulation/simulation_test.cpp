@@ -118,7 +118,7 @@ private:
             return mine;
         };
         const auto pick = [&](const QList<KivMessage>& from) { return from[qsizetype(_random.below(from.size()))]; };
-        switch (_random.below(16)) {
+        switch (_random.below(17)) {
         case 0:
         case 1: {
             _abandonPending(index);
@@ -194,6 +194,12 @@ private:
                 }
             }
             break;
+        case 15: {
+            // The next request's reply is lost, after the server has done what it asked.
+            static const QStringList paths{"*", "/chat/msgOper.tio_x", "/pcmsg/editTextMsg.tio_x"};
+            server.script(paths[qsizetype(_random.below(paths.size()))]).cutReply();
+            break;
+        }
         default:
             _clock.advance(std::chrono::milliseconds(_random.below(8000)));
             break;
@@ -272,9 +278,12 @@ private:
                                   .arg(index)
                                   .arg(target.isGroup ? "group " : "user ")
                                   .arg(target.id);
+        const qsizetype faultsBefore = outcome.faults.size();
         QStringList expected;
+        QHash<QString, standin::chat::Message> held;
         for (const standin::chat::Message& message : chat.messages(client.uid, target)) {
             expected.append(QString::number(message.mid));
+            held.insert(QString::number(message.mid), message);
         }
         // Deleted and recalled messages count as delivered too.
         QSet<QString> delivered;
@@ -289,6 +298,15 @@ private:
             }
             if (message.mid()) {
                 shown.append(*message.mid());
+                const auto found = held.constFind(*message.mid());
+                if (found != held.cend() && found->recalled != message.recalled()) {
+                    outcome.faults.append(where + *message.mid() +
+                                          (found->recalled ? " is recalled" : " is not recalled") + " on the server");
+                } else if (found != held.cend() && !found->recalled &&
+                           found->type == standin::chat::ContentType::Text && found->content != message.text()) {
+                    outcome.faults.append(where + *message.mid() + " reads " + message.text() +
+                                          " where the server has " + found->content);
+                }
             } else if (messageSendFailed(message)) {
                 failed.insert(message.localId());
                 if (delivered.contains(message.localId())) {
@@ -297,6 +315,15 @@ private:
             } else if (!isSystemMessage(message)) {
                 outcome.faults.append(where + message.text() + " is neither delivered nor failed");
             }
+        }
+        if (outcome.faults.size() > faultsBefore) {
+            QStringList lines;
+            for (const KivMessage& message : client->messages()) {
+                lines.append(QString("%1 %2%3 %4")
+                                 .arg(message.mid().value_or("-"), message.localId(),
+                                      messageSendFailed(message) ? " failed" : "", message.text()));
+            }
+            outcome.faults.append(where + "the client shows\n    " + lines.join("\n    "));
         }
         if (shown != expected) {
             outcome.faults.append(where + "shows " + shown.join(',') + " where the server has " + expected.join(','));
