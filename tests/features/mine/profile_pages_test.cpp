@@ -24,7 +24,8 @@ protected:
     }
 
     [[nodiscard]] bool avatarIs(QColor color) {
-        const QColor shown = ui.window().grab().toImage().pixelColor(ui.rectOf("更换头像").center());
+        const QImage picture = ui.window().grab().toImage();
+        const QColor shown = picture.pixelColor(ui.rectOf("更换头像").center() * picture.devicePixelRatio());
         return std::abs(shown.red() - color.red()) + std::abs(shown.blue() - color.blue()) < 16;
     }
 };

@@ -73,6 +73,18 @@ TEST_F(ChatScreens, ShowsEveryKindOfRow) {
     ui.shoot("chat/rows");
 }
 
+TEST_F(ChatScreens, KeepsLongNamesInTheTitleAndAboveMessages) {
+    const Id chinese = chat.addFriend(me, u"上海市浦东新区张江高科技园区研发中心产品设计部第三小组组长欧阳慕容"_s);
+    const Id latin = chat.addFriend(me, u"Alexandria Montgomery-Fitzwilliam Worthington-Smythe"_s);
+    const Id group =
+        chat.addGroup(peer, {me, chinese, latin}, u"二〇二六年第三季度华东区域客户回访与满意度调查专项工作协调群"_s).id;
+    chat.say(chinese, toGroup(group), u"各位，客户回访表已经更新，请在周四前填好"_s);
+    chat.say(latin, toGroup(group), u"Noted, I will send the English version by Thursday"_s);
+    startAndOpen(toGroup(group));
+    EXPECT_TRUE(ui.sees(containing("English version")));
+    ui.shoot("chat/long_names");
+}
+
 TEST_F(ChatScreens, EnterSendsButNotWithAModifierOrWhileComposing) {
     startAndOpen(toUser(peer));
     EXPECT_TRUE(ui.sees("暂无消息"));

@@ -40,6 +40,7 @@ protected:
 TEST_F(TaskScreens, APublisherPublishesToChosenFriendsFiltersSharesFinishesAndDeletes) {
     openCentre({.canManage = true, .canCreateTask = true});
     EXPECT_TRUE(ui.sees("点击右下角发布第一项任务"));
+    ui.shoot("collaboration/task_centre_empty");
 
     ui.click("发布任务");
     ui.click("保存");
@@ -285,6 +286,19 @@ TEST_F(TaskScreens, AFullFirstPageIsListedToBothEnds) {
     }
     ui.click(title(1));
     EXPECT_TRUE(ui.sees("任务详情"));
+}
+
+TEST_F(TaskScreens, AFailedListSaysWhyAndLoadsAgain) {
+    await(repository.createTask(
+        {.title = u"季度客户回访"_s, .assigneeUid = QString::number(me), .audienceType = TaskAudience::everyone}));
+    standin::Script& outage =
+        server.script(collaborationPath("taskList")).reply(Reply::fail("任务服务维护中")).always();
+    openCentre({.canManage = true});
+    EXPECT_TRUE(ui.sees(containing("任务服务维护中")));
+    ui.shoot("collaboration/task_centre_failed");
+    outage.cancel();
+    ui.press(Qt::Key_F5);
+    EXPECT_TRUE(ui.sees("季度客户回访"));
 }
 
 TEST_F(TaskScreens, AnOlderListReplyDoesNotReplaceTheFilteredOne) {

@@ -76,9 +76,12 @@ void MassSendHistoryPage::sync() {
 
 QWidget* MassSendHistoryPage::_buildFooter() {
     const auto empty = [this] { return _records->isEmpty(); };
-    const auto emptyText = [this] { return _error().isEmpty() ? u"暂无群发记录"_s : u"加载失败\n"_s + _error(); };
-    QWidget* emptyBlock = ui::padded({kPadding, 180, kPadding, 180},
-                                     ui::label(emptyText, ui::type::kSecondary, {.alignment = Qt::AlignHCenter}));
+    const auto hasError = [this] { return !_error().isEmpty(); };
+    QWidget* emptyBlock =
+        ui::padded({kPadding, 120, kPadding, 120},
+                   ui::stateView({.icon = [hasError] { return hasError() ? "wifi-off"_icon : "megaphone"_icon; },
+                                  .title = [hasError] { return hasError() ? u"加载失败"_s : u"暂无群发记录"_s; },
+                                  .subtitle = _error}));
     QWidget* more = ui::row({ui::spinner(18)}, {.padding = 16, .justify = ui::Align::Center});
     QWidget* failed = ui::padded(16, ui::label(_error, ui::type::kCaption, {.alignment = Qt::AlignHCenter}));
     QWidget* end = ui::padded(16, ui::label(u"没有更多记录了"_s, ui::type::kCaption, {.alignment = Qt::AlignHCenter}));

@@ -26,17 +26,6 @@ constexpr int kTitleIndent = 64;
 constexpr ui::TextStyle kOnDark = ui::type::kBody.in(ui::color::kWhite);
 constexpr ui::TextStyle kOnDarkSecondary = ui::type::kSecondary.in(ui::color::kOnDarkSecondaryText);
 
-QWidget* callButton(ui::Value<ui::Icon> icon, ui::Text label, ui::Value<QColor> fill, ui::Action onTap) {
-    QWidget* disc = ui::sized({.width = 2 * kControlRadius, .height = 2 * kControlRadius},
-                              ui::surface(ui::centered(ui::icon(std::move(icon), 24, ui::color::kWhite)),
-                                          {.fill = std::move(fill), .radius = kControlRadius}));
-    QWidget* content =
-        ui::column({ui::aligned(ui::Align::Center, disc), ui::label(label, ui::type::kCaption.in(ui::color::kWhite),
-                                                                    {.lines = 1, .alignment = Qt::AlignHCenter})},
-                   {.gap = 8});
-    return ui::tappable(label, content, {.onTap = std::move(onTap)}, kControlRadius);
-}
-
 QWidget* withShadow(QWidget* widget, int blur) {
     auto* shadow = new QGraphicsDropShadowEffect(widget);
     shadow->setBlurRadius(blur);
@@ -44,6 +33,19 @@ QWidget* withShadow(QWidget* widget, int blur) {
     shadow->setColor(ui::color::kScrim);
     widget->setGraphicsEffect(shadow);
     return widget;
+}
+
+QWidget* callButton(ui::Value<ui::Icon> icon, ui::Text label, ui::Value<QColor> fill, ui::Action onTap) {
+    QWidget* disc = ui::sized({.width = 2 * kControlRadius, .height = 2 * kControlRadius},
+                              ui::surface(ui::centered(ui::icon(std::move(icon), 24, ui::color::kWhite)),
+                                          {.fill = std::move(fill), .radius = kControlRadius}));
+    QWidget* content = ui::column({ui::aligned(ui::Align::Center, disc),
+                                   // Over a bright picture the label keeps a shadow, as the title does.
+                                   withShadow(ui::label(label, ui::type::kCaption.in(ui::color::kWhite),
+                                                        {.lines = 1, .alignment = Qt::AlignHCenter}),
+                                              6)},
+                                  {.gap = 8});
+    return ui::tappable(label, content, {.onTap = std::move(onTap)}, kControlRadius);
 }
 
 } // namespace

@@ -50,10 +50,14 @@ FavoriteListPage::FavoriteListPage(const KivAppState& appState)
 }
 
 QWidget* FavoriteListPage::_buildHeader() {
+    const auto isEmpty = [this] { return _shelf->entries().isEmpty(); };
     QWidget* notice = ui::padded({kMargin, kTop}, ui::label(_notice, ui::type::kSecondary));
-    QWidget* empty = ui::padded({0, 96}, ui::stateView({.icon = "bookmark"_icon, .title = u"暂无收藏内容"_s}));
-    return ui::column({ui::shownWhile(ui::isNotEmpty(_notice), ui::column({notice, ui::divider()}, {.gap = 0})),
-                       ui::shownWhile([this] { return !_loading() && _shelf->entries().isEmpty(); }, empty)},
+    // With nothing listed, why the server's favorites are missing is told under the empty state, not above it.
+    QWidget* empty =
+        ui::padded({0, 96}, ui::stateView({.icon = "bookmark"_icon, .title = u"暂无收藏内容"_s, .subtitle = _notice}));
+    return ui::column({ui::shownWhile([this, isEmpty] { return !_notice().isEmpty() && !isEmpty(); },
+                                      ui::column({notice, ui::divider()}, {.gap = 0})),
+                       ui::shownWhile([this, isEmpty] { return !_loading() && isEmpty(); }, empty)},
                       {.gap = 0});
 }
 

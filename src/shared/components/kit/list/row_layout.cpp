@@ -180,7 +180,9 @@ void RowLayout::draw(QPainter& painter, QColor veil) const {
         painter.fillRect(rect(), veil);
     }
     if (_dividerIndent) {
-        painter.fillRect(*_dividerIndent, height() - 1, width() - *_dividerIndent, 1, color::kDivider);
+        // It ends where the row's content ends, as the dividers of a column of tiles do.
+        const int end = width() - std::min(*_dividerIndent, kSide);
+        painter.fillRect(*_dividerIndent, height() - 1, end - *_dividerIndent, 1, color::kDivider);
     }
     for (const auto& [box, stroke] : _strokes) {
         painter.save();

@@ -52,7 +52,7 @@ public:
     [[nodiscard]] QRect rect() const { return {{}, _size}; }
     void setHeight(int height) { _size.setHeight(height); }
     void setBackground(QColor color) { _background = color; }
-    /// A hairline along the bottom.
+    /// A hairline along the bottom, from `indent` to where the content ends.
     void setDivider(int indent) { _dividerIndent = indent; }
     /// For the whole row, which then lights up under the pointer unless `highlight` is off.
     void setGestures(Gestures gestures, bool highlight = true);

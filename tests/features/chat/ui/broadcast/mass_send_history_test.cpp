@@ -94,7 +94,8 @@ TEST_F(BroadcastHistoryScreens, ShowsAFailureInPlaceOfTheListAndRecoversOnRefres
     server.script(kHistory).reply(Reply::fail("记录服务维护中"));
     openComposer();
     ui.click("群发记录");
-    EXPECT_TRUE(ui.sees("加载失败\n记录服务维护中"));
+    EXPECT_TRUE(ui.sees("加载失败"));
+    EXPECT_TRUE(ui.has("记录服务维护中"));
     ui.shoot("broadcast/history_failed");
     ui.click("刷新");
     EXPECT_TRUE(ui.sees("通知 3"));
