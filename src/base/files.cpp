@@ -8,6 +8,8 @@
 #include <QSaveFile>
 #include <QThread>
 
+#include <algorithm>
+
 namespace quorvia {
 namespace {
 
@@ -19,6 +21,10 @@ constexpr unsigned long kRenamePauseMs = 20;
 
 FileException::FileException(const QString& path, const QString& reason)
     : Error(u"%1: %2"_s.arg(QDir::toNativeSeparators(path), reason)) {}
+
+QString fileNameOf(const QString& path) {
+    return path.sliced(std::max(path.lastIndexOf(u'/'), path.lastIndexOf(u'\\')) + 1);
+}
 
 QByteArray readFile(const QString& path) {
     QFile file(path);

@@ -13,6 +13,9 @@ public:
     FileException(const QString& path, const QString& reason);
 };
 
+/// The last component of a path written with either separator, as both reach us from Windows; reads no disk.
+[[nodiscard]] QString fileNameOf(const QString& path);
+
 /// Throws `FileException`.
 [[nodiscard]] QByteArray readFile(const QString& path);
 
