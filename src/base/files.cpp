@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QThread>
+#include <QUrl>
 
 #include <algorithm>
 
@@ -24,6 +25,11 @@ FileException::FileException(const QString& path, const QString& reason)
 
 QString fileNameOf(const QString& path) {
     return path.sliced(std::max(path.lastIndexOf(u'/'), path.lastIndexOf(u'\\')) + 1);
+}
+
+QString localFilePath(const QString& pathOrAddress) {
+    const QString text = trim(pathOrAddress);
+    return text.startsWith(u"file:", Qt::CaseInsensitive) ? QUrl(text).toLocalFile() : text;
 }
 
 QByteArray readFile(const QString& path) {

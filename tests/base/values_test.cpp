@@ -84,6 +84,9 @@ TEST(Files, NamesTheLastComponentUnderEitherSeparator) {
     EXPECT_EQ(fileNameOf("/tmp/x/c.txt"), "c.txt");
     EXPECT_EQ(fileNameOf("plain"), "plain");
     EXPECT_EQ(fileNameOf("dir/"), "");
+
+    EXPECT_EQ(localFilePath(" file:///tmp/%E7%85%A7%E7%89%87.png "), "/tmp/照片.png");
+    EXPECT_EQ(localFilePath(" /tmp/a#b.txt "), "/tmp/a#b.txt");
 }
 
 TEST(IsoTime, ReadsEveryForm) {
