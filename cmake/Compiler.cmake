@@ -23,6 +23,10 @@ if(QUORVIA_SANITIZE)
          -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer -D_GLIBCXX_ASSERTIONS)
     add_link_options(-fsanitize=address,undefined)
 endif()
+if(QUORVIA_FUZZ)
+    # Coverage for the fuzzer in every library; only the fuzz programs link its driver.
+    list(APPEND QUORVIA_CODE_OPTIONS -fsanitize=fuzzer-no-link -O1)
+endif()
 
 add_compile_options(
     ${QUORVIA_CODE_OPTIONS}

@@ -1,6 +1,7 @@
 # A folder with a CMakeLists.txt is one target. It takes every source below it, except those of nested targets.
 #
 #   quorvia_library(<name> [SHARED] ...)   quorvia_program(<name> ...)   quorvia_test(<name> ...)   quorvia_bench(<name> ...)
+#   quorvia_fuzz(<name> ...)
 #
 #   USES <library>...    our libraries that the target may include, with all that they use
 #   LINKS <library>...   installed libraries
@@ -98,6 +99,21 @@ function(quorvia_bench name)
         quorvia_program(${name} ${ARGN} USES bench_support LINKS bench_main)
     endif()
     set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${PROJECT_BINARY_DIR}/benchmarks")
+endfunction()
+
+# A libFuzzer program. `./run fuzz` starts it over its seeds in fuzz/corpus/<name>.
+function(quorvia_fuzz name)
+    quorvia_program(${name} ${ARGN})
+    target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+    set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${PROJECT_BINARY_DIR}/fuzzers")
+    set_property(GLOBAL APPEND PROPERTY QUORVIA_FUZZERS ${name})
+endfunction()
+
+# The target `fuzzers` builds every fuzz program, and nothing else.
+function(quorvia_add_fuzzers_target)
+    get_property(fuzzers GLOBAL PROPERTY QUORVIA_FUZZERS)
+    add_custom_target(fuzzers)
+    add_dependencies(fuzzers ${fuzzers})
 endfunction()
 
 # Makes every target's build fail on an include of a library that the target does not use.

@@ -45,6 +45,11 @@ void reportAtMost(std::string_view name, double measured, double target, std::st
     std::fflush(stdout);
 }
 
+void reportMeasured(std::string_view name, double measured, std::string_view unit) {
+    std::printf("%-64s %10.3f %s\n", std::string(name).c_str(), measured, std::string(unit).c_str());
+    std::fflush(stdout);
+}
+
 double residentMiB() {
     return statusMiB("VmRSS:");
 }

@@ -16,7 +16,7 @@
 ///     BENCHMARK(loadRecent)->Iterations(200);
 namespace quorvia::bench {
 
-/// Durations in milliseconds.
+/// Durations in milliseconds, or other figures of one unit.
 class Samples {
 public:
     template <class Fn>
@@ -26,6 +26,7 @@ public:
         add(std::chrono::steady_clock::now() - start);
     }
     void add(std::chrono::duration<double, std::milli> duration) { _values.push_back(duration.count()); }
+    void add(double value) { _values.push_back(value); }
 
     [[nodiscard]] double percentile(double percent) const;
     [[nodiscard]] double median() const { return percentile(50); }
@@ -37,6 +38,8 @@ private:
 
 /// Prints a figure beside its target, with MISS when it is above.
 void reportAtMost(std::string_view name, double measured, double target, std::string_view unit);
+/// Prints a figure that has no target of its own, such as what a ratio's two sides measured.
+void reportMeasured(std::string_view name, double measured, std::string_view unit);
 
 /// The process's resident memory, now and at its highest since `resetPeakMemory`.
 [[nodiscard]] double residentMiB();

@@ -74,6 +74,10 @@ void prepareProcess() {
     qputenv("TZ", "Asia/Shanghai");
     qputenv("LC_ALL", "C.UTF-8");
     qunsetenv("QUORVIA_LOCAL_SETTINGS");
+    // Pictures at a higher density run the whole program at it, as a high-density screen would.
+    if (const QByteArray scale = qgetenv("QUORVIA_SCREENS_SCALE"); !scale.isEmpty()) {
+        qputenv("QT_SCALE_FACTOR", scale);
+    }
 }
 
 int runTests(int argc, char** argv) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/task.h"
 #include "shared/components/kit/navigation/page.h"
 
 #include <QPixmap>
@@ -17,6 +18,9 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    Task<> _decodePicture();
+
+    /// Null until it is decoded.
     QPixmap _picture;
 };
 

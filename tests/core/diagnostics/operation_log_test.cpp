@@ -303,6 +303,20 @@ TEST_F(OperationLog, TheLocalFileIsCutBackOncePastFiveMebibytes) {
     EXPECT_EQ(events.last()["action"], "last");
 }
 
+TEST_F(OperationLog, AnEventAfterALineCutShortStartsALineOfItsOwn) {
+    // What a process that was killed in the middle of an append leaves behind.
+    const QString path = BuildSettings::current().supportFolder + "/quorvia-operation.jsonl";
+    writeFileAtomically(path, R"({"action":"whole"})"
+                              "\n"
+                              R"({"action":"cut)");
+
+    KivOperationLog::record("test", "next");
+    const QStringList lines = await(KivOperationLog::localLogEntries());
+    ASSERT_THAT(lines, SizeIs(3));
+    EXPECT_EQ(lines[1], R"({"action":"cut)");
+    EXPECT_EQ(Json(Json::parse(lines[2].toUtf8()))["action"], "next");
+}
+
 TEST_F(OperationLog, AShutdownEndsWaitsAndRecordingWithoutAFailure) {
     standin::Script& stalled = server.script(kBatchPath).hold();
     recordNumbered(0, 1);

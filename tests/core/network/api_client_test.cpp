@@ -148,6 +148,8 @@ TEST_F(ApiClientTest, ResolvesResourcesToHttpAddressesOnly) {
     await(api.configure("https://api2.example"));
     const std::pair<QString, std::optional<QString>> cases[] = {
         {" /upload/a.png ", "https://res.example/files/upload/a.png"},
+        {"//upload/a.png", "https://res.example/files/upload/a.png"},
+        {"///cdn.example/a.png", "https://res.example/files/cdn.example/a.png"},
         {"a b.png?v=2", "https://res.example/files/a%20b.png?v=2"},
         {"../up.png", "https://res.example/up.png"},
         {"HTTP://cdn.example:80/a.png", "HTTP://cdn.example:80/a.png"},

@@ -8,6 +8,9 @@
 #include "support/ui/ui_driver.h"
 #include "support/waiting.h"
 
+#include <QJsonArray>
+#include <QJsonObject>
+
 #include <gtest/gtest.h>
 
 namespace quorvia::testing {
@@ -76,6 +79,19 @@ TEST_F(FriendScreens, RetriesTheDirectoryAndOpensAFriendAndAGroup) {
     ui.shoot("friends/groups");
     ui.click("进入群聊");
     waitForChat(2, "产品组");
+}
+
+TEST_F(FriendScreens, ShowsAnEmptyDirectoryAndAnEmptyGroupList) {
+    server.script("/chat/mailList")
+        .reply(Reply::ok(QJsonObject{{"fd", QJsonArray()}, {"group", QJsonArray()}}))
+        .always();
+    showDirectory();
+    EXPECT_TRUE(ui.sees("选择左侧联系人查看资料"));
+    EXPECT_FALSE(ui.has("陈远"));
+    ui.shoot("friends/directory_empty");
+    ui.click("我的群组");
+    EXPECT_TRUE(ui.sees("全部群聊（0）"));
+    ui.shoot("friends/groups_empty");
 }
 
 TEST_F(FriendScreens, CreatesALabelAndReloadsOnlyTheLabelsOnReturn) {

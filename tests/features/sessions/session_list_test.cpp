@@ -175,6 +175,18 @@ TEST_F(SessionListScreens, RotatesNoticesButNotWhileTheirDialogIsOpen) {
     EXPECT_TRUE(ui.has("3/3"));
 }
 
+TEST_F(SessionListScreens, KeepsLongNamesAndMessagesInsideTheirRows) {
+    const QString longChinese = u"上海市浦东新区张江高科技园区研发中心产品设计部第三小组组长欧阳慕容"_s;
+    const QString longLatin = u"Alexandria Montgomery-Fitzwilliam Worthington-Smythe"_s;
+    chat.say(chat.addFriend(me, longChinese), toUser(me), u"下午三点的评审会改到四点，请大家提前把材料发到群里"_s);
+    clock.advance(1s);
+    chat.say(chat.addFriend(me, longLatin), toUser(me), u"Please review the quarterly figures before tomorrow"_s);
+    show();
+    EXPECT_TRUE(ui.sees(longChinese));
+    EXPECT_TRUE(ui.sees(longLatin));
+    ui.shoot("sessions/long_names");
+}
+
 TEST_F(SessionListScreens, OffersARetryWhenTheFirstLoadFails) {
     chat.say(peer, toUser(me), "你好");
     server.script("/recovery/conversations").reply(Reply::fail("服务维护中"));

@@ -31,7 +31,10 @@ void plant(const QString& folder, const QString& name, const QByteArray& content
 
 TEST_F(ShellScreens, TheSplashIsPackaged) {
     UiDriver driver;
-    const QImage shown = driver.show(new BootPage)->grab().toImage();
+    auto* page = driver.show(new BootPage);
+    // It is decoded off the UI thread.
+    settle();
+    const QImage shown = page->grab().toImage();
     EXPECT_NE(shown.pixel(0, 0), shown.pixel(shown.width() - 1, shown.height() - 1));
     driver.shoot("account/splash");
 }

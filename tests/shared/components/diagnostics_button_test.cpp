@@ -6,12 +6,12 @@
 #include "support/environment.h"
 #include "support/fake_clock.h"
 #include "support/services/recorded_log.h"
+#include "support/services/zip_entries.h"
 #include "support/standin/test_server.h"
 #include "support/ui/ui_driver.h"
 #include "support/waiting.h"
 
 #include <gmock/gmock.h>
-#include <minizip/unzip.h>
 
 namespace quorvia::testing {
 namespace {
@@ -21,23 +21,6 @@ using ::testing::ElementsAre;
 using ::testing::Pair;
 
 const QString kCrash = "quorvia-native-crash-profile-1-77-1300";
-
-QList<std::pair<QString, QByteArray>> unzipped(const QString& path) {
-    QList<std::pair<QString, QByteArray>> entries;
-    unzFile zip = unzOpen64(QFile::encodeName(path).constData());
-    for (int status = unzGoToFirstFile(zip); status == UNZ_OK; status = unzGoToNextFile(zip)) {
-        unz_file_info64 info{};
-        std::array<char, 256> name{};
-        unzGetCurrentFileInfo64(zip, &info, name.data(), name.size(), nullptr, 0, nullptr, 0);
-        QByteArray content(qsizetype(info.uncompressed_size), '\0');
-        unzOpenCurrentFile(zip);
-        unzReadCurrentFile(zip, content.data(), unsigned(content.size()));
-        EXPECT_EQ(unzCloseCurrentFile(zip), UNZ_OK) << "the checksum of " << name.data();
-        entries.append({QString::fromUtf8(name.data()), content});
-    }
-    unzClose(zip);
-    return entries;
-}
 
 class DiagnosticsButton : public ::testing::Test {
 protected:

@@ -240,6 +240,22 @@ TEST_F(Modals, APromptValidatesAndAChoiceAnswersItsIndex) {
     EXPECT_EQ(await(index), 1);
 }
 
+TEST_F(Modals, APromptTakesNoAnswerUntilTheTextIsAcceptable) {
+    Page* home = ui.show(page("主页"));
+    const auto name = prompt(home, {.title = "新分组", .field = {.hint = "名称"}, .accepts = [](const QString& text) {
+                                        return !text.trimmed().isEmpty();
+                                    }});
+    EXPECT_FALSE(ui.isEnabled("确定"));
+    ui.type("  ");
+    ui.press(Qt::Key_Return);
+    EXPECT_FALSE(name.isDone());
+    EXPECT_FALSE(ui.isEnabled("确定"));
+    ui.type("组");
+    EXPECT_TRUE(ui.isEnabled("确定"));
+    ui.press(Qt::Key_Return);
+    EXPECT_EQ(await(name), u"  组"_s);
+}
+
 TEST_F(Modals, AMenuStaysInTheWindowAndFollowsTheKeyboard) {
     Page* home = ui.show(page("主页"));
     const auto chosen = showMenu(home, home->mapToGlobal(QPoint(798, 598)),

@@ -36,6 +36,15 @@ bool eventually(const std::function<bool()>& condition) {
     return true;
 }
 
+/// The size that $QUORVIA_SCREENS_SIZE asks pictures to be taken at, as "900x600"; invalid when unset.
+QSize screensSize() {
+    const QStringList sides = qEnvironmentVariable("QUORVIA_SCREENS_SIZE").split(u'x');
+    if (sides.size() != 2) {
+        return {};
+    }
+    return {sides[0].toInt(), sides[1].toInt()};
+}
+
 } // namespace
 
 UiDriver::UiDriver(QSize size) : _ownWindow(std::make_unique<ui::Navigator>()), _window(_ownWindow.get()) {
@@ -372,6 +381,13 @@ void UiDriver::commit(const QString& text) {
 }
 
 void UiDriver::shoot(const QString& name) {
+    const QString folder = qEnvironmentVariable("QUORVIA_SCREENS_DIR");
+    const QSize own = _window->size();
+    const QSize asked = folder.isEmpty() ? QSize() : screensSize();
+    const bool resized = asked.isValid() && asked != own;
+    if (resized) {
+        _window->resize(asked);
+    }
     settle();
     for (QAbstractAnimation* animation : _window->findChildren<QAbstractAnimation*>()) {
         if (animation->state() == QAbstractAnimation::Running) {
@@ -379,9 +395,13 @@ void UiDriver::shoot(const QString& name) {
         }
     }
     const QPixmap picture = _window->grab();
-    if (const QString folder = qEnvironmentVariable("QUORVIA_SCREENS_DIR"); !folder.isEmpty()) {
+    if (!folder.isEmpty()) {
         const QFileInfo file(QDir(folder).filePath(name + ".png"));
         EXPECT_TRUE(QDir().mkpath(file.path()) && picture.save(file.filePath())) << file.filePath().toStdString();
+    }
+    if (resized) {
+        _window->resize(own);
+        settle();
     }
 }
 

@@ -104,7 +104,9 @@ public:
     void compose(const QString& preedit);
     void commit(const QString& text);
 
-    /// Renders the window, and writes `name`.png under $QUORVIA_SCREENS_DIR when that is set.
+    /// Renders the window, and writes `name`.png under $QUORVIA_SCREENS_DIR when that is set. With
+    /// $QUORVIA_SCREENS_SIZE ("900x600") the window takes that size for the picture and its own size back after;
+    /// $QUORVIA_SCREENS_SCALE ("2") sets the device pixel ratio of the whole run.
     void shoot(const QString& name);
 
 private:

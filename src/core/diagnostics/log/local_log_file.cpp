@@ -26,14 +26,23 @@ QStringList readLines(const QString& path) {
                                           : QStringList();
 }
 
-/// Answers the file's new size.
+/// Answers the file's new size. A write that does not fit is taken back whole, so that no line is left cut short.
 qint64 appendLines(const QString& path, const QStringList& lines) {
     QDir().mkpath(QFileInfo(path).path());
     QFile file(path);
-    if (!file.open(QIODevice::Append)) {
+    if (!file.open(QIODevice::ReadWrite | QIODevice::Append | QIODevice::Unbuffered)) {
         return 0;
     }
-    file.write(joined(lines));
+    const qint64 size = file.size();
+    QByteArray text = joined(lines);
+    // A process that ended in the middle of a write may have left a last line without its end.
+    if (size > 0 && file.seek(size - 1) && file.peek(1) != "\n") {
+        text.prepend('\n');
+    }
+    if (file.write(text) != text.size() || !file.flush()) {
+        file.resize(size);
+        return size;
+    }
     return file.size();
 }
 

@@ -8,6 +8,8 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
+
 namespace quorvia {
 namespace {
 
@@ -96,8 +98,10 @@ std::optional<QString> ApiAddresses::resourceUrl(const QString& path) const {
     if (!base) {
         return trimmed;
     }
-    // Without its slash a path may turn out to name a scheme of its own, as "/file:///C:/x.exe" does.
-    const QUrl reference(trimmed.startsWith(u'/') ? trimmed.sliced(1) : trimmed);
+    // Without its slashes a path may turn out to name a scheme of its own, as "/file:///C:/x.exe" does. With two
+    // left, "///host/a.png" would name another host.
+    const qsizetype slashes = std::ranges::find_if(trimmed, [](QChar c) { return c != u'/'; }) - trimmed.begin();
+    const QUrl reference(trimmed.sliced(slashes));
     const QUrl resolved = QUrl(*base + u'/').resolved(reference);
     return isReachable(resolved, KivTransportUrlKind::http) ? std::optional(resolved.toString(QUrl::FullyEncoded))
                                                             : std::nullopt;

@@ -1,5 +1,6 @@
 #include "base/files.h"
 #include "chat_screen_fixture.h"
+#include "core/diagnostics/kiv_operation_log.h"
 #include "core/platform/app_lifecycle.h"
 #include "features/chat/ui/conversation/chat_page.h"
 #include "features/chat/ui/history/default_emoji.h"
@@ -21,6 +22,8 @@
 #include <QImage>
 
 #include <gmock/gmock.h>
+
+#include <algorithm>
 
 namespace quorvia::testing {
 namespace {
@@ -92,6 +95,29 @@ TEST_F(ChatScreens, EnterSendsButNotWithAModifierOrWhileComposing) {
 
     ui.press(Qt::Key_Escape);
     EXPECT_FALSE(app->activeChat());
+}
+
+TEST_F(ChatScreens, APageWithoutAConversationIsAnEmptyOneToOneChat) {
+    app.start();
+    KivOperationLog::setPage("sessions");
+    page = ui.show(new ChatPage(*app.controller));
+    EXPECT_EQ(KivOperationLog::currentPage(), "chat_peer");
+    EXPECT_TRUE(ui.sees("聊天"));
+    EXPECT_TRUE(ui.sees("正在加载消息"));
+    EXPECT_FALSE(ui.has("搜索聊天记录"));
+    ui.press(Qt::Key_Escape);
+    clock.advance(1s);
+    EXPECT_FALSE(app->activeChat());
+}
+
+TEST_F(ChatScreens, EscapeTakesAPushedChatAway) {
+    startAndOpen(toUser(peer));
+    const QPointer<ChatPage> pushed = new ChatPage(*app.controller);
+    ui.push(pushed);
+    ui.settle();
+    ui.press(Qt::Key_Escape);
+    waitUntil([&] { return !pushed || pushed->hasEnded(); });
+    EXPECT_FALSE(page->hasEnded()) << "the page beneath stays";
 }
 
 TEST_F(ChatScreens, FollowsThePeersOnlineState) {
@@ -181,14 +207,23 @@ TEST_F(ChatScreens, LeavesTheSessionWithTheFocusAndOnlyTheTopPageReports) {
     choice.complete(QStringList{});
     emit AppLifecycle::instance().changed(host_api::LifecycleState::resumed);
     clock.advance(1s);
-    app.roundTrip();
-    const qsizetype stacked = sessionPackets();
+    waitUntil([&] {
+        app.roundTrip();
+        return sessionPackets() > back + 1;
+    });
+    // A second page of the same conversation over the first one never makes the conversation leave its session.
+    // (A history request enters it again, so entries are not counted.)
+    const auto leaves = [this] {
+        return std::ranges::count_if(chat.gateway.received(me, Command::EnterOrLeave),
+                                     [](const auto& packet) { return packet.body.value(u"oper"_s).toInt() == 2; });
+    };
+    const auto stacked = leaves();
     ui.push(new ChatPage(*app.controller));
     app.roundTrip();
-    EXPECT_EQ(sessionPackets(), stacked);
+    EXPECT_EQ(leaves(), stacked);
     clock.advance(2s);
     app.roundTrip();
-    EXPECT_EQ(sessionPackets(), stacked);
+    EXPECT_EQ(leaves(), stacked);
 }
 
 TEST_F(ChatScreens, ChosenFilesNeverReachAnotherConversation) {
@@ -231,6 +266,34 @@ TEST_F(ChatScreens, HoldsThePlaceWhileOlderAndNewerMessagesArrive) {
     EXPECT_EQ(history().offset(), history().maxOffset());
     EXPECT_TRUE(ui.sees("更新的"));
     EXPECT_FALSE(ui.has(containing("最新消息")));
+}
+
+TEST_F(ChatScreens, AWheelTurnAtTheTopAsksForOlderMessagesOnceAtATime) {
+    chat.sayMany(peer, toUser(me), 60);
+    startAndOpen(toUser(peer));
+    ui.waitFor("消息 60");
+    const auto asks = [this] { return chat.gateway.received(me, Command::AskPeerHistory).size(); };
+    const qsizetype before = asks();
+    chat.gateway.ignored = {Command::AskPeerHistory};
+    history().scrollTo(0);
+    waitUntil([&] { return asks() == before + 1; });
+    for (int turn = 0; turn < 3; ++turn) {
+        ui.wheel("聊天记录", -1);
+    }
+    app.roundTrip();
+    EXPECT_EQ(asks(), before + 1) << "one page at a time";
+
+    // The page never came, so the view still stands at the top, where a turn up cannot move it.
+    clock.advance(8s);
+    app.roundTrip();
+    ASSERT_EQ(history().offset(), 0);
+    chat.gateway.ignored = {};
+    const QString top = history().visibleKeys().first();
+    const QRect place = history().rowRect(top);
+    ui.wheel("聊天记录", -1);
+    waitUntil([this] { return history().rowCount() > 20; });
+    EXPECT_EQ(asks(), before + 2);
+    EXPECT_EQ(history().rowRect(top), place) << "the older page goes in above without a jump";
 }
 
 TEST_F(ChatScreens, AQuoteLeadsToItsUnloadedOriginal) {
@@ -391,6 +454,7 @@ TEST_F(ChatScreens, EachHeaderPageIsLoggedUnderItsTarget) {
     standin::chat::Group& group = chat.addGroup(me, {peer});
     group.notice = standin::chat::GroupNotice{.id = 1, .content = "周五发布"};
     startAndOpen(toUser(peer));
+    EXPECT_EQ(KivOperationLog::currentPage(), "chat_peer");
     ui.click("举报");
     ui.click("搜索聊天记录");
     ASSERT_EQ(log.events("chat.report_open").size(), 1);
@@ -400,6 +464,7 @@ TEST_F(ChatScreens, EachHeaderPageIsLoggedUnderItsTarget) {
     open(toGroup(group.id));
     app.roundTrip();
     ui.waitFor("周五发布");
+    EXPECT_EQ(KivOperationLog::currentPage(), "chat_group");
     group.notice->content = "发布改到周六";
     ui.click("群设置");
     EXPECT_TRUE(ui.sees("发布改到周六")) << "the settings may have changed the notice";

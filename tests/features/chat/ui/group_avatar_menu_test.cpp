@@ -2,6 +2,7 @@
 #include "features/chat/domain/chat_codes.h"
 #include "features/chat/ui/actions/group_avatar_menu.h"
 #include "support/printers.h"
+#include "support/services/recorded_log.h"
 
 #include <gmock/gmock.h>
 
@@ -110,12 +111,29 @@ TEST_F(AvatarMenuScreens, APlainMemberCannotManageAndARefusalIsShown) {
     const Id owner = chat.addFriend(me, "周敏");
     standin::chat::Group& other = chat.addGroup(owner, {me, peer}, "市场部");
     chat.say(peer, toGroup(other.id), "大家好");
+    RecordedLog log;
     startAndOpen(toGroup(other.id));
     ui.rightClick(Target("成员头像").beside("大家好"));
     EXPECT_FALSE(ui.has("禁言"));
     EXPECT_FALSE(ui.has("移出群聊"));
     ui.click("@TA");
     EXPECT_EQ(draft(), "@陈远 ");
+    ui.rightClick(Target("成员头像").beside("大家好"));
+    ui.waitFor("@TA");
+    ui.press(Qt::Key_Escape);
+    waitUntil([&] { return log.events("group.member_context_menu").size() == 4; });
+    const QList<Json> menu = log.events("group.member_context_menu");
+    const Json opened = menu[0];
+    EXPECT_EQ(opened["targetType"].text(), "group_member");
+    EXPECT_EQ(opened["targetId"].text(), QString::number(peer));
+    EXPECT_EQ(opened["details"]["input"].text(), "long_press") << "a secondary click counts as one";
+    EXPECT_EQ(opened["details"]["groupId"].text(), QString::number(other.id));
+    EXPECT_EQ(opened["details"]["myRole"].asInteger(), GroupRole::kMember);
+    EXPECT_EQ(opened["details"]["actionCount"].asInteger(), 1);
+    EXPECT_EQ(menu[1]["result"].text(), "success");
+    EXPECT_EQ(menu[1]["details"]["selectedAction"].text(), "mention");
+    EXPECT_EQ(menu[1]["details"]["phase"].text(), "finish");
+    EXPECT_EQ(menu[3]["result"].text(), "cancelled");
 
     other.members.at(me).role = standin::chat::Role::Manager;
     server.script("/chat/kickGroup.tio_x").reply(standin::Reply::fail("对方已退出群聊")).always();

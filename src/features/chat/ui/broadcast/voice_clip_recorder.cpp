@@ -2,6 +2,7 @@
 
 #include "base/error_hook.h"
 #include "base/text.h"
+#include "core/config/build_settings.h"
 #include "core/permissions/kiv_permission_service.h"
 #include "features/chat/data/controller/chat_controller.h"
 
@@ -77,8 +78,8 @@ Task<> VoiceClipRecorder::start() {
             _listener.onNotice(u"请允许麦克风权限后再录音"_s);
             co_return;
         }
-        const QString path =
-            QDir::tempPath() + u"/kiv_mass_voice_"_s + QString::number(Clock::current().nowMs()) + u".m4a"_s;
+        const QString path = BuildSettings::current().temporaryFolder + u"/kiv_mass_voice_"_s +
+                             QString::number(Clock::current().nowMs()) + u".m4a"_s;
         co_await startOrDiscard(recorder, path, QPointer<QObject>(this));
         _startedAt = Clock::current().elapsed();
         _elapsed = 0;

@@ -45,6 +45,7 @@ QWidget* ForwardMessagePage::_chips() {
         ui::chip(u"清空"_s, {.enabled = ready,
                              .onTap =
                                  [this] {
+                                     ++_clears;
                                      _selection.clear();
                                      requestSync();
                                  }}),
@@ -178,8 +179,12 @@ Task<> ForwardMessagePage::_loadSelectedGroupLabelMembers(QStringList ids) {
         co_return;
     }
     const auto loading = _loadingMembers.raise();
+    const quint64 clears = _clears;
     try {
         const QList<KivContact> members = co_await _controller.groupFriendLabelMembers(ids);
+        if (_clears != clears) {
+            co_return;
+        }
         if (!_selection.chooseGroupFriendLabels(ids, members)) {
             _showTargetLimit();
         }
@@ -193,6 +198,7 @@ Task<> ForwardMessagePage::_selectAllContacts(bool withGroups) {
     if (_loadingMembers()) {
         co_return;
     }
+    const quint64 clears = _clears;
     if (!_selection.groupFriendLabels().isEmpty()) {
         QStringList all;
         for (const KivGroupFriendLabel& entry : _selection.groupFriendLabels()) {
@@ -201,7 +207,7 @@ Task<> ForwardMessagePage::_selectAllContacts(bool withGroups) {
             }
         }
         co_await _loadSelectedGroupLabelMembers(all);
-        if (_selection.chosenGroupFriendLabelCount() != all.size()) {
+        if (_clears != clears || _selection.chosenGroupFriendLabelCount() != all.size()) {
             co_return;
         }
     }

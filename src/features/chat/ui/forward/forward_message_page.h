@@ -40,6 +40,8 @@ private:
     ui::State<bool> _directoryLoaded{this};
     ui::State<bool> _loadingLabels{this, true};
     ui::State<bool> _loadingMembers{this};
+    /// Raised by "清空", so that a choice of everyone still loading the groups' friends then chooses nothing.
+    quint64 _clears = 0;
     ui::State<bool> _sending{this};
 };
 

@@ -29,6 +29,7 @@ constexpr int kGridColumns = 4;
 constexpr int kGridGap = 3;
 constexpr int kLoadDistance = 480;
 constexpr std::chrono::milliseconds kCentring{180};
+constexpr std::chrono::milliseconds kPageTurn{220};
 
 struct ImageSource {
     QString url;
@@ -180,9 +181,10 @@ ImageGalleryPage::ImageGalleryPage(ChatController& controller, Options options)
             ? ui::iconButton("download"_icon, u"保存到相册"_s, [this] { _options.onSaveImage(current()); })
             : nullptr,
     });
-    _page = new ZoomableImage({}, {.minScale = 0.8, .background = ui::color::kBlack, .onLongPress = [this](QPoint) {
-                                       _showImageActions(current());
-                                   }});
+    _page = new ZoomableImage({}, {.minScale = 0.8,
+                                   .background = ui::color::kBlack,
+                                   .onLongPress = [this](QPoint) { _showImageActions(current()); },
+                                   .onSwipe = [this](int step) { _step(step); }});
     // Round and pale on the black, like the rest of the viewer's controls.
     const auto arrow = [this](ui::Icon icon, const QString& name, int step, ui::Condition enabled) {
         return ui::iconButton(icon, name, [this, step] { _step(step); },
@@ -233,6 +235,7 @@ void ImageGalleryPage::opened() {
 void ImageGalleryPage::sync() {
     // The history grew at either end, or lost the image on show: keep showing it, else keep the place.
     const QList<KivMessage> all = images();
+    const int before = _currentIndex();
     if (const qsizetype found = positionOf(all, _shown); found >= 0) {
         _shown = all[found];
         _currentIndex = int(found);
@@ -240,6 +243,9 @@ void ImageGalleryPage::sync() {
         _currentIndex = int(all.size() - 1);
     }
     _strip->show(all, _currentIndex());
+    if (_currentIndex() != before) {
+        _strip->centre();
+    }
     _showImage();
 }
 
@@ -256,11 +262,13 @@ void ImageGalleryPage::keyPressEvent(QKeyEvent* event) {
 void ImageGalleryPage::_showIndex(int index) {
     const QList<KivMessage> all = images();
     index = std::clamp<int>(index, 0, int(all.size()) - 1);
+    // The page turns before the state moves on, which may bring the page up to date at once.
+    const ImageSource source = sourceOf(_controller, all[index], true);
+    _page->slideTo({.url = source.url, .localPath = source.localPath}, index - _currentIndex(), kPageTurn);
     _shown = all[index];
     _currentIndex = index;
     _strip->show(all, index);
     _strip->centre();
-    _showImage();
 }
 
 void ImageGalleryPage::_step(int step) {

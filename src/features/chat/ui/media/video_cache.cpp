@@ -137,6 +137,10 @@ Task<QString> transfer(QString url, Progress onProgress, std::shared_ptr<Cancell
     qint64 received = 0;
     while (const std::optional<QByteArray> chunk = co_await unlessCancelled(response.readChunk(), *cancellation)) {
         co_await runOnWorker([partial, chunk] { partial->append(*chunk); });
+        // Whoever cancelled during the write may be gone, and with them what the progress reaches.
+        if (cancellation->isCancelled()) {
+            throw cancelledFailure();
+        }
         received += chunk->size();
         if (length && onProgress) {
             onProgress(std::min(1.0, double(received) / double(*length)));

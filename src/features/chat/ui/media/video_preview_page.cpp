@@ -14,6 +14,7 @@
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QPointer>
 
 #include <cmath>
 
@@ -141,8 +142,12 @@ Task<bool> VideoPreviewPage::_tryPlayer(VideoPlayer::Source source) {
 }
 
 Task<QString> VideoPreviewPage::_download() {
-    const QString path =
-        co_await video_cache::download(_options.url, [this](double fraction) { _progress = fraction; });
+    // The download outlives the page, and its progress must not reach a page that has closed.
+    const QString path = co_await video_cache::download(_options.url, [page = QPointer(this)](double fraction) {
+        if (page) {
+            page->_progress = fraction;
+        }
+    });
     _localPath = path;
     _progress = std::nullopt;
     co_return path;

@@ -76,15 +76,12 @@ QString PeerSettingsPage::_lastLogin() const {
 QWidget* PeerSettingsPage::_peerRow() {
     const ui::Condition hasAvatar = [this] { return !_avatarUrl().isEmpty(); };
     auto* avatar = new KivSafeAvatar({.url = [this] { return _avatarUrl(); }, .radius = kAvatarRadius});
-    QWidget* face = ui::withToolTip([hasAvatar] { return hasAvatar() ? u"查看头像"_s : u"暂无头像"_s; },
-                                    ui::tappable(u"头像"_s, avatar,
-                                                 {.onTap =
-                                                      [this] {
-                                                          if (const QString url = _avatarUrl(); !url.isEmpty()) {
-                                                              _openAvatarPreview(url, _displayName());
-                                                          }
-                                                      }},
-                                                 kAvatarRadius));
+    QWidget* face = ui::withToolTip(
+        [hasAvatar] { return hasAvatar() ? u"查看头像"_s : u"暂无头像"_s; },
+        ui::enabledWhile(hasAvatar,
+                         ui::tappable(u"头像"_s, avatar,
+                                      {.onTap = [this] { _openAvatarPreview(_avatarUrl(), _displayName()); }},
+                                      kAvatarRadius)));
     return ui::section({ui::tile({
         .leading = face,
         .title = [this] { return _displayName(); },
@@ -231,11 +228,11 @@ Task<> PeerSettingsPage::_toggleLabel(KivFriendLabel label) {
 }
 
 Task<> PeerSettingsPage::_createLabel() {
-    const std::optional<QString> answer = co_await ui::prompt(
-        this, {.title = u"新增好友分组"_s,
-               .field = {.hint = u"请输入分组名称"_s, .maxLength = 20, .autofocus = true},
-               .confirm = u"保存"_s,
-               .validate = [](const QString& text) { return trim(text).isEmpty() ? u"请输入分组名称"_s : QString(); }});
+    const std::optional<QString> answer =
+        co_await ui::prompt(this, {.title = u"新增好友分组"_s,
+                                   .field = {.hint = u"请输入分组名称"_s, .maxLength = 20, .autofocus = true},
+                                   .confirm = u"保存"_s,
+                                   .accepts = [](const QString& text) { return !isBlank(text); }});
     const QString name = trim(answer.value_or(QString()));
     if (name.isEmpty()) {
         co_return;

@@ -16,19 +16,30 @@ QWidget* explanation(const QString& text) {
 
 class PromptDialog final : public Dialog {
 public:
-    explicit PromptDialog(PromptOptions options) : Dialog(options.title), _validate(std::move(options.validate)) {
+    explicit PromptDialog(PromptOptions options)
+        : Dialog(options.title), _validate(std::move(options.validate)), _accepts(std::move(options.accepts)) {
         options.field.autofocus = true;
         options.field.error = _error;
+        _text = options.field.text;
         _field = textField(std::move(options.field));
         _field->selectAll();
         connect(_field, &TextField::submitted, this, &PromptDialog::_submit);
-        connect(_field, &TextField::edited, this, [this] { _error = {}; });
+        connect(_field, &TextField::edited, this, [this](const QString& text) {
+            _error = {};
+            _text = text;
+        });
         setBody(column({explanation(options.text), _field}));
-        setActions({cancelButton(options.cancel), filledButton(options.confirm, [this] { _submit(); })});
+        setActions({cancelButton(options.cancel), filledButton(options.confirm, [this] { _submit(); },
+                                                               {.enabled = [this] { return _acceptable(); }})});
     }
 
 private:
+    [[nodiscard]] bool _acceptable() const { return !_accepts || _accepts(_text()); }
+
     void _submit() {
+        if (!_acceptable()) {
+            return;
+        }
         _error = _validate ? _validate(_field->text()) : QString();
         if (_error->isEmpty()) {
             pop(_field->text());
@@ -36,7 +47,10 @@ private:
     }
 
     std::function<QString(const QString&)> _validate;
+    std::function<bool(const QString&)> _accepts;
     State<QString> _error{this};
+    /// As typed, for the confirm button to follow.
+    State<QString> _text{this};
     TextField* _field;
 };
 

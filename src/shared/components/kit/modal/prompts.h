@@ -32,6 +32,8 @@ struct PromptOptions {
     QString cancel = u"取消"_s;
     /// Answers what is wrong with the text, which keeps the dialog open, or nothing.
     std::function<QString(const QString&)> validate;
+    /// While it answers false, the confirm button is disabled and Enter does nothing.
+    std::function<bool(const QString&)> accepts;
 };
 
 /// The text as typed, or none when cancelled.

@@ -136,6 +136,16 @@ TEST_F(CallScreens, AnswersAnIncomingVideoCallAndRejectsTheNext) {
     EXPECT_EQ(ui.count("缩小通话"), 0);
     EXPECT_EQ(ui.count("静音"), 0);
     ui.shoot("chat/call_incoming");
+    // Without the camera the call keeps ringing, unanswered.
+    host.desktop().cameraAllowed = false;
+    ui.click("接听");
+    ui.click("取消");
+    EXPECT_TRUE(ui.seesMessage("未开启音视频权限，无法拨打或接听"));
+    clock.advance(1s);
+    EXPECT_EQ(app->callState().mode, incoming);
+    EXPECT_EQ(peerCall().mode, outgoing);
+    EXPECT_TRUE(ui.sees("接听"));
+    host.desktop().cameraAllowed = true;
     ui.click("接听");
     waitUntilIs(calling);
     for (const QString control : {"静音", "扩音", "关摄像", "切换", "挂断"}) {

@@ -275,9 +275,12 @@ TEST_F(ComposerScreens, SendsPickedImagesAVideoAndACard) {
     waitUntil([&] { return sent(toUser(peer), ContentType::Image).size() == 9; });
 
     ui.files().willChoose({newFile("演示.avi", samples::video(1, 1))});
+    standin::Script& upload = server.script("/chat/initUpload.tio_x").holdRequest();
     ui.click("发送视频");
+    waitUntil([&] { return upload.waiting() == 1; });
     ui.click("发送视频");
     EXPECT_TRUE(ui.seesMessage("视频正在处理中，请稍候"));
+    upload.release();
     waitUntil([&] { return sent(toUser(peer), ContentType::Video).size() == 1; });
 
     ui.click("发送视频"); // cancelled: nothing is said

@@ -81,6 +81,10 @@ TEST_F(ForwardScreens, ForwardsToALabelAndAGroupOnAFreshProfileAndFollowsTheJob)
     pausing.release();
     EXPECT_TRUE(ui.sees("继续转发"));
     EXPECT_TRUE(ui.sees(containing("任务已暂停，可继续聊天")));
+    server.script("/chat/msgForwardResume.tio_x").reply(Reply::fail("服务繁忙"));
+    ui.click("继续转发");
+    EXPECT_TRUE(ui.seesMessage("转发任务继续失败：服务繁忙"));
+    EXPECT_TRUE(ui.isEnabled("继续转发"));
     ui.click("继续转发");
     ui.waitFor("暂停转发");
 
@@ -112,14 +116,59 @@ TEST_F(ForwardScreens, RefusesTheThousandAndFirstTarget) {
     ui.click("全选群聊（最多1000）");
     EXPECT_TRUE(ui.seesMessage(kLimitText));
     EXPECT_TRUE(ui.sees("转发给 1000/1000 个对象"));
+    // The limit itself is allowed.
+    ui.click("转发给 1000/1000 个对象");
+    EXPECT_TRUE(ui.seesMessage("转发任务已提交：1000 个对象，可继续聊天"));
+    EXPECT_EQ(server.count("/chat/msgForward.tio_x"), 1);
 
+    ui.rightClick("排期已确认，周五发布");
+    ui.click("转发");
+    ui.waitFor("群内好友");
+    // The friends of the groups are loaded first; the rest is refused.
+    ui.click("全选全部（最多1000）");
+    EXPECT_TRUE(ui.sees("已选择，群内好友去重合计 2 位"));
+    EXPECT_TRUE(ui.seesMessage(kLimitText));
+    EXPECT_TRUE(ui.sees("转发给 2/1000 个对象"));
+    EXPECT_FALSE(ui.isChecked("同事0001"));
+    ui.click("全选好友（最多1000）");
+    EXPECT_TRUE(ui.sees("转发给 1000/1000 个对象"));
     ui.click("清空");
     EXPECT_FALSE(ui.isEnabled("转发给 0/1000 个对象"));
     ui.click("全选群聊（最多1000）");
     EXPECT_TRUE(ui.sees("转发给 1/1000 个对象"));
     ui.back();
     EXPECT_TRUE(ui.seesNo("转发 1 条消息"));
-    EXPECT_EQ(server.count("/chat/msgForward.tio_x"), 0);
+    EXPECT_EQ(server.count("/chat/msgForward.tio_x"), 1);
+}
+
+TEST_F(ForwardScreens, AsksForACheckByHandWhenTheServerNamesNoJob) {
+    server.script("/chat/msgForward.tio_x").reply(Reply::ok(QJsonObject{{"status", "queued"}, {"totalCount", 1}}));
+    forwardASentMessage();
+    ui.click(u"UID %1"_s.arg(suQing));
+    ui.click("转发给 1/1000 个对象");
+    EXPECT_TRUE(ui.seesMessage("服务端未返回任务编号，当前无法确认转发进度"));
+    EXPECT_TRUE(
+        ui.sees("服务器未回传任务号，页面无法跟踪；任务可能已执行并有部分成功。请先核对目标会话，勿重复转发。"));
+    EXPECT_EQ(ui.count("暂停转发") + ui.count("继续转发") + ui.count("立即刷新转发进度"), 0);
+    // Nothing can be followed, so nothing is asked of the server.
+    clock.advance(10s);
+    EXPECT_EQ(server.count("/chat/msgForwardStatus.tio_x"), 0);
+    ui.click("关闭转发状态提示");
+    EXPECT_TRUE(ui.seesNo(containing("服务器未回传任务号")));
+}
+
+TEST_F(ForwardScreens, StopsFollowingAJobOnceItsBannerIsClosed) {
+    chat.forwards.pace = 0;
+    forwardASentMessage();
+    ui.click(u"UID %1"_s.arg(suQing));
+    ui.click("转发给 1/1000 个对象");
+    ui.waitFor("暂停转发");
+    ui.click("关闭转发状态提示");
+    EXPECT_TRUE(ui.seesNo("暂停转发"));
+    const int polls = server.count("/chat/msgForwardStatus.tio_x");
+    clock.advance(60s);
+    EXPECT_EQ(server.count("/chat/msgForwardStatus.tio_x"), polls);
+    EXPECT_FALSE(app->forwardTask());
 }
 
 TEST_F(ForwardScreens, KeepsTheSelectionWhenMembersOrLabelsCannotBeLoaded) {
@@ -130,6 +179,14 @@ TEST_F(ForwardScreens, KeepsTheSelectionWhenMembersOrLabelsCannotBeLoaded) {
     EXPECT_TRUE(ui.seesMessage("群内好友加载失败"));
     EXPECT_TRUE(ui.sees("选择后按需加载群内好友（单次最多1000人）"));
     EXPECT_TRUE(ui.sees("转发给 1/1000 个对象"));
+    // Choosing every friend needs the friends of every group first; without them it chooses nobody.
+    server.script("/friend/groupLabelFriendMembers.tio_x").reply(Reply::fail("群内好友加载失败"));
+    ui.click("全选好友（最多1000）");
+    EXPECT_TRUE(ui.seesMessage("群内好友加载失败"));
+    EXPECT_TRUE(ui.sees("转发给 1/1000 个对象"));
+    ui.click("全选好友（最多1000）");
+    EXPECT_TRUE(ui.sees("已选择，群内好友去重合计 2 位"));
+    EXPECT_TRUE(ui.sees("转发给 3/1000 个对象"));
     ui.back();
 
     // Without labels the friends and groups can still be chosen.

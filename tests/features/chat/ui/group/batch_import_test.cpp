@@ -2,6 +2,7 @@
 #include "features/chat/data/controller/chat_controller.h"
 #include "features/chat/ui/group/batch_group_import_page.h"
 #include "group_fixture.h"
+#include "support/services/recorded_log.h"
 
 namespace quorvia::testing {
 namespace {
@@ -112,6 +113,7 @@ TEST_F(BatchImportScreens, WithoutBatchesOffersNothing) {
 }
 
 TEST_F(BatchImportScreens, ReadsUnknownOutcomesAsFailures) {
+    const RecordedLog log;
     chat.addImportBatch("丙批", newAccounts(1, u"丙"_s));
     server.script("/chat/batchGroupImportExecute.tio_x")
         .reply(Reply::ok(
@@ -125,6 +127,13 @@ TEST_F(BatchImportScreens, ReadsUnknownOutcomesAsFailures) {
     EXPECT_TRUE(ui.has("配额不足"));
     EXPECT_TRUE(ui.has("已导入 0"));
     EXPECT_FALSE(ui.has("继续导入未完成账号"));
+
+    const QList<Json> events = log.events("group.batch_account_import");
+    ASSERT_EQ(events.size(), 2);
+    EXPECT_EQ(events[0]["targetId"].text(), QString::number(team.id));
+    EXPECT_EQ(intValue(events[0]["details"]["willImport"]), 1);
+    EXPECT_FALSE(events[0]["details"]["batchId"].isNull());
+    EXPECT_EQ(events[1]["result"].text(), "success");
 }
 
 } // namespace

@@ -1,6 +1,8 @@
+#include "features/chat/data/chat_repository.h"
 #include "features/chat/data/controller/chat_controller.h"
 #include "features/chat/ui/group/group_join_applications_page.h"
 #include "group_fixture.h"
+#include "support/services/recorded_log.h"
 
 namespace quorvia::testing {
 namespace {
@@ -61,6 +63,52 @@ TEST_F(GroupApplicationScreens, AMemberOfAReviewedGroupInvitesWithAReason) {
     EXPECT_EQ(sent.first().form["uids"], u"%1,%2"_s.arg(han).arg(li));
     EXPECT_EQ(sent.first().form["applymsg"], "一起读书");
     EXPECT_FALSE(club.has(han));
+}
+
+TEST_F(GroupApplicationScreens, LogsACancelledReasonAndTheInvitationSent) {
+    const RecordedLog log;
+    club.joinNeedsReview = true;
+    startAndOpen(club);
+    ui.click("邀请好友进群");
+    ui.click("李雷");
+    ui.click("同意邀请（1人）");
+    ui.click("取消");
+    EXPECT_TRUE(ui.seesNo("请输入邀请理由"));
+    ui.click("同意邀请（1人）");
+    ui.fill("请输入邀请理由", "一起读书");
+    ui.click("提交");
+    EXPECT_TRUE(ui.seesNo("搜索可邀请好友"));
+
+    const QList<Json> events = log.events("group.invite.apply");
+    ASSERT_EQ(events.size(), 4);
+    for (const Json& event : events) {
+        EXPECT_EQ(event["targetType"].text(), "group");
+        EXPECT_EQ(event["targetId"].text(), QString::number(club.id));
+    }
+    EXPECT_EQ(intValue(events[0]["details"]["memberCount"]), 1);
+    EXPECT_EQ(events[1]["result"].text(), "cancelled");
+    EXPECT_EQ(events[3]["result"].text(), "success");
+    EXPECT_EQ(intValue(events[3]["details"]["stateAfter"]["memberCount"]), 1);
+    EXPECT_TRUE(log.events("group.invite.submit").isEmpty());
+}
+
+TEST_F(GroupApplicationScreens, TheNewestSearchDecidesTheCandidates) {
+    startAndOpen(club);
+    standin::Script& slow = server.script("/chat/applyGroupFdList.tio_x").holdRequest();
+    ui.click("邀请好友进群");
+    waitUntil([&] { return slow.waiting() == 1; });
+    ui.fill("搜索可邀请好友", "韩");
+    clock.advance(300ms);
+    EXPECT_TRUE(ui.sees("韩梅梅"));
+    // The first answer, for no search, comes last and is dropped.
+    EXPECT_FALSE(ui.has("李雷"));
+    slow.release();
+    // A request after it comes back after it.
+    await(app->repository()->groups().groupInviteCandidates(QString::number(club.id), u"李"_s));
+    ui.settle();
+    EXPECT_EQ(server.count("/chat/applyGroupFdList.tio_x"), 3);
+    EXPECT_FALSE(ui.has("李雷"));
+    EXPECT_TRUE(ui.has("韩梅梅"));
 }
 
 TEST_F(GroupApplicationScreens, AnOwnerAddsAtOnceAndKeepsTheTicksAfterAFailure) {
@@ -152,7 +200,8 @@ TEST_F(GroupApplicationScreens, ThePendingCountArrivesAfterTheReviewClosed) {
 }
 
 TEST_F(GroupApplicationScreens, ADecisionSentAsTheReviewClosesStillCountsAgain) {
-    applyToTeam("周杰", "想加入产品讨论");
+    const RecordedLog log;
+    const JoinApplication& application = applyToTeam("周杰", "想加入产品讨论");
     app.start();
     const KivChat group = app.chatWith(standin::toGroup(team.id));
     await(app->preloadGroupSettings(group));
@@ -170,6 +219,12 @@ TEST_F(GroupApplicationScreens, ADecisionSentAsTheReviewClosesStillCountsAgain) 
     waitUntil([&] { return app->pendingGroupApplicationCount(group) == 0; });
     ui.settle();
     EXPECT_EQ(server.count("/group/applyJoinList.tio_x"), loads + 1);
+    const QList<Json> events = log.events("group.join_application.approve");
+    ASSERT_EQ(events.size(), 2);
+    EXPECT_EQ(events[0]["targetType"].text(), "group_application");
+    EXPECT_EQ(events[0]["targetId"].text(), QString::number(application.id));
+    EXPECT_EQ(events[0]["details"]["groupId"].text(), QString::number(team.id));
+    EXPECT_EQ(events[1]["result"].text(), "success");
 }
 
 TEST_F(GroupApplicationScreens, AChangeDuringALoadStartsNoSecondOne) {

@@ -1,6 +1,7 @@
 #include "features/chat/data/controller/chat_controller.h"
 #include "features/chat/domain/json_readers.h"
 #include "group_fixture.h"
+#include "support/services/recorded_log.h"
 
 namespace quorvia::testing {
 namespace {
@@ -82,6 +83,37 @@ TEST_F(GroupManagementScreens, ChangesTheProfileAndTheNotice) {
     EXPECT_TRUE(ui.sees("群公告已保存"));
     EXPECT_EQ(server.count("/group/modifyNotice.tio_x"), 1);
     EXPECT_FALSE(server.requests("/group/modifyNotice.tio_x").first().form.contains("noticeid"));
+}
+
+TEST_F(GroupManagementScreens, LogsTheAvatarAndTheNoticeWithWhatChanged) {
+    const RecordedLog log;
+    // No picture chosen.
+    ui.click("产品组");
+    ui.click("从相册选择");
+    waitUntil([&] { return log.events("group.avatar.update").size() == 2; });
+    EXPECT_EQ(log.events("group.avatar.update")[1]["result"].text(), "cancelled");
+    EXPECT_EQ(server.count("/group/modifyAvatar.tio_x"), 0);
+
+    ui.files().willChoose({writePicture("avatar.png")});
+    ui.click("产品组");
+    ui.click("从相册选择");
+    EXPECT_TRUE(ui.sees("群头像已更新"));
+    const QList<Json> avatar = log.events("group.avatar.update");
+    ASSERT_EQ(avatar.size(), 4);
+    EXPECT_EQ(avatar[2]["details"]["source"].text(), "gallery");
+    EXPECT_EQ(intValue(avatar[2]["details"]["role"]), 1);
+    EXPECT_EQ(avatar[3]["result"].text(), "success");
+    EXPECT_EQ(avatar[3]["details"]["stateAfter"]["avatar"].text(), team.avatar);
+
+    ui.fill("请输入群公告", "下周一例会");
+    ui.click("保存");
+    EXPECT_TRUE(ui.sees("群公告已保存"));
+    const QList<Json> notice = log.events("group.notice.save");
+    ASSERT_EQ(notice.size(), 2);
+    EXPECT_EQ(notice[0]["targetId"].text(), QString::number(team.id));
+    EXPECT_EQ(intValue(notice[0]["details"]["stateBefore"]["length"]), 7);
+    EXPECT_EQ(intValue(notice[0]["details"]["newLength"]), 5);
+    EXPECT_EQ(intValue(notice[1]["details"]["stateAfter"]["length"]), 5);
 }
 
 TEST_F(GroupManagementScreens, KeepsAnUnsavedNoticeAcrossReloads) {
@@ -182,6 +214,46 @@ TEST_F(GroupManagementScreens, SetsBothFrequenciesAndSkipsTheCurrentOne) {
     ui.click("每 1 分钟最多 1 条");
     EXPECT_TRUE(ui.sees("频率设置无效"));
     EXPECT_TRUE(ui.has("每 5 秒最多 1 条"));
+}
+
+TEST_F(GroupManagementScreens, AChangeSentAsTheScreenClosesIsLoggedAndReachesTheOpenChat) {
+    const RecordedLog log;
+    app.open(standin::toGroup(team.id));
+    const auto finished = [&](const QString& action) {
+        QList<Json> ends;
+        for (const Json& event : log.events(action)) {
+            if (event["details"]["phase"].text() == "finish") {
+                ends.append(event);
+            }
+        }
+        return ends;
+    };
+
+    standin::Script& slowSwitch = server.script("/chat/modifyApply.tio_x").holdRequest();
+    ui.click("成员可邀请");
+    waitUntil([&] { return slowSwitch.waiting() == 1; });
+    ASSERT_EQ(log.events("group.setting.apply").size(), 1);
+    EXPECT_EQ(intValue(log.events("group.setting.apply").front()["details"]["stateBefore"]["applyFlag"]), 1);
+    ui.back();
+    slowSwitch.release();
+    waitUntil([&] { return !finished("group.setting.apply").isEmpty(); });
+    const Json end = finished("group.setting.apply").front();
+    EXPECT_EQ(end["result"].text(), "success");
+    EXPECT_EQ(end["targetId"].text(), QString::number(team.id));
+    EXPECT_EQ(intValue(end["details"]["stateAfter"]["applyFlag"]), 2);
+
+    ui.click("群管理");
+    ui.waitFor("群权限");
+    standin::Script& slowFrequency = server.script("/group/updateMsgFrequency.tio_x").holdRequest();
+    ui.click("群发言频率");
+    ui.click("每 5 秒最多 1 条");
+    waitUntil([&] { return slowFrequency.waiting() == 1; });
+    const qsizetype loads = server.count("/chat/group.tio_x");
+    ui.back();
+    // The settings below reload, and their answer, which still knows the old frequency, must come first.
+    waitUntil([&] { return server.count("/chat/group.tio_x") > loads && !page->model().loading(); });
+    slowFrequency.release();
+    waitUntil([&] { return intValue(app->activeChat()->raw()["msgfrequency"]) == 5000; });
 }
 
 } // namespace

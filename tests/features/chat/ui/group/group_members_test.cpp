@@ -1,5 +1,7 @@
 #include "features/chat/data/controller/chat_controller.h"
+#include "features/chat/ui/conversation/chat_page.h"
 #include "group_fixture.h"
+#include "support/services/recorded_log.h"
 
 namespace quorvia::testing {
 namespace {
@@ -95,6 +97,56 @@ TEST_F(GroupMemberScreens, AnOwnerSearchesPromotesMutesAndRemoves) {
     EXPECT_TRUE(ui.has("5人"));
 }
 
+TEST_F(GroupMemberScreens, LogsEachMemberActionWithItsStateAndOutcome) {
+    const RecordedLog log;
+    openMembers(team);
+    act("王思琪", "设管理员");
+    EXPECT_TRUE(ui.sees("管理员已设置"));
+    act("陈远", "禁言…");
+    ui.click("禁言1小时");
+    EXPECT_TRUE(ui.sees("已禁言成员 1 小时"));
+    server.script("/chat/kickGroup.tio_x").reply(Reply::fail("成员正在被审核"));
+    act("赵一鸣", "移出");
+    ui.click("移出");
+    EXPECT_TRUE(ui.sees("成员正在被审核"));
+
+    const QString group = QString::number(team.id);
+    struct Case {
+        QString action;
+        standin::Id member;
+        QString result;
+        QString message;
+        Json start;
+        Json end;
+    };
+    const std::vector<Case> cases{
+        {"group.member.toggle_manager", wang, "success", "",
+         Json::object({{"stateBefore", Json::object({{"role", 2}})}, {"groupId", group}, {"nextRole", 3}}),
+         Json::object({{"stateAfter", Json::object({{"role", 3}})}})},
+        {"group.member.toggle_mute", chen, "success", "",
+         Json::object({{"stateBefore", Json::object({{"muted", false}})}, {"groupId", group}, {"duration", "oneHour"}}),
+         Json::object({{"stateAfter", Json::object({{"muted", true}})}})},
+        {"group.member.kick", zhao, "error", "成员正在被审核", Json::object({{"groupId", group}}), Json::object()},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.action.toStdString());
+        const QList<Json> events = log.events(test.action);
+        ASSERT_EQ(events.size(), 2);
+        for (const Json& event : events) {
+            EXPECT_EQ(event["targetType"].text(), "group_member");
+            EXPECT_EQ(event["targetId"].text(), QString::number(test.member));
+        }
+        for (const auto& [key, value] : test.start.members()) {
+            EXPECT_EQ(events[0]["details"][key], value) << key.toStdString();
+        }
+        EXPECT_EQ(events[1]["result"].text(), test.result);
+        EXPECT_EQ(events[1]["message"].text(), test.message);
+        for (const auto& [key, value] : test.end.members()) {
+            EXPECT_EQ(events[1]["details"][key], value) << key.toStdString();
+        }
+    }
+}
+
 TEST_F(GroupMemberScreens, AsksAStrangerToBeAFriendAndOpensAFriendsChat) {
     openMembers(team);
     ui.click("孙悦");
@@ -109,6 +161,23 @@ TEST_F(GroupMemberScreens, AsksAStrangerToBeAFriendAndOpensAFriendsChat) {
     EXPECT_EQ(await(*settings), true);
     ASSERT_TRUE(app->activeChat());
     EXPECT_EQ(app->activeChat()->name(), "陈远");
+}
+
+TEST_F(GroupMemberScreens, AFriendsChatOpenedFromTheGroupChatTakesItsPlace) {
+    app.start();
+    app.open(standin::toGroup(team.id));
+    ui.push(new ChatPage(*app.controller));
+    ui.click("群设置");
+    ui.click("群成员");
+    ui.waitFor(containing("搜索群成员"));
+    waitUntil([&] { return app->homeDirectoryLoaded(); });
+    ui.settle();
+    ui.click("陈远");
+    // Both views of the settings close, and the chat shows the friend.
+    waitUntil([&] { return ui.navigator().routes().size() == 2; });
+    ASSERT_TRUE(app->activeChat());
+    EXPECT_EQ(app->activeChat()->name(), "陈远");
+    EXPECT_TRUE(ui.seesNo("群设置"));
 }
 
 TEST_F(GroupMemberScreens, KeepsToTheEnterprisesRuleOnFriendRequests) {

@@ -2,6 +2,7 @@
 #include "features/chat/ui/conversation/chat_page.h"
 #include "features/chat/ui/group/group_settings_model.h"
 #include "group_fixture.h"
+#include "support/services/recorded_log.h"
 
 namespace quorvia::testing {
 namespace {
@@ -104,6 +105,32 @@ TEST_F(GroupScreens, AnOwnerDissolvesAfterARefusalKeepsTheScreen) {
     ui.click("确认解散");
     EXPECT_EQ(await(*settings), true);
     EXPECT_TRUE(team.dissolved);
+}
+
+TEST_F(GroupScreens, LogsEachLoadWithItsViewRoleAndFailure) {
+    const RecordedLog log;
+    startAndOpen(team);
+    waitUntil([&] { return !page->model().loading(); });
+    standin::Script& outage = server.script("/chat/group.tio_x").reply(Reply::fail("群组不存在")).always();
+    refresh();
+    outage.cancel();
+
+    const QList<Json> events = log.events("group.settings_refresh");
+    ASSERT_EQ(events.size(), 4);
+    for (const Json& event : events) {
+        EXPECT_EQ(event["targetType"].text(), "group");
+        EXPECT_EQ(event["targetId"].text(), QString::number(team.id));
+        EXPECT_EQ(event["details"]["view"].text(), "info");
+    }
+    EXPECT_EQ(events[0]["details"]["cacheHit"], Json(false));
+    EXPECT_EQ(events[1]["result"].text(), "success");
+    EXPECT_EQ(intValue(events[1]["details"]["role"]), 1);
+    EXPECT_TRUE(events[1]["details"].contains("elapsedMs"));
+    // The first load left a snapshot behind.
+    EXPECT_EQ(events[2]["details"]["cacheHit"], Json(true));
+    EXPECT_EQ(events[3]["result"].text(), "error");
+    EXPECT_EQ(events[3]["message"].text(), "群组不存在");
+    EXPECT_FALSE(events[3]["details"].contains("role"));
 }
 
 TEST_F(GroupScreens, OnlyARefusalLetsAnotherIdAnswer) {

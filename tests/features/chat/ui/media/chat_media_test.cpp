@@ -8,6 +8,7 @@
 #include "features/chat/ui/media/video_cache.h"
 #include "features/chat/ui/media/video_preview_page.h"
 #include "shared/components/image/zoomable_image.h"
+#include "shared/components/kit/layout/scroller.h"
 #include "standin/chat/media/samples.h"
 #include "standin/chat/rules/call_exchange.h"
 #include "standin/script.h"
@@ -156,21 +157,35 @@ TEST_F(MediaScreens, PagesZoomsLoadsOlderImagesAndLocatesOne) {
     EXPECT_TRUE(ui.sees("1 / 2"));
     ui.press(Qt::Key_Right);
     EXPECT_TRUE(ui.sees("2 / 2"));
+    clock.advance(220ms);
+    const auto shown = [this]() -> const ZoomableImage* {
+        for (QWidget* widget : ui.window().findChildren<QWidget*>()) {
+            const auto* image = dynamic_cast<const ZoomableImage*>(widget);
+            if (image && image->isVisible()) {
+                return image;
+            }
+        }
+        return nullptr;
+    };
     ui.click("缩略图 1");
+    EXPECT_TRUE(ui.sees("1 / 2"));
+    ASSERT_TRUE(shown() && shown()->isSliding());
+    clock.advance(60ms);
+    ui.shoot("chat/image_gallery_turning");
+    clock.advance(160ms);
+    waitUntil([&] { return !shown()->isSliding(); });
+    ui.drag("图片", {-200, 0});
+    EXPECT_TRUE(ui.sees("2 / 2"));
+    ui.drag("图片", {200, 10});
     EXPECT_TRUE(ui.sees("1 / 2"));
     ui.click("下一张");
     EXPECT_TRUE(ui.sees("2 / 2"));
+    clock.advance(220ms);
     ui.wheel("图片", -3);
-    const auto zoomed = [this] {
-        for (QWidget* widget : ui.window().findChildren<QWidget*>()) {
-            const auto* image = dynamic_cast<const ZoomableImage*>(widget);
-            if (image && image->isVisible() && image->scale() > 1) {
-                return true;
-            }
-        }
-        return false;
-    };
-    EXPECT_TRUE(zoomed());
+    EXPECT_GT(shown()->scale(), 1);
+    // An enlarged image moves under the drag and stays on its page.
+    ui.drag("图片", {200, 0});
+    EXPECT_TRUE(ui.sees("2 / 2"));
     ui.shoot("chat/image_gallery");
     const QString saved = testPath("定稿副本.png");
     ui.files().willChoose({saved});
@@ -189,12 +204,53 @@ TEST_F(MediaScreens, PagesZoomsLoadsOlderImagesAndLocatesOne) {
         return ui.has("全部图片（3）");
     });
     ui.shoot("chat/all_images");
+    // The viewer still shows the image it showed, now one place further on.
+    ui.press(Qt::Key_Escape);
+    EXPECT_TRUE(ui.sees("3 / 3"));
+    ui.click("全部图片");
     ui.longPress("图片 " + QString::number(oldest));
     waitUntil([&] {
         clock.advance(50ms);
         return history().visibleKeys().contains(QString::number(oldest));
     });
     EXPECT_FALSE(ui.has(containing("全部图片")));
+}
+
+TEST_F(MediaScreens, TheStripFollowsTheImageOnShowWhenOlderImagesArrive) {
+    chat.sendFile(peer, toUser(me), Image, "最早.png", picture(Qt::darkCyan));
+    chat.sayMany(peer, toUser(me), 120);
+    for (int index = 0; index < 14; ++index) {
+        chat.sendFile(peer, toUser(me), Image, u"图%1.png"_s.arg(index),
+                      picture(QColor::fromHsv(index * 25, 200, 160)));
+    }
+    startAndOpen();
+    ui.click("图片");
+    for (int turn = 0; turn < 14; ++turn) {
+        ui.press(Qt::Key_Right);
+    }
+    EXPECT_TRUE(ui.sees("14 / 14"));
+    clock.advance(1s);
+    const ui::Scroller* strip = nullptr;
+    for (const ui::Scroller* scroller : ui.window().findChildren<ui::Scroller*>()) {
+        if (scroller->accessibleName() == "历史图片资料" && scroller->isVisible()) {
+            strip = scroller;
+        }
+    }
+    ASSERT_TRUE(strip && strip->maxOffset() > 0);
+    EXPECT_EQ(strip->offset(), strip->maxOffset());
+
+    ui.click("全部图片");
+    clock.advance(1s);
+    app.roundTrip();
+    waitUntil([&] {
+        ui.wheel("全部图片", -3);
+        app.roundTrip();
+        return ui.has("全部图片（15）");
+    });
+    ui.press(Qt::Key_Escape);
+    EXPECT_TRUE(ui.sees("15 / 15"));
+    clock.advance(1s);
+    EXPECT_EQ(strip->offset(), strip->maxOffset());
 }
 
 TEST_F(MediaScreens, DownloadsAVideoWithACancelAndARetryAndSavesIt) {
@@ -313,6 +369,16 @@ TEST_F(MediaScreens, OpensAPictureFileInPlaceAndPlaysAVoiceNote) {
     EXPECT_TRUE(shell.opened.first().endsWith(".m4a"));
 }
 
+TEST_F(MediaScreens, AFriendsCardOpensTheirChatOnAFreshProfile) {
+    const Id friendId = chat.addFriend(me, "苏晴");
+    chat.sendCard(peer, toUser(me), toUser(friendId));
+    startAndOpen();
+    ASSERT_TRUE(app->contacts().isEmpty());
+    ui.click("苏晴");
+    waitUntil([&] { return app->activeChat() && app->activeChat()->name() == "苏晴"; });
+    EXPECT_FALSE(ui.has("发送好友申请"));
+}
+
 QString failureOf(const Task<QString>& task) {
     try {
         await(task);
@@ -412,6 +478,20 @@ TEST_F(MediaScreens, ThePreviewPlaysTheFirstSourceThatWorksAndSavesWithoutHarm) 
     ui.click("保存到电脑");
     EXPECT_TRUE(ui.seesMessage("视频已保存到电脑"));
     EXPECT_EQ(readFile(local), "本地视频");
+}
+
+TEST_F(MediaScreens, APreviewClosedDuringItsDownloadLeavesTheDownloadToFinish) {
+    startAndOpen();
+    const QByteArray bytes(512 * 1024, 'd');
+    const QString path = servedPath(chat.sendFile(peer, toUser(me), Video, "年会.mp4", bytes));
+    standin::Script& held = server.script(path).holdBody(64 * 1024);
+    ui.push(new VideoPreviewPage({.url = app->resourceUrl(path).value()}));
+    ui.waitFor(containing("下载 "));
+    ui.press(Qt::Key_Escape);
+    EXPECT_TRUE(ui.seesNo("视频"));
+    held.release();
+    waitUntil([] { return QDir(video_cache::folder()).entryList({"*.mp4"}, QDir::Files).size() == 1; });
+    EXPECT_EQ(readFile(video_cache::folder() + u'/' + QDir(video_cache::folder()).entryList({"*.mp4"}).first()), bytes);
 }
 
 TEST_F(MediaScreens, AnImageWithoutAnIdCannotBeLocated) {

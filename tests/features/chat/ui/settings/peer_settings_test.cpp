@@ -1,3 +1,4 @@
+#include "core/diagnostics/kiv_operation_log.h"
 #include "features/chat/ui/conversation/chat_page.h"
 #include "standin/chat/media/samples.h"
 #include "support/chat_session/chat_device.h"
@@ -6,6 +7,8 @@
 #include "support/standin/test_server.h"
 #include "support/ui/ui_driver.h"
 #include "support/waiting.h"
+
+#include <QPointer>
 
 #include <gmock/gmock.h>
 
@@ -34,10 +37,24 @@ protected:
     void openSettings() {
         app.start();
         app->openChat(app.chatWith(toUser(peer)));
-        ui.push(new ChatPage(*app.controller));
+        chatPage = new ChatPage(*app.controller);
+        ui.push(chatPage);
         app.roundTrip();
         ui.click("聊天设置");
         ui.waitFor("修改备注名");
+    }
+
+    /// Deletes the peer from the settings of a chat in a window of that width; answers whether the chat went too.
+    bool chatClosesAfterDeletingAt(int width) {
+        ui.resize({width, 720});
+        openSettings();
+        ui.click("删除好友");
+        ui.click("删除");
+        EXPECT_TRUE(ui.seesNo("修改备注名"));
+        EXPECT_FALSE(chat.state.friendsOf(me).contains(peer));
+        app.roundTrip();
+        ui.settle();
+        return !chatPage || chatPage->hasEnded();
     }
 
     standin::chat::Friendship& friendship() { return chat.friends.friendship(me, peer); }
@@ -59,6 +76,7 @@ protected:
     ChatDevice app{server, clock, me};
     ReportOpener opener;
     UiDriver ui{QSize(900, 720)};
+    QPointer<ChatPage> chatPage;
 };
 
 TEST_F(PeerSettingsScreens, ChangesTheRemarkAndTheLabels) {
@@ -69,8 +87,12 @@ TEST_F(PeerSettingsScreens, ChangesTheRemarkAndTheLabels) {
     const Json refreshed = log.events("peer.settings_refresh").last();
     EXPECT_EQ(refreshed["result"].text(), "success");
     EXPECT_EQ(refreshed["details"]["labelCount"].asInteger(), 1);
+    EXPECT_EQ(refreshed["targetType"].text(), "user");
+    EXPECT_EQ(refreshed["targetId"].text(), QString::number(peer));
+    EXPECT_EQ(KivOperationLog::currentPage(), "peer_settings");
     EXPECT_TRUE(ui.sees("未设置备注"));
     EXPECT_TRUE(ui.sees("单聊"));
+    EXPECT_FALSE(ui.isEnabled("头像"));
     EXPECT_TRUE(ui.sees("对方当前离线"));
     ui.shoot("chat/peer_settings");
 
@@ -95,6 +117,8 @@ TEST_F(PeerSettingsScreens, ChangesTheRemarkAndTheLabels) {
     EXPECT_THAT(friendship().labels, Not(Contains(colleagues)));
 
     ui.click("新增好友分组");
+    ui.fill("请输入分组名称", "   ");
+    EXPECT_FALSE(ui.isEnabled("保存"));
     ui.fill("请输入分组名称", "  客户  ");
     ui.click("保存");
     EXPECT_TRUE(ui.seesMessage("分组已新增"));
@@ -131,6 +155,52 @@ TEST_F(PeerSettingsScreens, TurnsInvisibilityBackWhenRefusedAndDeletesTheFriend)
     EXPECT_FALSE(app->activeChat());
 }
 
+TEST_F(PeerSettingsScreens, KeepsWhatItShowsWhenAChangeIsRefused) {
+    openSettings();
+    server.script("/friend/addLabelForFriend.tio_x").reply(Reply::fail("分组更新失败"));
+    ui.click("同事");
+    EXPECT_TRUE(ui.seesMessage("分组更新失败"));
+    EXPECT_FALSE(ui.isChecked("同事"));
+    EXPECT_THAT(friendship().labels, Not(Contains(colleagues)));
+    // The next toggle still adds the peer: the refused one left nothing behind.
+    ui.click("同事");
+    EXPECT_TRUE(ui.seesMessage("分组已更新"));
+    EXPECT_TRUE(ui.isChecked("同事"));
+
+    server.script("/friend/modifyRemarkname.tio_x").reply(Reply::fail("备注修改失败"));
+    ui.click("修改备注名");
+    ui.fill("请输入备注名", "陈工");
+    ui.click("保存");
+    EXPECT_TRUE(ui.seesMessage("备注修改失败"));
+    EXPECT_TRUE(ui.sees("未设置备注"));
+    EXPECT_TRUE(ui.isEnabled("修改备注名"));
+}
+
+TEST_F(PeerSettingsScreens, HoldsOnlyTheSwitchAndTheRefreshWhileARefreshRuns) {
+    openSettings();
+    waitUntil([&] { return ui.isEnabled("刷新"); });
+    standin::Script& loading = server.script("/friend/labelList.tio_x").hold();
+    ui.click("刷新");
+    waitUntil([&] { return loading.waiting() == 1; });
+    EXPECT_FALSE(ui.isEnabled("刷新"));
+    EXPECT_FALSE(ui.isEnabled("对 TA 隐身"));
+    for (const QString action : {"修改备注名", "同事", "新增好友分组", "删除好友"}) {
+        EXPECT_TRUE(ui.isEnabled(action)) << action.toStdString();
+    }
+    loading.release();
+    waitUntil([&] { return ui.isEnabled("刷新"); });
+    EXPECT_TRUE(ui.isEnabled("对 TA 隐身"));
+}
+
+// A chat beside the list stays, showing nothing; one that fills a narrow window goes with the friend.
+TEST_F(PeerSettingsScreens, ClosesTheChatWithTheDeletedFriendOnANarrowWindow) {
+    EXPECT_TRUE(chatClosesAfterDeletingAt(899));
+}
+
+TEST_F(PeerSettingsScreens, KeepsTheChatAfterDeletingTheFriendOnAWideWindow) {
+    EXPECT_FALSE(chatClosesAfterDeletingAt(900));
+}
+
 TEST_F(PeerSettingsScreens, FindsANewLabelByItsNameWhenTheServerNamesNoId) {
     chat.state.mailbox(me).labels.clear();
     openSettings();
@@ -158,6 +228,7 @@ TEST_F(PeerSettingsScreens, ShowsThePeersAvatarLarge) {
     server.world().account(peer).avatar = chat.media.store("avatar.png", standin::chat::samples::portrait(2)).url;
     openSettings();
     EXPECT_TRUE(ui.sees("单聊 · 点击头像查看大图"));
+    EXPECT_TRUE(ui.isEnabled("头像"));
     ui.click("头像");
     ui.waitFor("图片");
     ui.shoot("chat/peer_avatar");

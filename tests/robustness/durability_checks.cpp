@@ -1,0 +1,108 @@
+#include "durability_checks.h"
+
+#include "base/files.h"
+#include "base/json.h"
+#include "core/storage/session_store.h"
+#include "features/chat/data/store/chat_message_store.h"
+#include "features/chat/data/store/database.h"
+#include "support/fake_clock.h"
+#include "support/waiting.h"
+
+#include <QDir>
+#include <QSet>
+
+#include <gtest/gtest.h>
+
+namespace quorvia::testing {
+namespace {
+
+constexpr int kPreferenceKeys = 40;
+
+/// The round and number that a written value starts with.
+std::pair<QString, int> writtenBy(const QString& value) {
+    const QStringList parts = value.split('|');
+    return parts.size() < 3 ? std::pair{QString(), -1} : std::pair{parts[0], parts[1].toInt()};
+}
+
+void expectPreferences(const QString& folder, const QString& round, int last) {
+    FakeClock clock;
+    const auto store = std::make_shared<SessionStore>(SessionStore::Location{folder, 1}, clock);
+    EXPECT_EQ(await(store->readString(SessionStore::kRecoveredAtKey)), std::nullopt) << "the file had to be recovered";
+    for (int key = 0; key < kPreferenceKeys && key <= last; ++key) {
+        const int completed = last - (last - key) % kPreferenceKeys;
+        const std::optional<QString> value = await(store->readString("kiv.robustness." + QString::number(key)));
+        ASSERT_TRUE(value) << "key " << key << " lost, last completed write " << completed;
+        const auto [writtenRound, number] = writtenBy(*value);
+        EXPECT_EQ(writtenRound, round) << "key " << key;
+        EXPECT_GE(number, completed) << "key " << key << " holds an older value";
+    }
+}
+
+void expectMessages(const QString& folder, const QString& round, int last) {
+    const QString path = QDir(folder).filePath("messages.db");
+    {
+        sqlite::Database file(path);
+        sqlite::Query check = file.query("PRAGMA integrity_check");
+        ASSERT_TRUE(check.next());
+        EXPECT_EQ(check.text(0), "ok");
+        QSet<qint64> mids;
+        sqlite::Query rows = file.query("SELECT mid FROM chat_message_cache WHERE chat_key = ?1", round);
+        while (rows.next()) {
+            mids.insert(rows.text(0).toLongLong());
+        }
+        for (qint64 mid = 1; mid <= last + 1; ++mid) {
+            if (!mids.contains(mid)) {
+                ADD_FAILURE() << "message " << mid << " lost, last completed write " << last + 1;
+                break;
+            }
+        }
+    }
+    // The client's own opening replays what the write-ahead log holds.
+    FakeClock clock;
+    SqliteChatMessageStore store(clock, [path] { return path; });
+    const ChatCacheScope scope{.tenantKey = "e1|https://api.example.com", .ownerUid = "7", .chatKey = round};
+    const QList<KivMessage> recent = await(store.loadRecent(scope));
+    if (last >= 0) {
+        ASSERT_FALSE(recent.isEmpty());
+        EXPECT_GE(writtenBy(recent.last().text()).second, last);
+    }
+    EXPECT_GE(await(store.readSyncState(scope)).serverLastMid.toLongLong(), last + 1);
+}
+
+void expectLog(const QString& folder, const QString& round, int last) {
+    const QString path = QDir(folder).filePath("quorvia-operation.jsonl");
+    const QList<QByteArray> lines = QFile::exists(path) ? readFile(path).split('\n') : QList<QByteArray>();
+    QSet<int> logged;
+    for (qsizetype index = 0; index < lines.size(); ++index) {
+        if (lines[index].isEmpty()) {
+            continue;
+        }
+        const Json event = Json::parse(lines[index]);
+        if (!event.isObject()) {
+            ADD_FAILURE() << "log line " << index + 1 << " is broken: " << lines[index].left(120).toStdString();
+            continue;
+        }
+        const Json& details = event["details"];
+        if (event["category"].asString() == "robustness" && details["round"].asString() == round) {
+            logged.insert(static_cast<int>(details["n"].asInteger().value_or(-1)));
+        }
+    }
+    for (int n = 0; n <= last; ++n) {
+        if (!logged.contains(n)) {
+            ADD_FAILURE() << "log event " << n << " lost, last completed write " << last;
+            break;
+        }
+    }
+}
+
+} // namespace
+
+void expectCompletedWritesKept(const QString& folder, const QString& round, const WriterProcess& writer,
+                               LogWrites log) {
+    EXPECT_TRUE(writer.otherLines().isEmpty()) << writer.otherLines().join('\n').toStdString();
+    expectPreferences(folder, round, writer.lastCompleted("preferences"));
+    expectMessages(folder, round, writer.lastCompleted("messages"));
+    expectLog(folder, round, log == LogWrites::kept ? writer.lastCompleted("log") : -1);
+}
+
+} // namespace quorvia::testing
