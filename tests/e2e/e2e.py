@@ -272,13 +272,14 @@ class Stage:
 
     def shoot(self):
         OUT.mkdir(parents=True, exist_ok=True)
-        windows = subprocess.run(["xwininfo", "-root", "-tree"], capture_output=True, text=True).stdout
-        (OUT / "windows.txt").write_text(windows)
+        # Where every window lies, and which are the copies', for a window that covers another.
+        windows = [subprocess.run(["xwininfo", "-root", "-tree"], capture_output=True, text=True).stdout]
         for client in self.clients:
-            (OUT / "windows.txt").open("a").write(f"{client.label}: {client.window} " + subprocess.run(
-                ["xdotool", "search", "--pid", str(client.process.pid)], capture_output=True, text=True).stdout)
-        for client in self.clients:
+            found = subprocess.run(["xdotool", "search", "--pid", str(client.process.pid)], capture_output=True,
+                                   text=True).stdout.split()
+            windows.append(f"the {client.label} copy's windows: {' '.join(found)}, driven: {client.window}\n")
             client.shoot(OUT)
+        (OUT / "windows.txt").write_text("".join(windows))
         for name in LOGS:
             if (self.folder / name).exists():
                 shutil.copy(self.folder / name, OUT / name)
