@@ -8,11 +8,13 @@ import os
 import re
 import shutil
 import signal
+import struct
 import subprocess
 import sys
 import tempfile
 import threading
 import time
+import zlib
 from pathlib import Path
 
 import pyatspi
@@ -298,6 +300,19 @@ class Stage:
         shutil.rmtree(self.folder, ignore_errors=True)
 
 
+def write_picture(path, width, height):
+    """A PNG of a green to yellow gradient."""
+    rows = b"".join(b"\0" + bytes((47 + 196 * y // height, 158 + 53 * y // height, 114 - 7 * y // height)) * width
+                    for y in range(height))
+
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
+
+    header = struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0)
+    path.write_bytes(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(rows)) +
+                     chunk(b"IEND", b""))
+
+
 PICTURE = re.compile(r"\d\d:\d\d 图片\b.*")
 CALL_RECORD = re.compile(r"\d\d:\d\d 语音通话结束.*")
 
@@ -313,7 +328,7 @@ def after(client, text, pattern):
 def journey(stage, first, second):
     (first_nick, first_login, first_password), (second_nick, second_login, second_password) = stage.accounts
     picture = stage.folder / "sample.png"
-    subprocess.run(["/usr/bin/convert", "-size", "240x160", "gradient:#2f9e72-#f3d36b", str(picture)], check=True)
+    write_picture(picture, 240, 160)
     text = f"Hello from the first window, {os.getpid()}"
 
     def sign_in(client, login, password):
