@@ -7,6 +7,9 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QThread>
+#include <QUrl>
+
+#include <algorithm>
 
 namespace quorvia {
 namespace {
@@ -19,6 +22,15 @@ constexpr unsigned long kRenamePauseMs = 20;
 
 FileException::FileException(const QString& path, const QString& reason)
     : Error(u"%1: %2"_s.arg(QDir::toNativeSeparators(path), reason)) {}
+
+QString fileNameOf(const QString& path) {
+    return path.sliced(std::max(path.lastIndexOf(u'/'), path.lastIndexOf(u'\\')) + 1);
+}
+
+QString localFilePath(const QString& pathOrAddress) {
+    const QString text = trim(pathOrAddress);
+    return text.startsWith(u"file:", Qt::CaseInsensitive) ? QUrl(text).toLocalFile() : text;
+}
 
 QByteArray readFile(const QString& path) {
     QFile file(path);

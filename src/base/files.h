@@ -13,6 +13,12 @@ public:
     FileException(const QString& path, const QString& reason);
 };
 
+/// The last component of a path written with either separator, as both reach us from Windows; reads no disk.
+[[nodiscard]] QString fileNameOf(const QString& path);
+
+/// The local path that a path or a "file:" address names, trimmed; reads no disk.
+[[nodiscard]] QString localFilePath(const QString& pathOrAddress);
+
 /// Throws `FileException`.
 [[nodiscard]] QByteArray readFile(const QString& path);
 

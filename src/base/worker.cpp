@@ -69,10 +69,6 @@ SerialWorker::SerialWorker() : _thread(std::make_unique<QThreadPool>()) {
 
 SerialWorker::~SerialWorker() = default;
 
-void SerialWorker::waitUntilIdle() {
-    _thread->waitForDone();
-}
-
 bool hasPendingWork() {
     return Dispatcher::instance().isBusy();
 }

@@ -70,9 +70,6 @@ public:
         return detail::runIn(_thread.get(), std::move(fn));
     }
 
-    /// Blocks until the queue is empty: for the end of the process.
-    void waitUntilIdle();
-
 private:
     std::unique_ptr<QThreadPool> _thread;
 };

@@ -1,4 +1,5 @@
 #include "base/date_time.h"
+#include "base/files.h"
 #include "base/form.h"
 #include "base/json.h"
 #include "base/ordered.h"
@@ -76,6 +77,16 @@ TEST(Text, TrimsParsesAndCuts) {
     EXPECT_EQ(leftGraphemes("好👨‍👩‍👧e\u0301", 2), "好👨‍👩‍👧");
     EXPECT_EQ(leftCodePoints("a😀b", 2), "a😀");
     EXPECT_FALSE(decodeStrictUtf8("\xE4\xBD"));
+}
+
+TEST(Files, NamesTheLastComponentUnderEitherSeparator) {
+    EXPECT_EQ(fileNameOf("C:\\Users\\a/照片\\b.png"), "b.png");
+    EXPECT_EQ(fileNameOf("/tmp/x/c.txt"), "c.txt");
+    EXPECT_EQ(fileNameOf("plain"), "plain");
+    EXPECT_EQ(fileNameOf("dir/"), "");
+
+    EXPECT_EQ(localFilePath(" file:///tmp/%E7%85%A7%E7%89%87.png "), "/tmp/照片.png");
+    EXPECT_EQ(localFilePath(" /tmp/a#b.txt "), "/tmp/a#b.txt");
 }
 
 TEST(IsoTime, ReadsEveryForm) {

@@ -94,6 +94,22 @@ TEST_F(FriendScreens, ShowsAnEmptyDirectoryAndAnEmptyGroupList) {
     ui.shoot("friends/groups_empty");
 }
 
+TEST_F(FriendScreens, SaysWhyAFriendsChatDoesNotOpenAndOpensItOnTheNextTap) {
+    standin::Script& refusal = server.script("/chat/actChat").reply(Reply::fail("会话暂不可用")).times(2);
+    showDirectory();
+    ui.doubleClick("陈远");
+    EXPECT_TRUE(ui.seesMessage("会话暂不可用"));
+    ui.click("研发");
+    ui.click("王思琪");
+    EXPECT_TRUE(ui.seesMessage("会话暂不可用"));
+    EXPECT_TRUE(ui.has("搜索标签内好友"));
+    EXPECT_EQ(openedChats, 0);
+
+    ASSERT_EQ(refusal.hits(), 2);
+    ui.click("王思琪");
+    waitForChat(1, "王思琪");
+}
+
 TEST_F(FriendScreens, CreatesALabelAndReloadsOnlyTheLabelsOnReturn) {
     FriendListPage* page = showDirectory();
     ui.waitFor("发消息");

@@ -279,10 +279,13 @@ void UiDriver::drag(const Target& target, QPoint distance) {
 }
 
 void UiDriver::wheel(const Target& target, int notches) {
+    wheelAt(_reach(target, false), notches);
+}
+
+void UiDriver::wheelAt(QPoint point, int notches) {
     // Each call is a turn of its own, well after the one before.
     static quint64 time = 0;
     time += 10'000;
-    const QPoint point = _reach(target, false);
     for (int notch = 0; notch < std::abs(notches); ++notch) {
         // Qt passes only the system's wheel events on to parents.
         for (QWidget* widget = _window->childAt(point); widget; widget = widget->parentWidget()) {

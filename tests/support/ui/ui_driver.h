@@ -88,6 +88,7 @@ public:
     void drag(const Target& target, QPoint distance);
     /// Positive notches scroll down.
     void wheel(const Target& target, int notches);
+    void wheelAt(QPoint point, int notches);
     /// Pages through the lists on top until the target is in view.
     void scrollTo(const Target& target);
     /// Opens a drop-down or a menu and clicks an entry.

@@ -64,6 +64,14 @@ void Socket::release() {
     }
 }
 
+void Socket::release(const std::function<void(QList<SocketMessage>&)>& rearrange) {
+    QList<SocketMessage> held = std::exchange(_held, std::nullopt).value_or(QList<SocketMessage>());
+    rearrange(held);
+    for (const SocketMessage& message : held) {
+        _send(message);
+    }
+}
+
 void Socket::close(int code, const QString& reason) {
     if (_isOpen) {
         _socket->close(static_cast<QWebSocketProtocol::CloseCode>(code), reason);

@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QPointer>
 
+#include <functional>
 #include <optional>
 
 class QTcpSocket;
@@ -46,6 +47,8 @@ public:
     /// Keeps outgoing messages back until `release`.
     void hold();
     void release();
+    /// Lets the held messages go after `rearrange` has reordered, repeated or dropped them.
+    void release(const std::function<void(QList<SocketMessage>&)>& rearrange);
     void close(int code = 1000, const QString& reason = {});
     /// Drops the connection without a close frame.
     void cut();

@@ -1,5 +1,6 @@
 #include "core/network/api/transfers.h"
 
+#include "base/files.h"
 #include "base/random.h"
 #include "base/text.h"
 #include "base/worker.h"
@@ -18,11 +19,6 @@ namespace {
 constexpr qint64 kSlowestBytesPerSecond = 32'768;
 constexpr qint64 kMaxAttachmentBytes = 20 << 20;
 constexpr qsizetype kBoundaryBytes = 20;
-
-QString fileSystemPath(const QString& filePath) {
-    const QString text = trim(filePath);
-    return text.startsWith(u"file:", Qt::CaseInsensitive) ? QUrl(text).toLocalFile() : text;
-}
 
 /// Only an address has a fragment; in a file's name "#" is a character like any other.
 QString lastPathSegment(const QString& source) {
@@ -90,7 +86,7 @@ QString multipartFilename(const std::optional<QString>& preferred, const QString
 }
 
 Task<UploadContent> contentOf(MultipartUpload upload) {
-    const QString path = upload.fileBytes ? QString() : fileSystemPath(upload.filePath);
+    const QString path = upload.fileBytes ? QString() : localFilePath(upload.filePath);
     UploadContent content{.filename = multipartFilename(upload.filename, path)};
     if (upload.fileBytes) {
         content.size = upload.fileBytes->size();

@@ -1,8 +1,7 @@
 #include "features/auth/data/profile_calls.h"
 
+#include "base/files.h"
 #include "features/auth/domain/account_readers.h"
-
-#include <algorithm>
 
 namespace quorvia {
 namespace {
@@ -37,7 +36,7 @@ RegistrationAvatarUploadMetadata registrationAvatarUploadMetadata(const AvatarFi
         throw ApiException(u"头像文件为空"_s);
     }
     const QString source = trim(isBlank(file.name) ? file.path : file.name);
-    const QString name = source.sliced(std::max(source.lastIndexOf(u'/'), source.lastIndexOf(u'\\')) + 1);
+    const QString name = fileNameOf(source);
     const qsizetype dot = name.lastIndexOf(u'.');
     const QString stem = trim(dot > 0 ? name.left(dot) : name);
     const QString kind = detectRegistrationAvatarKind(file.bytes, dot > 0 ? name.sliced(dot + 1).toLower() : QString());

@@ -33,7 +33,13 @@ QWidget* retryTile(ui::Text title, ui::Text error, ui::Action onRetry) {
 }
 
 Task<> leaveForChat(ui::Page* page, ChatController* controller, KivContact contact, ui::Action onOpenChat) {
-    co_await controller->openContact(contact);
+    try {
+        co_await controller->openContact(contact);
+    } catch (const std::exception& failure) {
+        // The page stays, and a tap tries again.
+        ui::showMessage(page, errorText(failure));
+        co_return;
+    }
     page->pop();
     if (onOpenChat) {
         onOpenChat();

@@ -65,11 +65,6 @@ const std::optional<QString>& ChatController::error() const {
     return _inner->banner.text();
 }
 
-void ChatController::clearError() {
-    _inner->banner.clear();
-    _inner->context.notify();
-}
-
 ConnectionStatus ChatController::connectionStatus() const {
     return _inner->connection.status();
 }

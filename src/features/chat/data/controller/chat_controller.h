@@ -73,7 +73,6 @@ public:
     [[nodiscard]] QString currentUserName() const;
     [[nodiscard]] std::optional<QString> currentUserAvatar() const;
     [[nodiscard]] const std::optional<QString>& error() const;
-    void clearError();
 
     // The connection
 
@@ -144,7 +143,6 @@ public:
     [[nodiscard]] bool hasOlderMessages() const;
     [[nodiscard]] bool loadingOlderMessages() const;
     [[nodiscard]] bool canLoadOlderMessages() const;
-    [[nodiscard]] QString oldestMessageMid() const;
     void openChat(const KivChat& chat);
     Task<KivChat> openGroup(const KivGroup& group);
     void closeChat(const KivChat& chat, std::optional<int> expectedGeneration = std::nullopt);
@@ -307,7 +305,6 @@ public:
     /// Hands a voice message to the system's player, unless another one is being fetched.
     Task<> toggleWindowsAudioMessage(const KivMessage& message);
     [[nodiscard]] bool windowsAudioMessageIsBusy(const KivMessage& message) const;
-    void stopWindowsChatAudioPlayback();
     /// Made on first use. Throws when the setup names no way to make one.
     std::shared_ptr<AudioRecorder> chatAudioRecorder();
     void cancelChatAudioRecording();

@@ -44,10 +44,6 @@ bool ChatController::canLoadOlderMessages() const {
     return _inner->history.canLoadOlder();
 }
 
-QString ChatController::oldestMessageMid() const {
-    return _inner->open.oldestMid();
-}
-
 void ChatController::openChat(const KivChat& chat) {
     _inner->navigator.openChat(chat);
 }

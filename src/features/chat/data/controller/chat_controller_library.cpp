@@ -63,10 +63,6 @@ bool ChatController::windowsAudioMessageIsBusy(const KivMessage& message) const 
     return _inner->files.isVoiceBusy(message);
 }
 
-void ChatController::stopWindowsChatAudioPlayback() {
-    _inner->files.forgetVoice();
-}
-
 std::shared_ptr<AudioRecorder> ChatController::chatAudioRecorder() {
     return _inner->recorder.get();
 }

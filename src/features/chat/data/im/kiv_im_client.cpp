@@ -112,18 +112,6 @@ void KivImClient::sendCallReply(const QString& callId, CallReply result, const Q
     send(packets::callReply(callId, result, reason));
 }
 
-void KivImClient::sendCallOffer(const QString& callId, const QString& channel) {
-    send(packets::callOffer(callId, channel));
-}
-
-void KivImClient::sendCallAnswer(const QString& callId, const QString& channel) {
-    send(packets::callAnswer(callId, channel));
-}
-
-void KivImClient::sendCallEnd(const QString& callId) {
-    send(packets::callEnd(callId));
-}
-
 void KivImClient::sendCallCancel() {
     send(packets::callCancel());
 }

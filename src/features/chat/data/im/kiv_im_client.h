@@ -70,9 +70,6 @@ public:
     void requestMessages(const ImTarget& target, const HistoryRequest& request = {});
     void sendCallInvite(const QString& peerUid, KivCallType type);
     void sendCallReply(const QString& callId, CallReply result, const QString& reason = {});
-    void sendCallOffer(const QString& callId, const QString& channel);
-    void sendCallAnswer(const QString& callId, const QString& channel);
-    void sendCallEnd(const QString& callId);
     void sendCallCancel();
 
 private:

@@ -31,7 +31,7 @@ struct MergeStatus {
 
 QString uploadName(const MediaUpload& upload) {
     const QString& path = upload.filePath;
-    const QString lastComponent = path.sliced(std::max(path.lastIndexOf(u'/'), path.lastIndexOf(u'\\')) + 1);
+    const QString lastComponent = fileNameOf(path);
     for (const QString& name : {upload.filename.value_or(QString()), lastComponent}) {
         if (!isBlank(name)) {
             return trim(name);

@@ -7,14 +7,12 @@
 #include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
-#include <QUrl>
 
 namespace quorvia {
 namespace {
 
 FileFingerprint checkedFile(const QString& pathOrAddress) {
-    const QString text = trim(pathOrAddress);
-    const QFileInfo file(text.startsWith(u"file:", Qt::CaseInsensitive) ? QUrl(text).toLocalFile() : text);
+    const QFileInfo file(localFilePath(pathOrAddress));
     if (!file.isFile()) {
         throw ApiException(u"上传文件不存在"_s);
     }

@@ -3,13 +3,13 @@
 #include "base/clock.h"
 #include "core/diagnostics/kiv_operation_log.h"
 #include "core/diagnostics/traced_action.h"
-#include "core/network/api_errors.h"
 #include "features/chat/data/api/group_api.h"
 #include "features/chat/data/chat_repository.h"
 #include "features/chat/data/controller/chat_controller.h"
 #include "features/chat/domain/json_readers.h"
 #include "features/chat/ui/actions/group_member_mute_dialog.h"
 #include "shared/components/kit/kit.h"
+#include "shared/components/outcome.h"
 
 #include <algorithm>
 
@@ -105,15 +105,6 @@ Task<Roles> settleRoles(ChatController* controller, KivChat chat, KivMessage mes
         }
     }
     co_return roles;
-}
-
-Task<> tellOutcome(QWidget* page, Task<> change, QString success) {
-    try {
-        co_await change;
-        ui::showMessage(page, success);
-    } catch (const std::exception& failure) {
-        ui::showMessage(page, userFacingNetworkError(failure));
-    }
 }
 
 Task<> toggleMute(QWidget* page, ChatController* controller, QString groupId, KivGroupMember member) {

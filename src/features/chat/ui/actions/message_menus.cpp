@@ -14,6 +14,7 @@
 #include "features/chat/ui/conversation/message_selection.h"
 #include "shared/components/image/kiv_safe_avatar.h"
 #include "shared/components/kit/kit.h"
+#include "shared/components/outcome.h"
 
 #include <QClipboard>
 #include <QDir>
@@ -273,15 +274,6 @@ Task<> forwardOf(QWidget* /*page*/, MessageMenus::Forward open, MessageMenus* ac
     // The picker tells how the job began.
     if (co_await open(messages)) {
         actions->exitSelection();
-    }
-}
-
-Task<> tellOutcome(QWidget* page, Task<> change, QString success) {
-    try {
-        co_await change;
-        ui::showMessage(page, success);
-    } catch (const std::exception& failure) {
-        ui::showMessage(page, failureText(failure));
     }
 }
 

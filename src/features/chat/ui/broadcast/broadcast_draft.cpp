@@ -1,5 +1,6 @@
 #include "features/chat/ui/broadcast/broadcast_draft.h"
 
+#include "base/files.h"
 #include "base/text.h"
 
 #include <QFile>
@@ -16,7 +17,7 @@ bool BroadcastContent::isEmpty() const {
 
 QString BroadcastContent::preview() const {
     if (image) {
-        return u"[图片] "_s + broadcastFileName(*image);
+        return u"[图片] "_s + fileNameOf(*image);
     }
     if (clip) {
         return u"[语音] "_s + clipDurationText(clip->seconds);
@@ -30,11 +31,6 @@ void BroadcastDraft::setImage(const QString& path) {
 
 void BroadcastDraft::setClip(VoiceClip clip) {
     _content = {.clip = std::move(clip)};
-}
-
-QString broadcastFileName(const QString& path) {
-    const qsizetype cut = std::max(path.lastIndexOf(u'/'), path.lastIndexOf(u'\\'));
-    return path.mid(cut + 1);
 }
 
 QString clipDurationText(qint64 seconds) {

@@ -57,9 +57,6 @@ private:
     BroadcastContent _content;
 };
 
-/// The file name that a broadcast sends: what follows the last slash or backslash.
-[[nodiscard]] QString broadcastFileName(const QString& path);
-
 /// "mm:ss"; a negative count is taken as 0.
 [[nodiscard]] QString clipDurationText(qint64 seconds);
 

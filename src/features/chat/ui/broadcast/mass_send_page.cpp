@@ -1,6 +1,7 @@
 #include "features/chat/ui/broadcast/mass_send_page.h"
 
 #include "base/error_hook.h"
+#include "base/files.h"
 #include "base/text.h"
 #include "core/platform/host_channel.h"
 #include "features/chat/data/controller/chat_controller.h"
@@ -200,16 +201,15 @@ QWidget* MassSendPage::_buildComposer() {
     auto* thumbnail = new KivSafeAvatar({.radius = 26, .icon = "image"_icon, .localPath = image, .cornerRadius = 8});
     thumbnail->setFixedSize(52, 52);
     const auto notSending = [this] { return !_sending(); };
-    QWidget* picked =
-        ui::row({thumbnail,
-                 ui::expanded(ui::label([image] { return broadcastFileName(image()); }, ui::type::kBody, {.lines = 2})),
-                 ui::textButton(u"移除图片"_s,
-                                [this] {
-                                    _draft.removeImage();
-                                    _draftChanged();
-                                },
-                                {.enabled = notSending})},
-                {.gap = 12});
+    QWidget* picked = ui::row(
+        {thumbnail, ui::expanded(ui::label([image] { return fileNameOf(image()); }, ui::type::kBody, {.lines = 2})),
+         ui::textButton(u"移除图片"_s,
+                        [this] {
+                            _draft.removeImage();
+                            _draftChanged();
+                        },
+                        {.enabled = notSending})},
+        {.gap = 12});
     QWidget* clip =
         ui::row({ui::icon("soundwave"_icon, 20, ui::color::kAccentText), ui::expanded(ui::label([this] {
                      return u"语音 "_s + clipDurationText(_draft.content().clip ? _draft.content().clip->seconds : 0);
@@ -411,13 +411,13 @@ Task<> MassSendPage::_send() {
     const auto sending = _sending.raise();
     const Task<> broadcast = [&] {
         if (content.image) {
-            return _controller.sendMassImage(targets, {*content.image, broadcastFileName(*content.image)});
+            return _controller.sendMassImage(targets, {*content.image, fileNameOf(*content.image)});
         }
         if (!content.clip) {
             return _controller.sendMassText(targets, content.text);
         }
         const QString& path = content.clip->file->path();
-        return _controller.sendMassAudio(targets, {path, broadcastFileName(path)}, content.clip->seconds);
+        return _controller.sendMassAudio(targets, {path, fileNameOf(path)}, content.clip->seconds);
     }();
     if (content.clip) {
         // The broadcast finishes without this screen, and its clip must be there for every batch.

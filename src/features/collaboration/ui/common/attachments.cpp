@@ -73,10 +73,6 @@ private:
         if (!picked) {
             co_return;
         }
-        if (picked->size > kCollaborationAttachmentLimit) {
-            ui::showMessage(this, kCollaborationAttachmentTooLarge.toString());
-            co_return;
-        }
         const auto uploading = _uploading.raise();
         try {
             co_await _options.upload(picked->file());
@@ -112,6 +108,10 @@ Task<std::optional<PickedAttachment>> pickCollaborationAttachment(QWidget* conte
         co_return std::nullopt;
     }
     const QFileInfo file(*path);
+    if (file.size() > kCollaborationAttachmentLimit) {
+        ui::showMessage(context, kCollaborationAttachmentTooLarge.toString());
+        co_return std::nullopt;
+    }
     co_return PickedAttachment{.path = *path, .name = file.fileName(), .size = file.size()};
 }
 

@@ -37,7 +37,8 @@ struct PickedAttachment {
     [[nodiscard]] AttachmentFile file() const { return {.path = path, .name = name}; }
 };
 
-/// One file of the allowed types, or none when the user cancels. Ends with `context`.
+/// One file of the allowed types, or none when the user cancels. A file over the limit is refused with a message on
+/// `context` and yields none. Ends with `context`.
 Task<std::optional<PickedAttachment>> pickCollaborationAttachment(QWidget* context);
 
 /// "512 B", "1.5 KB", "20.0 MB".

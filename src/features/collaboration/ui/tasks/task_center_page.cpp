@@ -5,6 +5,7 @@
 #include "base/text.h"
 #include "features/chat/data/controller/chat_controller.h"
 #include "features/collaboration/domain/collaboration_values.h"
+#include "features/collaboration/domain/enterprise_task.h"
 #include "features/collaboration/ui/common/module_guide.h"
 #include "features/collaboration/ui/tasks/task_detail_page.h"
 #include "features/collaboration/ui/tasks/task_form_page.h"
@@ -52,19 +53,6 @@ ui::Tone statusTone(TaskStatus status) {
         return ui::Tone::Neutral;
     default:
         return ui::Tone::Warning;
-    }
-}
-
-QString statusText(TaskStatus status) {
-    switch (status) {
-    case TaskStatus::inProgress:
-        return u"进行中"_s;
-    case TaskStatus::done:
-        return u"已完成"_s;
-    case TaskStatus::cancelled:
-        return u"已取消"_s;
-    default:
-        return u"待开始"_s;
     }
 }
 
@@ -225,7 +213,7 @@ int TaskCenterPage::_layOutCardContent(ui::RowLayout& row, const EnterpriseTask&
         row.iconButton(more, "three-dots"_icon, u"更多"_s, [this, task] { _openCardMenu(task); });
         headerRight = more.left() - 4;
     }
-    const QRect status = row.tag({left, top, headerRight - left, headerHeight}, statusText(task.status),
+    const QRect status = row.tag({left, top, headerRight - left, headerHeight}, taskStatusLabel(task.status),
                                  statusTone(task.status), Qt::AlignRight);
     row.box({left, top + (headerHeight - kPriorityBarHeight) / 2, kPriorityBar, kPriorityBarHeight},
             priorityColor(task.priority), kPriorityBar / 2);

@@ -327,10 +327,6 @@ Task<> TaskDetailPage::_uploadAttachment() {
     if (!picked) {
         co_return;
     }
-    if (picked->size > kCollaborationAttachmentLimit) {
-        ui::showMessage(this, kCollaborationAttachmentTooLarge.toString());
-        co_return;
-    }
     const auto busy = _busy.raise();
     try {
         co_await _repository.uploadTaskAttachment(_model().task().id, picked->file());

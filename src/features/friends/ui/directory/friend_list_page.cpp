@@ -247,7 +247,12 @@ void FriendListPage::_openItem(const QString& id) {
 }
 
 Task<> FriendListPage::_showChat(Task<KivChat> opening) {
-    co_await opening;
+    try {
+        co_await opening;
+    } catch (const std::exception& failure) {
+        ui::showMessage(this, errorText(failure));
+        co_return;
+    }
     // A copy runs, since the callback removes this page.
     const ui::Action onOpenChat = _options.onOpenChat;
     onOpenChat();

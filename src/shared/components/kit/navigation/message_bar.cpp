@@ -41,7 +41,6 @@ void MessageBar::enqueue(const QString& text, std::chrono::milliseconds duration
     if (_queue.size() == 1) {
         _showFirst();
     }
-    emit enqueued(text);
 }
 
 void MessageBar::hideCurrent() {

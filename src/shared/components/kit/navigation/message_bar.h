@@ -31,9 +31,6 @@ public:
     [[nodiscard]] QSize sizeHint() const override;
     [[nodiscard]] int heightForWidth(int width) const override;
 
-signals:
-    void enqueued(const QString& text);
-
 protected:
     void paintEvent(QPaintEvent* event) override;
 

@@ -29,10 +29,6 @@ bool isTransientFriendRelationTip(const QString& text) {
     return containsAny(text, {u"对方已经把你删除", u"好友关系已失效", u"对方不是你的好友", u"好友关系已被后台暂停"});
 }
 
-bool isPeerDeletedYouMessage(const QString& text) {
-    return text.contains(u"对方已经把你删除");
-}
-
 bool isGroupRateLimitTip(const QString& text) {
     return containsAny(text, {u"发言过快", u"频率限制", u"发送消息太快"});
 }

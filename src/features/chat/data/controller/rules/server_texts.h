@@ -14,7 +14,6 @@ inline constexpr QStringView kHistoryLoadingText = u"消息正在加载中，请
 [[nodiscard]] bool isGroupSendPolicyRejection(const QString& text);
 [[nodiscard]] bool isPeerRecipientRejection(const QString& text);
 [[nodiscard]] bool isTransientFriendRelationTip(const QString& text);
-[[nodiscard]] bool isPeerDeletedYouMessage(const QString& text);
 [[nodiscard]] bool isGroupRateLimitTip(const QString& text);
 [[nodiscard]] bool isKnownSendRejectionTip(const QString& text);
 [[nodiscard]] bool isLostMembershipText(const QString& text);

@@ -1,0 +1,442 @@
+"""Two copies of the real client against the stand-in, driven as a person would, through the accessibility bus.
+
+Run by `./run e2e` inside a private session bus. Both copies sign in, exchange a text and a picture, call each other
+and hang up, and leave through their own exit. A failed step is named, and both windows are saved as pictures.
+"""
+
+import os
+import re
+import shutil
+import signal
+import struct
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+import zlib
+from pathlib import Path
+
+import pyatspi
+
+ROOT = Path(__file__).resolve().parents[2]
+BIN = ROOT / "build/test/bin"
+OUT = ROOT / "build/e2e"
+LOGS = ("first.log", "second.log", "standin.log")
+WIDTH, HEIGHT = 1300, 760  # room for one window; the screen holds two side by side
+
+
+class StepFailed(Exception):
+    pass
+
+
+# The whole journey ends by then, whatever each step allows itself.
+DEADLINE = time.monotonic() + 150
+
+
+def wait(what, probe, limit=15.0, pause=0.1):
+    """Probes until it answers something, or fails naming what did not come."""
+    end = min(time.monotonic() + limit, DEADLINE)
+    while True:
+        try:
+            found = probe()
+        except Exception:  # a widget went away while it was read: read again
+            found = None
+        if found:
+            return found
+        if time.monotonic() > end:
+            if end == DEADLINE:
+                raise StepFailed(f"{what} did not come before the journey's time ran out")
+            raise StepFailed(f"{what} did not come within {limit:.0f} s")
+        time.sleep(pause)
+
+
+def wait_quietly(probe, limit):
+    try:
+        return wait("", probe, limit)
+    except StepFailed:
+        return False
+
+
+def showing(node):
+    return node.getState().contains(pyatspi.STATE_SHOWING)
+
+
+def walk(node):
+    """The node and every showing node below it, depth first."""
+    stack = [node]
+    while stack:
+        current = stack.pop()
+        yield current
+        try:
+            children = [current.getChildAtIndex(i) for i in range(current.childCount)]
+        except Exception:
+            continue
+        stack.extend(reversed([child for child in children if child is not None and showing(child)]))
+
+
+class Client:
+    """One copy of the program and its window."""
+
+    def __init__(self, label, environment, logs):
+        self.label = label
+        self.log = open(logs / f"{label}.log", "wb")
+        self.process = subprocess.Popen([str(BIN / "quorvia")], env=environment, stdout=self.log,
+                                        stderr=subprocess.STDOUT, start_new_session=True)
+        self.window = None
+        self.application = None
+
+    def attach(self, x):
+        """Finds the window and its accessible application, and puts the window at x."""
+        pid = str(self.process.pid)
+
+        def window():
+            found = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", pid], capture_output=True,
+                                   text=True).stdout.split()
+            return found[0] if found else None
+
+        self.window = wait(f"the window of the {self.label} copy", window, 30)
+
+        # Moved too early, the window goes back where the window manager places it: so until it stays.
+        def placed():
+            subprocess.run(["xdotool", "windowmove", self.window, str(x), "0"], capture_output=True)
+            time.sleep(0.2)
+            geometry = subprocess.run(["xdotool", "getwindowgeometry", "--shell", self.window], capture_output=True,
+                                      text=True).stdout
+            found = re.search(r"^X=(-?\d+)$", geometry, re.M)
+            return found and x <= int(found.group(1)) <= x + 20  # the frame's border and title lie around it
+
+        wait(f"the {self.label} window in its place", placed, 10, pause=0.3)
+
+        def application():
+            desktop = pyatspi.Registry.getDesktop(0)
+            for index in range(desktop.childCount):
+                candidate = desktop.getChildAtIndex(index)
+                if candidate is not None and candidate.get_process_id() == self.process.pid:
+                    return candidate
+
+        self.application = wait(f"the accessible tree of the {self.label} copy", application, 30)
+
+    def find(self, name, role=None, exact=True, last=False):
+        """The first showing node with the name, or the last, which lies over the others."""
+        found = None
+        for node in walk(self.application):
+            text = node.name or ""
+            if (text == name if exact else name in text) and (role is None or node.getRoleName() == role):
+                if not last:
+                    return node
+                found = node
+        return found
+
+    def sees(self, name, role=None, limit=15.0, exact=True):
+        return wait(f"“{name}” in the {self.label} window", lambda: self.find(name, role, exact), limit)
+
+    def gone(self, name, limit=15.0):
+        wait(f"the end of “{name}” in the {self.label} window", lambda: self.find(name) is None, limit)
+
+    def press(self, name, role=None, limit=15.0, last=False):
+        """Presses a control through its own action, once it is enabled."""
+
+        def enabled():
+            node = self.find(name, role, last=last)
+            return node if node is not None and node.getState().contains(pyatspi.STATE_ENABLED) else None
+
+        node = wait(f"an enabled “{name}” in the {self.label} window", enabled, limit)
+        action = node.queryAction()
+        names = [action.getName(i) for i in range(action.nActions)]
+        action.doAction(names.index("Press") if "Press" in names else 0)
+
+    def click(self, name, role=None, limit=15.0, exact=True):
+        """Clicks the middle of what shows the name, for what has no action of its own, such as a painted row."""
+        node = self.sees(name, role, limit, exact)
+        box = node.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+        subprocess.run(["xdotool", "mousemove", "--sync", str(box.x + box.width // 2), str(box.y + box.height // 2),
+                        "click", "1"], check=True)
+
+    def activate(self):
+        """Gives the window the keyboard, asking the window manager again until it has."""
+
+        def active():
+            if subprocess.run(["xdotool", "getactivewindow"], capture_output=True, text=True).stdout.strip() == \
+                    self.window:
+                return True
+            subprocess.run(["xdotool", "windowactivate", self.window], capture_output=True)
+            return False
+
+        wait(f"the keyboard in the {self.label} window", active, 10, pause=0.2)
+
+    def type(self, name, text, role=None, activate=True):
+        """Types into a field as keys, since the fields act on edits and not on text set from outside."""
+        node = self.sees(name, role)
+        if activate:
+            self.activate()
+        node.queryComponent().grabFocus()
+        wait(f"the focus in “{name}”", lambda: node.getState().contains(pyatspi.STATE_FOCUSED), 5)
+        # A password field reads as empty; any other is read back, and typed again if a key was lost.
+        hidden = node.getRoleName() == "password text"
+        for _ in range(3):
+            subprocess.run(["xdotool", "key", "--clearmodifiers", "ctrl+a", "BackSpace"], check=True)
+            subprocess.run(["xdotool", "type", "--delay", "15", text], check=True)
+            if hidden or wait_quietly(lambda: node.queryText().getText(0, -1) == text, 2):
+                return
+        raise StepFailed(f"“{name}” in the {self.label} window did not take “{text}”")
+
+    def key(self, *keys):
+        self.activate()
+        subprocess.run(["xdotool", "key", "--clearmodifiers", *keys], check=True)
+
+    def shoot(self, folder):
+        """Saves the window and the names that it shows."""
+        if self.window:
+            subprocess.run(["import", "-window", self.window, str(folder / f"{self.label}.png")], capture_output=True)
+        if self.application:
+            try:
+                names = [f"{node.getRoleName()}: {node.name}" for node in walk(self.application) if node.name]
+            except Exception as failure:
+                names = [f"the tree could not be read: {failure}"]
+            (folder / f"{self.label}.txt").write_text("\n".join(names) + "\n")
+
+    def exited(self, limit):
+        try:
+            return self.process.wait(limit)
+        except subprocess.TimeoutExpired:
+            raise StepFailed(f"the {self.label} copy did not end within {limit:.0f} s")
+
+    def stop(self):
+        if self.process.poll() is None:
+            os.killpg(self.process.pid, signal.SIGKILL)
+            self.process.wait()
+        self.log.close()
+
+
+class Stage:
+    """The display, the window manager, the stand-in and the two copies; all end with it."""
+
+    def __init__(self):
+        self.folder = Path(tempfile.mkdtemp(prefix="quorvia-e2e."))
+        self.processes = []
+        self.clients = []
+
+    def background(self, arguments, **options):
+        process = subprocess.Popen(arguments, start_new_session=True, **options)
+        self.processes.append(process)
+        return process
+
+    def start(self):
+        for stale in [*OUT.glob("*.png"), *OUT.glob("*.txt"), *(OUT / name for name in LOGS)]:
+            stale.unlink(missing_ok=True)
+        read, write = os.pipe()
+        self.background(["Xvfb", "-displayfd", str(write), "-screen", "0", f"{2 * WIDTH}x{HEIGHT}x24", "-nolisten",
+                         "tcp"], pass_fds=[write], stderr=subprocess.DEVNULL)
+        os.close(write)
+        with os.fdopen(read) as display:
+            number = display.readline().strip()
+        if not number:
+            raise StepFailed("Xvfb did not start")
+        os.environ["DISPLAY"] = f":{number}"
+        self.background(["openbox"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        wait("the window manager",
+             lambda: subprocess.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], capture_output=True,
+                                    text=True).stdout.count("window id"), 10)
+        # The accessibility bus must run before a program starts, or the program never offers its widgets.
+        subprocess.run(["dbus-send", "--session", "--print-reply", "--dest=org.a11y.Bus", "/org/a11y/bus",
+                        "org.a11y.Bus.GetAddress"], check=True, capture_output=True)
+        pyatspi.Registry.getDesktop(0)
+
+        runtime = self.folder / "runtime"
+        runtime.mkdir(mode=0o700)
+        environment = dict(os.environ, QUORVIA_LOCAL_SETTINGS=str(self.folder / "settings.json"),
+                           XDG_RUNTIME_DIR=str(runtime), QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", QT_QPA_PLATFORM="xcb",
+                           ASAN_OPTIONS="detect_leaks=1")
+        standin = self.background([str(BIN / "quorvia-standin"), environment["QUORVIA_LOCAL_SETTINGS"]],
+                                  stdout=subprocess.PIPE, text=True)
+        lines = []
+        while len(lines) < 4:
+            line = standin.stdout.readline()
+            if not line:
+                raise StepFailed("the stand-in ended before it listed its accounts")
+            lines.append(line)
+        greeting = "".join(lines)
+        self.enterprise = re.search(r"Enterprise code: (\S+)", greeting).group(1)
+        self.accounts = re.findall(r"^(\S+): account (\S+) or \S+, password (\S+)$", greeting, re.M)
+        # The rest, such as SMS codes, goes to its log, which also keeps the pipe from filling.
+        log = open(self.folder / "standin.log", "w", buffering=1)
+        log.write(greeting)
+        threading.Thread(target=lambda: shutil.copyfileobj(standin.stdout, log), daemon=True).start()
+
+        # One after the other, so that the first takes the first profile.
+        for label, x in (("first", 0), ("second", WIDTH)):
+            client = Client(label, environment, self.folder)
+            self.clients.append(client)
+            client.attach(x)
+            client.sees("验证码登录", limit=30)
+        return self.clients
+
+    def shoot(self):
+        OUT.mkdir(parents=True, exist_ok=True)
+        # Where every window lies, and which are the copies', for a window that covers another.
+        windows = [subprocess.run(["xwininfo", "-root", "-tree"], capture_output=True, text=True).stdout]
+        for client in self.clients:
+            found = subprocess.run(["xdotool", "search", "--pid", str(client.process.pid)], capture_output=True,
+                                   text=True).stdout.split()
+            windows.append(f"the {client.label} copy's windows: {' '.join(found)}, driven: {client.window}\n")
+            client.shoot(OUT)
+        (OUT / "windows.txt").write_text("".join(windows))
+        for name in LOGS:
+            if (self.folder / name).exists():
+                shutil.copy(self.folder / name, OUT / name)
+
+    def stop(self):
+        for client in self.clients:
+            client.stop()
+        for process in reversed(self.processes):
+            if process.poll() is None:
+                os.killpg(process.pid, signal.SIGTERM)
+                try:
+                    process.wait(5)
+                except subprocess.TimeoutExpired:
+                    os.killpg(process.pid, signal.SIGKILL)
+                    process.wait()
+        shutil.rmtree(self.folder, ignore_errors=True)
+
+
+def write_picture(path, width, height):
+    """A PNG of a green to yellow gradient."""
+    rows = b"".join(b"\0" + bytes((47 + 196 * y // height, 158 + 53 * y // height, 114 - 7 * y // height)) * width
+                    for y in range(height))
+
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
+
+    header = struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0)
+    path.write_bytes(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(rows)) +
+                     chunk(b"IEND", b""))
+
+
+PICTURE = re.compile(r"\d\d:\d\d 图片\b.*")
+CALL_RECORD = re.compile(r"\d\d:\d\d 语音通话结束.*")
+
+
+def after(client, text, pattern):
+    """Whether the chat's history shows a row matching the pattern after the one with the text."""
+    history = client.find("聊天记录", "list")
+    names = [history.getChildAtIndex(i).name for i in range(history.childCount)] if history else []
+    mine = [i for i, name in enumerate(names) if text in name]
+    return bool(mine) and any(pattern.fullmatch(name) for name in names[mine[-1] + 1:])
+
+
+def journey(stage, first, second):
+    (first_nick, first_login, first_password), (second_nick, second_login, second_password) = stage.accounts
+    picture = stage.folder / "sample.png"
+    write_picture(picture, 240, 160)
+    text = f"Hello from the first window, {os.getpid()}"
+
+    def sign_in(client, login, password):
+        field = client.sees("请输入企业编码", "text")
+        if field.queryText().getText(0, -1) != stage.enterprise:
+            client.type("请输入企业编码", stage.enterprise)
+        client.type("请输入账号", login)
+        client.type("请输入登录密码", password)
+        client.press("登录")
+        client.press("同意")  # the agreement, asked once
+        client.press("登录")
+        client.sees("沟通", limit=30)
+        client.press("刷新")  # rather than wait for the list's own time
+
+    def open_chat(client, peer):
+        # The row of the conversation reads its time, the peer's name, the unread count and the last message. A
+        # click may land while the list is loaded anew, so it is repeated until the chat opens.
+        def opened():
+            client.click(f" {peer} ", "list item", limit=30, exact=False)
+            return wait("the chat", lambda: client.find("输入消息", "text"), 3)
+
+        wait(f"the chat with {peer}", lambda: opened(), 30, pause=0)
+        client.sees(peer, "filler")
+
+    step("sign in the first", lambda: sign_in(first, first_login, first_password))
+    step("sign in the second", lambda: sign_in(second, second_login, second_password))
+    step("open the first's chat", lambda: open_chat(first, second_nick))
+    step("open the second's chat", lambda: open_chat(second, first_nick))
+
+    def send_text():
+        first.type("输入消息", text)
+        first.key("Return")
+        second.sees(text, "list item", limit=20, exact=False)
+
+    step("send a text", send_text)
+
+    def send_picture():
+        second.press("发送图片")
+        # Qt's own file dialog, in a window of its own that has the focus
+        second.type("File name:", str(picture), "text", activate=False)
+        subprocess.run(["xdotool", "key", "Return"], check=True)
+        wait("the picture in the first window's history", lambda: after(first, text, PICTURE), 20)
+
+    step("send a picture", send_picture)
+
+    def call():
+        first.press("语音通话")
+        if first.find("去开启权限"):  # a system that asks for the microphone first
+            first.press("去开启权限")
+            first.press("语音通话")
+        first.sees("正在呼叫 · 语音通话")
+        second.sees("语音来电", limit=20)
+        second.press("接听")
+        for client in (first, second):
+            client.sees("通话中 · ", "filler", limit=20, exact=False)
+        first.sees("通话中 · 00:01", "filler", limit=5)  # the call runs
+
+    step("call", call)
+
+    def hang_up():
+        second.press("挂断")
+        for client in (first, second):
+            client.gone("挂断", limit=20)
+            wait(f"the call's record in the {client.label} window", lambda: after(client, text, CALL_RECORD), 20)
+
+    step("hang up", hang_up)
+
+    def exit_program(client):
+        client.click("我的", "check box")
+        client.press("退出程序", "push button")
+        client.sees("退出程序？")
+        client.press("退出程序", "push button", last=True)  # the confirmation's, over the page's
+        code = client.exited(20)
+        if code != 0:
+            raise StepFailed(f"the {client.label} copy ended with code {code}")
+
+    step("exit the first", lambda: exit_program(first))
+    step("exit the second", lambda: exit_program(second))
+
+
+CURRENT = ["start"]
+
+
+def step(name, action):
+    CURRENT[0] = name
+    started = time.monotonic()
+    action()
+    print(f"e2e: {name} ({time.monotonic() - started:.1f} s)", flush=True)
+
+
+def main():
+    # Ended from outside, it still ends what it started.
+    signal.signal(signal.SIGTERM, lambda number, frame: sys.exit(1))
+    stage = Stage()
+    started = time.monotonic()
+    try:
+        first, second = stage.start()
+        journey(stage, first, second)
+        print(f"e2e: passed in {time.monotonic() - started:.0f} s")
+        return 0
+    except Exception as failure:
+        print(f"e2e: step “{CURRENT[0]}” failed: {failure}")
+        stage.shoot()
+        print(f"e2e: the windows, the names they showed and the logs are in {OUT}")
+        return 1
+    finally:
+        stage.stop()
+
+
+if __name__ == "__main__":
+    sys.exit(main())

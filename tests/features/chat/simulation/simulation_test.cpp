@@ -1,0 +1,369 @@
+// Three people talk while the network misbehaves; once it has settled, every conversation that a client opens must
+// hold what the server holds, and every text that was typed must be delivered or shown as failed.
+//
+// QUORVIA_SIMULATION_SEEDS="first-last" runs that range of seeds in place of the fixed handful.
+
+#include "base/error_hook.h"
+#include "standin/server.h"
+#include "support/chat_session/chat_device.h"
+#include "support/printers.h"
+#include "support/standin/test_server.h"
+#include "support/waiting.h"
+
+#include <QHash>
+#include <QSet>
+#include <QString>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+namespace quorvia::testing {
+namespace {
+
+using standin::Id;
+using standin::SocketMessage;
+using standin::toGroup;
+using standin::toUser;
+using standin::chat::Target;
+
+constexpr int kSteps = 60;
+
+QList<quint32> seeds() {
+    const QString range = qEnvironmentVariable("QUORVIA_SIMULATION_SEEDS");
+    const QStringList bounds = range.split('-');
+    if (bounds.size() == 2) {
+        QList<quint32> chosen;
+        for (quint32 seed = bounds[0].toUInt(); seed <= bounds[1].toUInt(); ++seed) {
+            chosen.append(seed);
+        }
+        return chosen;
+    }
+    return {1, 2, 3, 4, 5};
+}
+
+/// A text that a client typed, and what became of it as far as the client could know.
+struct Typed {
+    int client = 0;
+    Target target;
+    QString clientId;
+    /// The conversation was left, or the client ended, before the text was echoed or had timed out.
+    bool abandoned = false;
+};
+
+/// What one seed found.
+struct Outcome {
+    QStringList faults;
+    int typed = 0;
+    int abandoned = 0;
+};
+
+class World {
+public:
+    explicit World(quint32 seed) : _random(seed) {
+        const Id a = chat.addUser("林晓");
+        const Id b = chat.addFriend(a, "陈远");
+        const Id c = chat.addFriend(a, "苏晴");
+        const Id group = chat.addGroup(a, {b, c}).id;
+        _targets = {{toUser(b), toUser(c), toGroup(group)}, {toUser(a), toGroup(group)}, {toUser(a), toGroup(group)}};
+        for (const Id uid : {a, b, c}) {
+            _clients.push_back(std::make_unique<ChatDevice>(server, _clock, uid));
+            _clients.back()->start();
+        }
+        _open.resize(_clients.size());
+    }
+
+    Outcome run() {
+        for (int step = 0; step < kSteps; ++step) {
+            _act(int(_random.below(qint64(_clients.size()))));
+            settle();
+            _clock.advance(std::chrono::milliseconds(_random.below(1500)));
+            settle();
+        }
+        _settle();
+        return _compare();
+    }
+
+    FakeClock _clock;
+    TestServer server;
+    standin::Chat& chat = server.family<standin::Chat>();
+
+private:
+    ChatDevice& _client(int index) { return *_clients[std::size_t(index)]; }
+
+    /// The texts typed into the open conversation that are neither echoed nor failed yet.
+    void _abandonPending(int index) {
+        ChatDevice& client = _client(index);
+        if (!client->activeChat()) {
+            return;
+        }
+        for (const KivMessage& message : client->messages()) {
+            if (message.sending() && _typedById.contains(message.localId())) {
+                _typed[_typedById[message.localId()]].abandoned = true;
+            }
+        }
+    }
+
+    void _act(int index) {
+        ChatDevice& client = _client(index);
+        const auto own = [&] {
+            QList<KivMessage> mine;
+            for (const KivMessage& message : client->messages()) {
+                if (message.mid() && !message.recalled() && message.senderUid() == QString::number(client.uid) &&
+                    message.contentType() == 1) {
+                    mine.append(message);
+                }
+            }
+            return mine;
+        };
+        const auto pick = [&](const QList<KivMessage>& from) { return from[qsizetype(_random.below(from.size()))]; };
+        switch (_random.below(17)) {
+        case 0:
+        case 1: {
+            _abandonPending(index);
+            const QList<Target>& targets = _targets[std::size_t(index)];
+            const Target target = targets[qsizetype(_random.below(targets.size()))];
+            client->openChat(client.chatWith(target));
+            settle();
+            client->setIosChatPageVisible(*client->activeChat(), client->activeChatGeneration(), true);
+            _open[std::size_t(index)] = target;
+            break;
+        }
+        case 2:
+        case 3:
+        case 4:
+        case 5:
+        case 6:
+            if (client->activeChat() && _open[std::size_t(index)]) {
+                const QString text = QString("第%1条 来自%2").arg(++_count).arg(index);
+                if (client->sendText(text)) {
+                    const QString clientId = client->messages().last().localId();
+                    _typedById.insert(clientId, _typed.size());
+                    _typed.append({.client = index, .target = *_open[std::size_t(index)], .clientId = clientId});
+                }
+            }
+            break;
+        case 7:
+            if (const QList<KivMessage> mine = own(); !mine.isEmpty()) {
+                _tasks.push_back(client->recallMessage(pick(mine)));
+            }
+            break;
+        case 8:
+            if (const QList<KivMessage> mine = own(); !mine.isEmpty()) {
+                _tasks.push_back(client->editTextMessage(pick(mine), QString("改%1").arg(++_count)));
+            }
+            break;
+        case 9:
+            if (const QList<KivMessage> mine = own(); !mine.isEmpty()) {
+                _tasks.push_back(client->deleteMessages({pick(mine)}));
+            }
+            break;
+        case 10:
+            if (client->activeChat()) {
+                _abandonPending(index);
+                client->closeChat(*client->activeChat());
+                _open[std::size_t(index)].reset();
+            }
+            break;
+        case 11:
+            if (client->activeChat()) {
+                const bool hide = _random.below(2) == 0;
+                client->setIosChatPageVisible(*client->activeChat(), client->activeChatGeneration(), !hide);
+            }
+            break;
+        case 12:
+            _abandonPending(index);
+            _open[std::size_t(index)].reset();
+            client.restart();
+            _startOnTheClock(client);
+            break;
+        case 13:
+            if (chat.isOnline(client.uid)) {
+                chat.socketOf(client.uid).cut();
+            }
+            break;
+        case 14:
+            if (chat.isOnline(client.uid)) {
+                standin::Socket& socket = chat.socketOf(client.uid);
+                if (_held.contains(&socket)) {
+                    _releaseShuffled(socket);
+                } else {
+                    socket.hold();
+                    _held.insert(&socket);
+                }
+            }
+            break;
+        case 15: {
+            // The next request's reply is lost, after the server has done what it asked.
+            static const QStringList paths{"*", "/chat/msgOper.tio_x", "/pcmsg/editTextMsg.tio_x"};
+            server.script(paths[qsizetype(_random.below(paths.size()))]).cutReply();
+            break;
+        }
+        default:
+            _clock.advance(std::chrono::milliseconds(_random.below(8000)));
+            break;
+        }
+    }
+
+    /// Starts a client the way `ChatDevice::start` does, but lets the clock run while it waits for its socket.
+    void _startOnTheClock(ChatDevice& client) {
+        _clock.advance(1s);
+        const Task<> started = client->start();
+        _clock.advanceUntil([&] { return started.isDone(); });
+        started.result();
+        const Task<> refreshed = client->refresh();
+        _clock.advanceUntil([&] { return refreshed.isDone(); });
+    }
+
+    /// Lets what the socket kept back go, reordered, with some packets repeated.
+    void _releaseShuffled(standin::Socket& socket) {
+        _held.remove(&socket);
+        socket.release([this](QList<SocketMessage>& messages) {
+            for (qsizetype index = messages.size() - 1; index > 0; --index) {
+                messages.swapItemsAt(index, qsizetype(_random.below(index + 1)));
+            }
+            if (!messages.isEmpty() && _random.below(2) == 0) {
+                messages.append(messages[qsizetype(_random.below(messages.size()))]);
+            }
+        });
+    }
+
+    void _settle() {
+        for (standin::Socket* socket : QSet<standin::Socket*>(_held)) {
+            _releaseShuffled(*socket);
+        }
+        for (int round = 0; round < 3; ++round) {
+            for (const auto& client : _clients) {
+                client->waitUntilConnected();
+            }
+            _clock.advance(20s);
+            for (const auto& client : _clients) {
+                client->roundTrip();
+            }
+        }
+        // A refusal, such as recalling what the user has just deleted, is the user's to read, not a fault.
+        for (const Task<>& task : _tasks) {
+            waitUntil([&] { return task.isDone(); });
+            try {
+                task.result();
+            } catch (...) {
+            }
+        }
+    }
+
+    Outcome _compare() {
+        Outcome outcome;
+        for (int index = 0; index < int(_clients.size()); ++index) {
+            ChatDevice& client = _client(index);
+            for (const Target& target : _targets[std::size_t(index)]) {
+                client.open(target);
+                for (int page = 0; page < 10 && client->hasOlderMessages(); ++page) {
+                    client->loadOlderMessages();
+                    waitUntil([&] { return !client->loadingOlderMessages(); });
+                }
+                _compareOne(index, target, outcome);
+            }
+        }
+        for (const Typed& typed : _typed) {
+            ++outcome.typed;
+            outcome.abandoned += typed.abandoned ? 1 : 0;
+        }
+        return outcome;
+    }
+
+    void _compareOne(int index, const Target& target, Outcome& outcome) {
+        ChatDevice& client = _client(index);
+        const QString where = QString("client %1, conversation %2%3: ")
+                                  .arg(index)
+                                  .arg(target.isGroup ? "group " : "user ")
+                                  .arg(target.id);
+        const qsizetype faultsBefore = outcome.faults.size();
+        QStringList expected;
+        QHash<QString, standin::chat::Message> held;
+        for (const standin::chat::Message& message : chat.messages(client.uid, target)) {
+            expected.append(QString::number(message.mid));
+            held.insert(QString::number(message.mid), message);
+        }
+        // Deleted and recalled messages count as delivered too.
+        QSet<QString> delivered;
+        for (const auto& [mid, message] : chat.state.link(client.uid, target).thread->messages) {
+            delivered.insert(message.clientId);
+        }
+        QStringList shown;
+        QSet<QString> failed;
+        for (const KivMessage& message : client->messages()) {
+            if (message.chatlinkid() != client->activeChat()->chatlinkid()) {
+                outcome.faults.append(where + "message " + message.text() + " from another conversation");
+            }
+            if (message.mid()) {
+                shown.append(*message.mid());
+                const auto found = held.constFind(*message.mid());
+                if (found != held.cend() && found->recalled != message.recalled()) {
+                    outcome.faults.append(where + *message.mid() +
+                                          (found->recalled ? " is recalled" : " is not recalled") + " on the server");
+                } else if (found != held.cend() && !found->recalled &&
+                           found->type == standin::chat::ContentType::Text && found->content != message.text()) {
+                    outcome.faults.append(where + *message.mid() + " reads " + message.text() +
+                                          " where the server has " + found->content);
+                }
+            } else if (messageSendFailed(message)) {
+                failed.insert(message.localId());
+                if (delivered.contains(message.localId())) {
+                    outcome.faults.append(where + message.text() + " is shown as failed and was delivered");
+                }
+            } else if (!isSystemMessage(message)) {
+                outcome.faults.append(where + message.text() + " is neither delivered nor failed");
+            }
+        }
+        if (outcome.faults.size() > faultsBefore) {
+            QStringList lines;
+            for (const KivMessage& message : client->messages()) {
+                lines.append(QString("%1 %2%3 %4")
+                                 .arg(message.mid().value_or("-"), message.localId(),
+                                      messageSendFailed(message) ? " failed" : "", message.text()));
+            }
+            outcome.faults.append(where + "the client shows\n    " + lines.join("\n    "));
+        }
+        if (shown != expected) {
+            outcome.faults.append(where + "shows " + shown.join(',') + " where the server has " + expected.join(','));
+        }
+        for (const Typed& typed : _typed) {
+            if (typed.client == index && typed.target == target && !delivered.contains(typed.clientId) &&
+                !failed.contains(typed.clientId) && !typed.abandoned) {
+                outcome.faults.append(where + typed.clientId + " was neither delivered nor shown as failed");
+            }
+        }
+    }
+
+    SeededRandom _random;
+    std::vector<std::unique_ptr<ChatDevice>> _clients;
+    std::vector<QList<Target>> _targets;
+    std::vector<std::optional<Target>> _open;
+    QList<Typed> _typed;
+    QHash<QString, qsizetype> _typedById;
+    QSet<standin::Socket*> _held;
+    std::vector<Task<>> _tasks;
+    int _count = 0;
+};
+
+class Simulation : public ::testing::TestWithParam<quint32> {};
+
+TEST_P(Simulation, EveryConversationSettlesToTheServersCopy) {
+    const quint32 seed = GetParam();
+    Outcome outcome;
+    try {
+        outcome = World(seed).run();
+    } catch (...) {
+        outcome.faults.append("stopped: " + errorText(std::current_exception()));
+    }
+    std::printf("simulation seed %u: %d texts typed, %d left or ended before their echo\n", seed, outcome.typed,
+                outcome.abandoned);
+    EXPECT_TRUE(outcome.faults.isEmpty()) << "seed " << seed << ":\n  " << outcome.faults.join("\n  ").toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, Simulation, ::testing::ValuesIn(seeds()),
+                         [](const ::testing::TestParamInfo<quint32>& info) { return std::to_string(info.param); });
+
+} // namespace
+} // namespace quorvia::testing

@@ -1,0 +1,276 @@
+#include "features/home/ui/main_tab_page.h"
+#include "standin/chat/chat.h"
+#include "standin/chat/seed/seeded_enterprise.h"
+#include "support/app/app_test.h"
+#include "support/environment.h"
+#include "support/ui/screen_reader.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QRandomGenerator>
+
+#include <array>
+
+namespace quorvia::testing {
+namespace {
+
+using standin::Reply;
+using standin::Request;
+
+/// What the monkey never presses: it would end the program or take the account away for good.
+const QStringList kAvoided{u"退出程序"_s, u"确认注销账号"_s};
+
+const std::array kTexts{u"你好"_s,        u"明天上午十点开会"_s,
+                        u"  "_s,          u"a"_s,
+                        u"<b>粗体</b>"_s, u"😀👍"_s,
+                        u"13800000000"_s, u"https://example.invalid/x"_s,
+                        u"%s%n"_s,        QString(300, u'长')};
+
+quint32 environmentNumber(const char* name, quint32 fallback) {
+    bool ok = false;
+    const quint32 value = qEnvironmentVariable(name).toUInt(&ok);
+    return ok ? value : fallback;
+}
+
+/// Clicks and types at random over whatever the application shows, while the server fails, delays and signs the
+/// user out. The seed and the step count come from QUORVIA_MONKEY_SEED and QUORVIA_MONKEY_STEPS.
+class Monkey : public AppTest {
+protected:
+    Monkey() {
+        standin::seedEnterprise(chat);
+        // Scripts are tried in order; each takes a random share and lets the others through.
+        _delays = &server.script("*")
+                       .when([this](const Request&) { return shaking() && _serverRandom.bounded(4) == 0; })
+                       .delay(40ms)
+                       .always();
+        _failures = &server.script("*")
+                         .when([this](const Request& request) {
+                             return shaking() && !request.path.contains(u"socket") && _serverRandom.bounded(6) == 0;
+                         })
+                         .reply([this](const Request&) { return failure(); })
+                         .always();
+    }
+
+    ~Monkey() override {
+        // The application ends after the monkey, and still asks the server on its way out.
+        _delays->cancel();
+        _failures->cancel();
+    }
+
+    [[nodiscard]] bool shaking() const { return _shaking; }
+    [[nodiscard]] int below(int bound) { return int(_random.bounded(bound)); }
+
+    Reply failure() {
+        switch (_serverRandom.bounded(4)) {
+        case 0:
+            return Reply::fail(u"服务器繁忙，请稍后再试"_s);
+        case 1:
+            return Reply::raw(500, "{}");
+        case 2:
+            return Reply::busy(1);
+        default:
+            return Reply::raw(200, "not json");
+        }
+    }
+
+    const standin::Account& user() { return server.world().account(standin::kFirstDemoUid); }
+
+    /// Brings the user back to the home, with the server behaving, when the sign-in page shows.
+    void signInAgainIfNeeded() {
+        if (appState().session()) {
+            _signedOutSteps = 0;
+            return;
+        }
+        // Let the monkey look round the sign-in pages for a while first.
+        if (++_signedOutSteps < 8) {
+            return;
+        }
+        _shaking = false;
+        // The monkey may have pressed "登录" itself.
+        waitUntil([this] { return !appState().busy(); });
+        if (appState().session()) {
+            _shaking = true;
+            return;
+        }
+        if (!ui().has("请输入登录密码")) {
+            if (ui().has("密码登录")) {
+                ui().click("密码登录");
+            } else if (_signedOutSteps < 14) {
+                ui().press(Qt::Key_Escape);
+                _shaking = true;
+                return;
+            } else {
+                start();
+            }
+        }
+        if (ui().has("请输入登录密码")) {
+            // The monkey may have typed into the enterprise's code as well.
+            const QString enterprise = server.world().enterprise().id;
+            if (ui().textOf("请输入企业编码") != enterprise) {
+                ui().fill("请输入企业编码", enterprise);
+            }
+            clock.advanceUntil([&] { return ui().has("当前企业：" + server.world().enterprise().name); });
+            submitSignIn(user().loginName, user().password);
+            // Retries after the failures before wait on the clock.
+            try {
+                clock.advanceUntil([this] { return appState().session() && find<MainTabPage>(); }, 200ms, 5min);
+            } catch (const std::exception&) {
+                // Asks again without the page, for the reason.
+                QString reason = u"none"_s;
+                try {
+                    await(appState().login(user().loginName, user().password));
+                } catch (const std::exception& failure) {
+                    reason = errorText(failure);
+                }
+                throw std::logic_error(
+                    QStringLiteral(
+                        "Could not sign in again (busy %1, the reason given %2). The bar says \"%3\". On top: %4")
+                        .arg(appState().busy())
+                        .arg(reason, ui().message(), ui().texts().join(u" | "))
+                        .toStdString());
+            }
+        }
+        _shaking = true;
+    }
+
+    struct Spot {
+        QString name;
+        QPoint point;
+    };
+
+    /// The visible, enabled controls and painted rows on top, each with a point at which a click reaches it. What is
+    /// scrolled out of view is left for the wheel, so that the screen read and the click see the same thing.
+    [[nodiscard]] std::vector<Spot> spots() {
+        ui().settle();
+        QWidget& window = ui().window();
+        std::vector<Spot> found;
+        for (const Match& match : readScreen(window)) {
+            if (!(match.isControl || match.isPainted) || !match.enabled || kAvoided.contains(match.name)) {
+                continue;
+            }
+            const QPoint point = clickPoint(window, match);
+            QWidget* hit = window.rect().contains(point) ? window.childAt(point) : nullptr;
+            if (match.rect.contains(point) && hit && (hit == match.widget || match.widget->isAncestorOf(hit))) {
+                found.push_back({match.name, point});
+            }
+        }
+        return found;
+    }
+
+    /// One random act, described for the failure message.
+    QString step() {
+        const int roll = below(100);
+        if (roll < 55) {
+            const std::vector<Spot> all = spots();
+            if (all.empty()) {
+                ui().press(Qt::Key_Escape);
+                return u"Escape, with nothing to click"_s;
+            }
+            const Spot& spot = all[below(int(all.size()))];
+            const int how = below(20);
+            if (how == 0) {
+                ui().clickAt(spot.point, Qt::RightButton);
+                return u"right click on "_s + spot.name;
+            }
+            if (how <= 2) {
+                const int notches = below(2) == 0 ? -3 : 3;
+                ui().wheelAt(spot.point, notches);
+                return u"wheel %1 over %2"_s.arg(notches).arg(spot.name);
+            }
+            ui().clickAt(spot.point);
+            return u"click on "_s + spot.name;
+        }
+        if (roll < 80) {
+            static const std::array keys{Qt::Key_Escape, Qt::Key_Return, Qt::Key_Tab,   Qt::Key_Backtab,  Qt::Key_Up,
+                                         Qt::Key_Down,   Qt::Key_Left,   Qt::Key_Right, Qt::Key_Backspace};
+            const int which = below(int(keys.size()) + 2);
+            if (which == int(keys.size())) {
+                const QString& text = kTexts[below(int(kTexts.size()))];
+                ui().type(text);
+                return u"typing "_s + text.left(20);
+            }
+            if (which == int(keys.size()) + 1) {
+                QApplication::clipboard()->setText(kTexts[below(int(kTexts.size()))]);
+                ui().press(Qt::Key_V, Qt::ControlModifier);
+                return u"Ctrl+V"_s;
+            }
+            ui().press(keys[which]);
+            return u"key %1"_s.arg(int(keys[which]), 0, 16);
+        }
+        if (roll < 83) {
+            const QSize size(800 + below(900), 560 + below(500));
+            ui().resize(size);
+            return u"resize to %1x%2"_s.arg(size.width()).arg(size.height());
+        }
+        if (roll < 85) {
+            if (appState().session()) {
+                server.world().endSessionsOf(user().id);
+                return u"session expired"_s;
+            }
+            return u"nothing"_s;
+        }
+        if (roll < 87) {
+            if (chat.isOnline(user().id)) {
+                chat.socketOf(user().id).cut();
+                return u"IM socket cut"_s;
+            }
+            return u"nothing"_s;
+        }
+        if (roll < 89) {
+            const Duration long_ = std::chrono::seconds(10 + below(120));
+            clock.advance(long_);
+            return u"clock on by %1 s"_s.arg(std::chrono::duration_cast<std::chrono::seconds>(long_).count());
+        }
+        clock.advance(std::chrono::milliseconds(50 + below(2000)));
+        return u"clock on a little"_s;
+    }
+
+    standin::Chat& chat = server.family<standin::Chat>();
+    standin::Script* _delays = nullptr;
+    standin::Script* _failures = nullptr;
+    /// The server's share depends on how many requests the client makes, so it has a source of its own, and the
+    /// monkey's acts repeat with their seed.
+    QRandomGenerator _random;
+    QRandomGenerator _serverRandom;
+    bool _shaking = false;
+    int _signedOutSteps = 0;
+};
+
+TEST_F(Monkey, SurvivesRandomUseWhileTheServerMisbehaves) {
+    const quint32 seed = environmentNumber("QUORVIA_MONKEY_SEED", 20261228);
+    const quint32 steps = environmentNumber("QUORVIA_MONKEY_STEPS", 1000);
+    _random.seed(seed);
+    _serverRandom.seed(seed ^ 0x5eedu);
+    QStringList recent;
+    QStringList unexpected;
+    int current = 0;
+    const ErrorHook previous = setErrorHook([&](const std::exception_ptr& failure) {
+        unexpected.append(u"step %1: %2"_s.arg(current).arg(errorText(failure)));
+    });
+    const auto restore = qScopeGuard([&] { setErrorHook(previous); });
+    SCOPED_TRACE(QStringLiteral("QUORVIA_MONKEY_SEED=%1 QUORVIA_MONKEY_STEPS=%2").arg(seed).arg(steps).toStdString());
+
+    startSignedIn(user());
+    _shaking = true;
+    for (current = 0; current < int(steps) && unexpected.isEmpty(); ++current) {
+        try {
+            recent.append(step());
+            signInAgainIfNeeded();
+        } catch (const std::exception& failure) {
+            recent.append(u"failed: "_s + QString::fromUtf8(failure.what()));
+            ADD_FAILURE() << "Step " << current << " failed";
+            break;
+        }
+        if (recent.size() > 12) {
+            recent.removeFirst();
+        }
+    }
+    _shaking = false;
+    EXPECT_TRUE(unexpected.isEmpty()) << unexpected.join(u'\n').toStdString();
+    if (HasFailure()) {
+        ADD_FAILURE() << "The last steps:\n" << recent.join(u'\n').toStdString();
+    }
+}
+
+} // namespace
+} // namespace quorvia::testing
