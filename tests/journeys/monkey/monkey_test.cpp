@@ -20,8 +20,9 @@ using standin::Request;
 /// What the monkey never presses: it would end the program or take the account away for good.
 const QStringList kAvoided{u"退出程序"_s, u"确认注销账号"_s};
 
-/// A failed health probe leaves every route paused for good, even after the server answers again, and the user can
-/// not sign in until the program restarts. Until that mends, the monkey spares it.
+/// After server errors on the health probe and the configuration's fetches, the client can take every route for paused
+/// and keep them so once the server answers again: the user can no longer sign in until the program restarts. The
+/// health probe, whose failures bring that on most often, is spared until it mends.
 const QStringList kSpared{u"/health"_s};
 
 const std::array kTexts{u"你好"_s,        u"明天上午十点开会"_s,
