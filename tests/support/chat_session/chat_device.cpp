@@ -40,10 +40,11 @@ ChatDevice::~ChatDevice() {
 void ChatDevice::_build() {
     const standin::Account& account = _server.world().account(uid);
     const auto repository = std::make_shared<ChatRepository>(SessionApi{client.api}, _store, "acme");
+    routes = std::make_shared<KivRouteEndpointManager>(client.api, client.store);
     const auto imClient = std::make_shared<KivImClient>(KivImClient::Setup{
         .api = client.api,
         .repository = repository,
-        .routes = std::make_shared<KivRouteEndpointManager>(client.api, client.store),
+        .routes = routes,
         .onPacket =
             [this](const ImPacket& packet) {
                 _seenMarker = packet.body["marker"].textOr(_seenMarker);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/task.h"
+#include "core/routing/route_endpoint_manager.h"
 #include "features/chat/data/chat_repository.h"
 #include "features/chat/data/controller/chat_controller.h"
 #include "features/chat/data/im/kiv_im_client.h"
@@ -57,6 +58,8 @@ public:
     const standin::Id uid;
     TestClient client;
     std::unique_ptr<ChatController> controller;
+    /// The routes of the controller's IM socket, which a test may configure.
+    std::shared_ptr<KivRouteEndpointManager> routes;
     /// How often the expiry prompt was shown, and what the user answers.
     int expiryPrompts = 0;
     std::function<Task<bool>()> answerExpiry = [] { return Task<bool>::ready(false); };

@@ -57,6 +57,8 @@ struct Outcome {
     QStringList faults;
     int typed = 0;
     int abandoned = 0;
+    /// Client steps taken on the second route, after a fail-over.
+    int stepsOnTheSpare = 0;
 };
 
 class World {
@@ -70,6 +72,7 @@ public:
         for (const Id uid : {a, b, c}) {
             _clients.push_back(std::make_unique<ChatDevice>(server, _clock, uid));
             _clients.back()->start();
+            _useBothRoutes(*_clients.back());
         }
         _open.resize(_clients.size());
     }
@@ -80,6 +83,10 @@ public:
             settle();
             _clock.advance(std::chrono::milliseconds(_random.below(1500)));
             settle();
+            for (const auto& client : _clients) {
+                const std::optional<KivRouteEndpoint> route = client->routes->activeRoute();
+                _stepsOnTheSpare += route && route->routeId == "b" ? 1 : 0;
+            }
         }
         _settle();
         return _compare();
@@ -90,6 +97,8 @@ public:
     standin::Chat& chat = server.family<standin::Chat>();
 
 private:
+    standin::Listener& _spare = server.addRoute({.host = "127.0.0.3"});
+
     ChatDevice& _client(int index) { return *_clients[std::size_t(index)]; }
 
     /// The texts typed into the open conversation that are neither echoed nor failed yet.
@@ -118,7 +127,7 @@ private:
             return mine;
         };
         const auto pick = [&](const QList<KivMessage>& from) { return from[qsizetype(_random.below(from.size()))]; };
-        switch (_random.below(17)) {
+        switch (_random.below(18)) {
         case 0:
         case 1: {
             _abandonPending(index);
@@ -177,6 +186,7 @@ private:
             _open[std::size_t(index)].reset();
             client.restart();
             _startOnTheClock(client);
+            _useBothRoutes(client);
             break;
         case 13:
             if (chat.isOnline(client.uid)) {
@@ -200,10 +210,36 @@ private:
             server.script(paths[qsizetype(_random.below(paths.size()))]).cutReply();
             break;
         }
+        case 16:
+            // An outage of the first route, or its end.
+            if (_outage) {
+                server.listener().start();
+            } else {
+                server.listener().stop();
+            }
+            _outage = !_outage;
+            break;
         default:
             _clock.advance(std::chrono::milliseconds(_random.below(8000)));
             break;
         }
+    }
+
+    /// Gives the client the stand-in's two routes, so that an outage of the first makes it fail over.
+    void _useBothRoutes(ChatDevice& client) {
+        const auto routeTo = [](const standin::Listener& listener, const QString& id, qint64 priority) {
+            return KivRouteEndpoint{.routeId = id,
+                                    .apiUrl = listener.url(),
+                                    .resourceUrl = listener.url(),
+                                    .priority = priority,
+                                    .healthUrl = listener.healthUrl()};
+        };
+        const Task<> applied = client.routes->applyConfiguration(
+            {.enterpriseId = "acme",
+             .version = 1,
+             .routes = {routeTo(server.listener(), "a", 10), routeTo(_spare, "b", 20)}});
+        _clock.advanceUntil([&] { return applied.isDone(); });
+        applied.result();
     }
 
     /// Starts a client the way `ChatDevice::start` does, but lets the clock run while it waits for its socket.
@@ -230,6 +266,9 @@ private:
     }
 
     void _settle() {
+        if (std::exchange(_outage, false)) {
+            server.listener().start();
+        }
         for (standin::Socket* socket : QSet<standin::Socket*>(_held)) {
             _releaseShuffled(*socket);
         }
@@ -253,7 +292,7 @@ private:
     }
 
     Outcome _compare() {
-        Outcome outcome;
+        Outcome outcome{.stepsOnTheSpare = _stepsOnTheSpare};
         for (int index = 0; index < int(_clients.size()); ++index) {
             ChatDevice& client = _client(index);
             for (const Target& target : _targets[std::size_t(index)]) {
@@ -345,6 +384,8 @@ private:
     QSet<standin::Socket*> _held;
     std::vector<Task<>> _tasks;
     int _count = 0;
+    bool _outage = false;
+    int _stepsOnTheSpare = 0;
 };
 
 class Simulation : public ::testing::TestWithParam<quint32> {};
@@ -357,8 +398,8 @@ TEST_P(Simulation, EveryConversationSettlesToTheServersCopy) {
     } catch (...) {
         outcome.faults.append("stopped: " + errorText(std::current_exception()));
     }
-    std::printf("simulation seed %u: %d texts typed, %d left or ended before their echo\n", seed, outcome.typed,
-                outcome.abandoned);
+    std::printf("simulation seed %u: %d texts typed, %d left or ended before their echo, %d steps after fail-over\n",
+                seed, outcome.typed, outcome.abandoned, outcome.stepsOnTheSpare);
     EXPECT_TRUE(outcome.faults.isEmpty()) << "seed " << seed << ":\n  " << outcome.faults.join("\n  ").toStdString();
 }
 
