@@ -45,12 +45,6 @@ QString extensionByName(const QString& nameOrUrl) {
 
 } // namespace
 
-QString fileSystemPath(const QString& text) {
-    const QString trimmed = trim(text);
-    const QString path = QUrl(trimmed).toLocalFile();
-    return path.isEmpty() ? trimmed : path;
-}
-
 QString filenameFromPath(const QString& path) {
     return QString(path).replace(u'\\', u'/').section(u'/', -1, -1, QString::SectionSkipEmpty);
 }
@@ -78,7 +72,7 @@ QString stickerExtensionForBytes(const QByteArray& bytes, const QString& nameOrU
 
 Task<std::optional<QString>> ownFileOf(const KivMessage& message) {
     const KivMediaInfo media = firstMediaInfo(message).value_or(KivMediaInfo());
-    return runOnWorker([path = fileSystemPath(firstText({message.localFilePath(), media.localFilePath}))] {
+    return runOnWorker([path = localFilePath(firstText({message.localFilePath(), media.localFilePath}))] {
         return QFileInfo(path).isFile() ? std::optional(path) : std::nullopt;
     });
 }

@@ -11,8 +11,6 @@
 /// How media files are named, found and kept on this machine.
 namespace quorvia::local_files {
 
-/// The trimmed text, or the path of a file address.
-[[nodiscard]] QString fileSystemPath(const QString& text);
 /// The last non-empty segment, with either kind of slash.
 [[nodiscard]] QString filenameFromPath(const QString& path);
 [[nodiscard]] QString filenameFromUrl(const QString& url);

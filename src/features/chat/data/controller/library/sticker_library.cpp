@@ -169,7 +169,7 @@ Task<bool> StickerLibrary::_importCloudSticker(Json item) {
 }
 
 Task<KivSticker> StickerLibrary::addFile(QString path, QString fileName) {
-    path = local_files::fileSystemPath(path);
+    path = localFilePath(path);
     if (path.isEmpty()) {
         throw ApiException(u"图片为空"_s);
     }

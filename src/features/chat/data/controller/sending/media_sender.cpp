@@ -1,10 +1,10 @@
 #include "features/chat/data/controller/sending/media_sender.h"
 
+#include "base/files.h"
 #include "base/text.h"
 #include "core/diagnostics/kiv_operation_log.h"
 #include "core/network/api_exception.h"
 #include "features/chat/data/chat_repository.h"
-#include "features/chat/data/controller/library/local_files.h"
 #include "features/chat/data/controller/rules/chat_identity.h"
 #include "features/chat/data/controller/rules/delivery_state.h"
 #include "features/chat/data/controller/rules/server_texts.h"
@@ -64,7 +64,7 @@ QString contentOf(const MediaSender::File& file) {
 std::optional<MediaSender::File> fileOf(const KivMessage& message) {
     const KivMediaInfo info = firstMediaInfo(message).value_or(KivMediaInfo());
     const QString stated = firstText({message.localFilePath(), info.localFilePath});
-    const QFileInfo file(local_files::fileSystemPath(stated));
+    const QFileInfo file(localFilePath(stated));
     const auto traits = std::ranges::find(kKinds, message.contentType(), &KindTraits::contentType);
     if (!file.isFile() || traits == kKinds.end()) {
         return std::nullopt;
