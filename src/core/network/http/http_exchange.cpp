@@ -111,6 +111,10 @@ Task<std::optional<QByteArray>> HttpExchange::readChunk() {
     while (!_failure && (chunk = _reply->readAll()).isEmpty() && !_reply->isFinished()) {
         co_await _nextChange();
     }
+    if (!_failure && chunk.isEmpty()) {
+        // A reply can be finished before its `finished` signal arrives: a body cut short must not pass as whole.
+        _finish();
+    }
     _gapTimer.stop();
     if (_failure) {
         std::rethrow_exception(_failure);
