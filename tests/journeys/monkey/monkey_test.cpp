@@ -258,8 +258,8 @@ protected:
 };
 
 TEST_F(Monkey, SurvivesRandomUseWhileTheServerMisbehaves) {
-    // Server errors on the configuration's fetches can still leave every route paused for good (see kSpared), which
-    // ends a run at a random step; until that mends, the monkey runs only when asked for.
+    // A run still ends now and then, at a random step, with a sign-in that does not come back after the server's
+    // errors; until that is understood, the monkey runs only when asked for.
     if (!qEnvironmentVariableIsSet("QUORVIA_MONKEY_STEPS")) {
         GTEST_SKIP() << "set QUORVIA_MONKEY_STEPS to run the monkey";
     }

@@ -1,6 +1,7 @@
 #include "features/auth/data/kiv_app_state.h"
 
 #include "core/diagnostics/kiv_local_diagnostics.h"
+#include "core/network/api_client.h"
 #include "core/push/kiv_push_service.h"
 
 #include <QPointer>
@@ -128,7 +129,14 @@ Task<> KivAppState::updateEnterpriseInfo(EnterpriseInfo edited) {
 }
 
 Task<> KivAppState::refreshEnterpriseRouting() {
-    if (_enterprise && (!_enterprise->routeConfiguration || _enterprise->routeConfiguration->isExpired())) {
+    if (!_enterprise) {
+        co_return;
+    }
+    const std::optional<KivRouteConfiguration>& routes = _enterprise->routeConfiguration;
+    // Routes paused because none answered the first probe would otherwise stay paused until the configuration
+    // expires, and every request with them, though the servers are back.
+    const bool pausedByProbe = routes && !routes->isExplicitlyPaused() && _repository.apiClient()->isRoutingSuspended();
+    if (!routes || routes->isExpired() || pausedByProbe) {
         co_await _refreshEnterprise();
     }
 }

@@ -183,6 +183,16 @@ TEST_F(Enterprises, RoutesAreLookedUpAgainOnlyOnceExpired) {
     EXPECT_EQ(state().enterprise()->routeConfiguration->routes.size(), 2);
 }
 
+TEST_F(Enterprises, RoutesPausedByAFailedFirstProbeAreProbedAgainOnTheNextRefresh) {
+    standin::Script& down = server.script("/health").reply(Reply::raw(503)).always();
+    await(resolve(enterpriseId));
+    ASSERT_TRUE(api().isRoutingSuspended());
+    down.cancel();
+    await(state().refreshEnterpriseRouting());
+    EXPECT_FALSE(api().isRoutingSuspended());
+    EXPECT_EQ(server.count(kLookup), 2);
+}
+
 TEST_F(Enterprises, ALateRefreshDoesNotUndoTheChoiceOfAnother) {
     await(resolve(enterpriseId));
     window.restart();
