@@ -23,7 +23,11 @@ TEST_F(FriendsTest, AStrangerIsFoundAskedAndAccepts) {
     const QList<KivFriendApply> requests = await(other->friendApplications());
     ASSERT_THAT(requests, SizeIs(1));
     await(other->acceptFriendApply(requests.first().id, ""));
-    EXPECT_EQ(other->friendApplyCount(), 0);
+    // The count follows the server's, which a push may bring after the acceptance has returned.
+    waitUntil([&] {
+        other.roundTrip();
+        return other->friendApplyCount() == 0;
+    });
     EXPECT_THAT(await(other->friendApplications()), IsEmpty());
     EXPECT_TRUE(await(app->isFriendAuthoritatively(text(other.uid))));
 
