@@ -10,6 +10,7 @@
 #include "support/environment.h"
 #include "support/printers.h"
 #include "support/services/fake_shell.h"
+#include "support/standin/collaboration_requests.h"
 #include "support/standin/test_server.h"
 #include "support/ui/ui_driver.h"
 #include "support/waiting.h"
@@ -20,10 +21,6 @@ namespace quorvia::testing {
 
 using standin::Id;
 using standin::Reply;
-
-inline QString collaborationPath(const QString& endpoint) {
-    return "/collaboration/" + endpoint + ".tio_x";
-}
 
 /// A manager of the enterprise with two friends, signed in on one window, with the collaboration repository over
 /// that window's client.

@@ -9,6 +9,7 @@
 #include "support/environment.h"
 #include "support/host/fake_host.h"
 #include "support/printers.h"
+#include "support/standin/sample_files.h"
 #include "support/standin/test_server.h"
 #include "support/ui/ui_driver.h"
 #include "support/waiting.h"
@@ -25,13 +26,6 @@ namespace quorvia::testing {
 /// a small file.
 class BroadcastScreens : public ::testing::Test {
 protected:
-    static QString writePicture(const QString& name, int variant = 0) {
-        QFile file(testPath(name));
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(standin::chat::samples::landscape(variant));
-        return file.fileName();
-    }
-
     MassSendPage* openComposer(MassSendPage::Options options = {}) {
         app.start();
         auto* page = new MassSendPage(*app.controller, options);

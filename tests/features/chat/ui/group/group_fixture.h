@@ -12,6 +12,7 @@
 #include "support/host/fake_host.h"
 #include "support/navigation/null_screen_opener.h"
 #include "support/printers.h"
+#include "support/standin/sample_files.h"
 #include "support/standin/test_server.h"
 #include "support/ui/ui_driver.h"
 #include "support/waiting.h"
@@ -66,13 +67,6 @@ protected:
         ui.press(Qt::Key_F5);
         waitUntil([&] { return server.count("/chat/group.tio_x") > loads && !top->model().loading(); });
         ui.settle();
-    }
-
-    static QString writePicture(const QString& name, int variant = 0) {
-        QFile file(testPath(name));
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(standin::chat::samples::landscape(variant));
-        return file.fileName();
     }
 
     FakeClock clock;

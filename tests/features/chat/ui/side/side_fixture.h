@@ -6,6 +6,7 @@
 #include "support/chat_session/chat_device.h"
 #include "support/environment.h"
 #include "support/printers.h"
+#include "support/standin/sample_files.h"
 #include "support/standin/test_server.h"
 #include "support/ui/ui_driver.h"
 #include "support/waiting.h"
@@ -19,14 +20,6 @@ namespace quorvia::testing {
 /// A signed-in user with two friends and a group, over the stand-in.
 class SideScreens : public ::testing::Test {
 protected:
-    /// A picture on disk, different for each variant.
-    static QString writePicture(const QString& name, int variant = 0) {
-        QFile file(testPath(name));
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(standin::chat::samples::landscape(variant));
-        return file.fileName();
-    }
-
     FakeClock clock;
     TestServer server;
     standin::Chat& chat = server.family<standin::Chat>();

@@ -8,6 +8,7 @@
 #include "support/environment.h"
 #include "support/printers.h"
 #include "support/services/fake_shell.h"
+#include "support/standin/collaboration_requests.h"
 #include "support/standin/test_server.h"
 #include "support/ui/ui_driver.h"
 #include "support/waiting.h"
@@ -19,10 +20,6 @@ namespace {
 
 using standin::Id;
 using standin::Reply;
-
-QString collaborationPath(const QString& endpoint) {
-    return "/collaboration/" + endpoint + ".tio_x";
-}
 
 TEST(ApprovalRules, AmountsMustBeSentAsMoreThanNothing) {
     const struct {

@@ -7,6 +7,7 @@
 #include "support/chat_session/chat_device.h"
 #include "support/host/fake_host.h"
 #include "support/printers.h"
+#include "support/standin/collaboration_requests.h"
 #include "support/standin/test_server.h"
 #include "support/ui/ui_driver.h"
 #include "support/waiting.h"
@@ -18,10 +19,6 @@ namespace {
 
 using standin::Id;
 using standin::Reply;
-
-QString collaborationPath(const QString& endpoint) {
-    return "/collaboration/" + endpoint + ".tio_x";
-}
 
 /// An enterprise manager who may hold meetings, with two friends who may not.
 class MeetingCentreScreens : public ::testing::Test {
@@ -38,15 +35,7 @@ protected:
         return page;
     }
 
-    QList<standin::Request> requestsTo(const QString& endpoint) {
-        QList<standin::Request> found;
-        for (const auto& request : server.requests()) {
-            if (request.isFor(collaborationPath(endpoint))) {
-                found.append(request);
-            }
-        }
-        return found;
-    }
+    QList<standin::Request> requestsTo(const QString& endpoint) { return collaborationRequests(server, endpoint); }
 
     FakeClock clock;
     TestServer server;

@@ -7,6 +7,7 @@
 #include "standin/collaboration/collaboration.h"
 #include "support/chat_session/chat_device.h"
 #include "support/printers.h"
+#include "support/standin/collaboration_requests.h"
 #include "support/standin/test_server.h"
 #include "support/ui/ui_driver.h"
 #include "support/waiting.h"
@@ -18,10 +19,6 @@ namespace {
 
 using standin::Id;
 using standin::Reply;
-
-QString collaborationPath(const QString& endpoint) {
-    return "/collaboration/" + endpoint + ".tio_x";
-}
 
 TEST(ScheduleRules, WordRemindersAndTimes) {
     const std::pair<qint64, QString> reminders[] = {{5, "5分钟"},   {30, "30分钟"}, {60, "1小时"},    {90, "90分钟"},
@@ -61,15 +58,7 @@ protected:
         ui.click("确定");
     }
 
-    QList<standin::Request> requestsTo(const QString& endpoint) {
-        QList<standin::Request> found;
-        for (const auto& request : server.requests()) {
-            if (request.isFor(collaborationPath(endpoint))) {
-                found.append(request);
-            }
-        }
-        return found;
-    }
+    QList<standin::Request> requestsTo(const QString& endpoint) { return collaborationRequests(server, endpoint); }
 
     QStringList scheduleRequests() {
         QStringList ranges;
