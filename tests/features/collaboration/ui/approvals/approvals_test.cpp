@@ -10,6 +10,7 @@
 #include "support/services/fake_shell.h"
 #include "support/standin/collaboration_requests.h"
 #include "support/standin/test_server.h"
+#include "support/ui/picker_steps.h"
 #include "support/ui/ui_driver.h"
 #include "support/waiting.h"
 
@@ -241,11 +242,7 @@ TEST_F(ApprovalScreens, ALeaveAsksForAPeriodBeforeItsReviewers) {
     EXPECT_TRUE(ui.has("6月17日 19:30"));
     const auto pick = [this](const QString& tile, const QString& day, const QString& hour) {
         ui.click(tile);
-        ui.click(day);
-        ui.click("确定");
-        ui.click(hour);
-        ui.click("00分");
-        ui.click("确定");
+        pickDayAndTime(ui, day, hour);
     };
     pick("开始时间", "2026年6月17日", "20时");
     EXPECT_TRUE(ui.has("6月18日 04:00")) << "a start past the end moves the end to eight hours later";

@@ -9,6 +9,7 @@
 #include "support/printers.h"
 #include "support/standin/collaboration_requests.h"
 #include "support/standin/test_server.h"
+#include "support/ui/picker_steps.h"
 #include "support/ui/ui_driver.h"
 #include "support/waiting.h"
 
@@ -147,11 +148,7 @@ TEST_F(MeetingCentreScreens, TheFormKeepsItsTimesInOrderAndFailedChangesAreTold)
     ASSERT_TRUE(ui.sees("创建企业会议"));
     const auto pick = [this](const QString& tile, const QString& day, const QString& hour) {
         ui.click(tile);
-        ui.click(day);
-        ui.click("确定");
-        ui.click(hour);
-        ui.click("00分");
-        ui.click("确定");
+        pickDayAndTime(ui, day, hour);
     };
     pick("开始时间", "2026年6月18日", "15时");
     EXPECT_TRUE(ui.has("6月18日 16:00")) << "a start past the end moves the end to an hour later";

@@ -9,6 +9,7 @@
 #include "support/printers.h"
 #include "support/standin/collaboration_requests.h"
 #include "support/standin/test_server.h"
+#include "support/ui/picker_steps.h"
 #include "support/ui/ui_driver.h"
 #include "support/waiting.h"
 
@@ -46,16 +47,9 @@ protected:
         return page;
     }
 
-    void pickDay(const QString& day) {
-        ui.click(day);
-        ui.click("确定");
-    }
-
+    void pickDay(const QString& day) { testing::pickDay(ui, day); }
     void pickDayAndTime(const QString& day, const QString& hour, const QString& minute) {
-        pickDay(day);
-        ui.click(hour);
-        ui.click(minute);
-        ui.click("确定");
+        testing::pickDayAndTime(ui, day, hour, minute);
     }
 
     QList<standin::Request> requestsTo(const QString& endpoint) { return collaborationRequests(server, endpoint); }
