@@ -13,6 +13,8 @@ class GroupMemberScreens : public GroupScreens {
 protected:
     void openMembers(const Group& group) {
         startAndOpen(group);
+        // The entry takes taps once the group has loaded.
+        ui.waitFor(containing("人，群主和管理员优先显示"));
         ui.click("群成员");
         ui.waitFor(containing("搜索群成员"));
         ui.waitFor("王思琪");
