@@ -115,8 +115,7 @@ void signedInMemory(benchmark::State& state) {
             baseline.add(clientFirst ? second : first);
         }
         reportMeasured("window with one label, resident memory, median", baseline.median(), "MiB");
-        reportMeasured("client signed in, 5,000 conversations, 2,000 messages open, resident memory, median",
-                       client.median(), "MiB");
+        reportMeasured("client, 5,000 conversations, 2,000-message chat open, median", client.median(), "MiB");
         reportAtMost("memory signed in, times the window with one label", client.median() / baseline.median(), 3.5,
                      "times");
     }

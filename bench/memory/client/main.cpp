@@ -146,6 +146,10 @@ public:
     /// Scrolls the conversation list to its end until the server has no more to give.
     void loadWholeList() {
         ChatController& chats = controller();
+        // A client without a stored list puts off its first load for a while; the user need not wait.
+        if (!chats.conversationsLoadedFromServer()) {
+            _ui->click("刷新");
+        }
         waitUntil([&] { return chats.conversationsLoadedFromServer() && !chats.refreshing(); }, kLongWait);
         auto* list = childOf<ui::PaintedList>(*find<SessionListPage>());
         waitUntil(
@@ -276,7 +280,11 @@ void pages(Client& client) {
             viaOpener([&] { return ScreenOpener::current().openGroupSettings(controller, group); });
             ui.click(testing::containing(u"单聊 "_s));
         },
-        [&] { client.open(chatAt(conversations)); },
+        [&] {
+            client.open(chatAt(conversations));
+            ui.click("聊天设置");
+            ui.back();
+        },
         [&] {
             const KivChat chat = chatAt(conversations);
             client.open(chat);
