@@ -2,7 +2,7 @@
 // memory benchmark asks about. It is the host program and the application library in one process: the same host
 // window, tray and channels, and the same application code, which here is linked in rather than loaded. The stand-in
 // server runs in a process of its own and is not counted. What is counted besides the client is the little that
-// drives it: the test support's window driver, which allocates nothing that lasts between its steps.
+// drives it: the window driver of the test support, and the code linked in for it.
 //
 //     memory_client signed-in|pages
 //
@@ -23,16 +23,15 @@
 #include "host/system_tray.h"
 #include "shared/components/kit/list/painted_list.h"
 #include "support/environment.h"
+#include "support/figures.h"
 #include "support/ui/ui_driver.h"
 #include "support/waiting.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QFile>
 
 #include <malloc.h>
 
-#include <cstdio>
 #include <functional>
 #include <iostream>
 #include <vector>
@@ -54,18 +53,6 @@ host_api::Application* createApplication(const host_api::Launch* launch) noexcep
     host_api::Application* application = nullptr;
     runGuarded([&] { application = new QuorviaApplication(*launch); });
     return application;
-}
-
-double residentMiB() {
-    QFile status(u"/proc/self/status"_s);
-    if (status.open(QIODevice::ReadOnly)) {
-        for (const QByteArray& line : status.readAll().split('\n')) {
-            if (line.startsWith("VmRSS:")) {
-                return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024;
-            }
-        }
-    }
-    throw std::runtime_error("no VmRSS in the process's status");
 }
 
 /// What the allocator has handed out and not had back: it tells a leak from memory that is free but still mapped.
