@@ -31,12 +31,7 @@ Samples scrolledFrames(int contacts) {
 }
 
 void scrollContacts(benchmark::State& state) {
-    for (auto _ : state) {
-        const Samples few = scrolledFrames(50);
-        const Samples many = scrolledFrames(10'000);
-        reportAtMost("10,000 contacts, scrolled frame, 99th percentile", many.percentile(99), 8, "ms");
-        reportAtMost("10,000 contacts, scrolled frame, median against 50", many.median() / few.median(), 1.3, "times");
-    }
+    reportFramesAtScale(state, scrolledFrames, {.what = "10,000 contacts, scrolled frame", .few = 50, .many = 10'000});
 }
 BENCHMARK(scrollContacts)->Iterations(1);
 

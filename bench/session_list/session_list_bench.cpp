@@ -32,13 +32,8 @@ Samples scrolledFrames(int conversations) {
 }
 
 void scrollConversations(benchmark::State& state) {
-    for (auto _ : state) {
-        const Samples few = scrolledFrames(50);
-        const Samples many = scrolledFrames(5000);
-        reportAtMost("5,000 conversations, scrolled frame, 99th percentile", many.percentile(99), 8, "ms");
-        reportAtMost("5,000 conversations, scrolled frame, median against 50", many.median() / few.median(), 1.3,
-                     "times");
-    }
+    reportFramesAtScale(state, scrolledFrames,
+                        {.what = "5,000 conversations, scrolled frame", .few = 50, .many = 5000});
 }
 BENCHMARK(scrollConversations)->Iterations(1);
 
