@@ -258,12 +258,7 @@ TEST_F(ApprovalScreens, ALeaveAsksForAPeriodBeforeItsReviewers) {
     ASSERT_TRUE(ui.sees("家中有事"));
     EXPECT_TRUE(ui.has("6月17日 20:00 至 6月18日 09:00"));
 
-    QList<standin::Request> created;
-    for (const auto& request : server.requests()) {
-        if (request.isFor(collaborationPath("approvalCreate"))) {
-            created.append(request);
-        }
-    }
+    const QList<standin::Request> created = requestsTo("approvalCreate");
     ASSERT_EQ(created.size(), 1);
     EXPECT_EQ(created[0].form["startAt"], "2026-06-17 20:00:00");
     EXPECT_EQ(created[0].form["endAt"], "2026-06-18 09:00:00");
@@ -279,10 +274,8 @@ TEST_F(ApprovalScreens, TheKeywordStaysUntilItIsSearchedAgainOrCleared) {
     ASSERT_TRUE(ui.sees("采购显示器"));
     const auto keywords = [this] {
         QStringList sent;
-        for (const auto& request : server.requests()) {
-            if (request.isFor(collaborationPath("approvalList"))) {
-                sent.append(request.query.find("keyword").value_or("-"));
-            }
+        for (const auto& request : requestsTo("approvalList")) {
+            sent.append(request.query.find("keyword").value_or("-"));
         }
         return sent;
     };

@@ -53,11 +53,9 @@ protected:
 
     QStringList scheduleRequests() {
         QStringList ranges;
-        for (const auto& request : server.requests()) {
-            if (request.isFor(collaborationPath("scheduleList"))) {
-                ranges.append(request.query["rangeStart"] + "|" + request.query["rangeEnd"] + "|" +
-                              request.query["includePast"]);
-            }
+        for (const auto& request : requestsTo("scheduleList")) {
+            ranges.append(request.query["rangeStart"] + "|" + request.query["rangeEnd"] + "|" +
+                          request.query["includePast"]);
         }
         return ranges;
     }
@@ -207,12 +205,7 @@ TEST_F(ScheduleScreens, AnEditKeepsUnlistedValuesAndDropsFormerFriends) {
     ui.click("保存");
     ASSERT_TRUE(ui.sees("月度对账"));
 
-    QList<standin::Request> updates;
-    for (const auto& request : server.requests()) {
-        if (request.isFor(collaborationPath("scheduleUpdate"))) {
-            updates.append(request);
-        }
-    }
+    const QList<standin::Request> updates = requestsTo("scheduleUpdate");
     ASSERT_EQ(updates.size(), 1);
     EXPECT_EQ(updates[0].form["reminderMinutes"], "45");
     EXPECT_EQ(updates[0].form["recurrenceType"], "7");
