@@ -1,9 +1,8 @@
 #include "features/friends/ui/directory/friend_list_page.h"
 #include "support/chat_session/chat_device.h"
-#include "support/environment.h"
 #include "support/figures.h"
-#include "support/standin/test_server.h"
 #include "support/ui/scrolling.h"
+#include "support/ui/standin_scene.h"
 #include "support/ui/ui_driver.h"
 #include "support/waiting.h"
 
@@ -13,13 +12,9 @@ namespace {
 using namespace quorvia::testing;
 
 Samples scrolledFrames(int contacts) {
-    const PrivateFolders folders;
-    FakeClock clock;
-    TestServer server;
-    auto& chat = server.family<standin::Chat>();
-    const standin::Id me = chat.addUser("林晓");
-    chat.addFriends(me, contacts);
-    ChatDevice app(server, clock, me);
+    StandinScene scene;
+    scene.chat.addFriends(scene.me, contacts);
+    ChatDevice app(scene.server, scene.clock, scene.me);
     app.start();
     await(app->ensureHomeDirectoryLoaded());
 
