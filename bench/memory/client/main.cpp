@@ -7,7 +7,8 @@
 //     memory_client signed-in|pages
 //
 // with the client's settings file in $QUORVIA_LOCAL_SETTINGS and the account in $QUORVIA_MEMORY_ACCOUNT and
-// $QUORVIA_MEMORY_PASSWORD. It prints "resident <point> <resident MiB> <heap in use MiB>" lines and ends.
+// $QUORVIA_MEMORY_PASSWORD. It prints "resident <point> <resident MiB> <heap in use MiB> <widgets alive>" lines and
+// ends.
 #include "app/shell/kiv_app.h"
 #include "app/shell/quorvia_application.h"
 #include "base/error_hook.h"
@@ -70,7 +71,8 @@ void rest(std::chrono::milliseconds time) {
 
 void printMemory(const char* point) {
     rest(kResting);
-    std::cout << "resident " << point << ' ' << residentMiB() << ' ' << heapInUseMiB() << std::endl;
+    std::cout << "resident " << point << ' ' << residentMiB() << ' ' << heapInUseMiB() << ' '
+              << QApplication::allWidgets().size() << std::endl;
 }
 
 QString environmentText(const char* name) {
