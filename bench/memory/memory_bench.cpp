@@ -73,12 +73,22 @@ Points runClient(StandInProgram& standIn, const Account& account, const QString&
         throw std::runtime_error("the memory client failed in " + mode.toStdString() + ":\n" + said.toStdString());
     }
     Points points;
-    for (const QByteArray& line : client.readAllStandardOutput().split('\n')) {
+    bool held = false;
+    const QByteArray output = client.readAllStandardOutput();
+    for (const QByteArray& line : output.split('\n')) {
         const QList<QByteArray> words = line.split(' ');
+        // "conversations 5000 messages 2000": what the list and the open chat held when the memory was read.
+        if (words.size() == 4 && words[0] == "conversations") {
+            held = words[1].toInt() >= kConversations && words[3].toInt() >= kMessages;
+        }
         if (words.size() == 5 && words[0] == "resident") {
             points[QString::fromUtf8(words[1])] = {
                 .residentMiB = words[2].toDouble(), .heapMiB = words[3].toDouble(), .widgets = words[4].toDouble()};
         }
+    }
+    if (mode == u"signed-in"_s && !held) {
+        throw std::runtime_error("the memory client held fewer conversations or messages than the stand-in has:\n" +
+                                 output.toStdString());
     }
     return points;
 }
