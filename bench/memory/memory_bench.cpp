@@ -116,14 +116,13 @@ void signedInMemory(benchmark::State& state) {
         const QTemporaryDir folder;
         Samples client;
         Samples baseline;
+        const auto clientMiB = [&] {
+            return point(runClient(standIn, account, u"signed-in"_s, folder), u"signed-in"_s).residentMiB;
+        };
         for (int round = 0; round <= kRounds; ++round) {
             const bool clientFirst = round % 2 == 0;
-            const double first =
-                clientFirst ? point(runClient(standIn, account, u"signed-in"_s, folder), u"signed-in"_s).residentMiB
-                            : baselineMiB();
-            const double second =
-                clientFirst ? baselineMiB()
-                            : point(runClient(standIn, account, u"signed-in"_s, folder), u"signed-in"_s).residentMiB;
+            const double first = clientFirst ? clientMiB() : baselineMiB();
+            const double second = clientFirst ? baselineMiB() : clientMiB();
             if (round == 0) {
                 continue;
             }
