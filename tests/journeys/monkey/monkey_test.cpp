@@ -93,7 +93,7 @@ protected:
         _shaking = false;
         const auto shakeAgain = qScopeGuard([this] { _shaking = true; });
         // The monkey may have pressed "登录" itself, and a sign-in's retries wait on the clock.
-        clock.advanceUntil([this] { return !appState().busy(); }, 200ms, 5min);
+        clock.advanceUntil([this] { return !appState().busy(); }, 200ms, 12min);
         if (appState().session()) {
             return;
         }
@@ -127,10 +127,9 @@ protected:
             return isHome() || (!appState().busy() && ui().has("登录") && ui().isEnabled("登录"));
         };
         QStringList refusals;
-        for (const Duration end = clock.elapsed() + 5min; !isHome();) {
-            if (clock.elapsed() >= end) {
-                failToSignIn(refusals);
-            }
+        // A sign-in that the server turns away may try again for up to ten minutes.
+        const Duration end = clock.elapsed() + 12min;
+        while (!isHome()) {
             try {
                 submitSignIn(user().loginName, user().password);
             } catch (const std::logic_error&) {
@@ -140,9 +139,16 @@ protected:
                 }
                 return;
             }
-            clock.advanceUntil(answered, 200ms, 5min);
+            try {
+                clock.advanceUntil(answered, 200ms, std::max<Duration>(end - clock.elapsed(), 0ms));
+            } catch (const std::logic_error&) {
+                failToSignIn(refusals);
+            }
             if (!isHome()) {
                 refusals.append(ui().message());
+                if (clock.elapsed() >= end) {
+                    failToSignIn(refusals);
+                }
                 clock.advance(5s);
             }
         }
@@ -150,6 +156,7 @@ protected:
 
     /// Signs in once more without the page, to tell the page's fault from the server's, and ends the run.
     [[noreturn]] void failToSignIn(const QStringList& refusals) {
+        const bool busy = appState().busy();
         QString direct = u"succeeded"_s;
         try {
             const Task<> login = appState().login(user().loginName, user().password);
@@ -159,9 +166,11 @@ protected:
             direct = u"failed with "_s + errorText(failure);
         }
         throw std::logic_error(
-            QStringLiteral("Could not sign in again through the page, which said: %1. A sign-in "
-                           "without the page %2. The last requests failed: %3")
-                .arg(refusals.join(u" | "), direct, _failedPaths.mid(_failedPaths.size() - 8).join(u" "))
+            QStringLiteral("Could not sign in again through the page, which said: %1%2. A sign-in without the page "
+                           "%3. The last requests failed: %4")
+                .arg(refusals.isEmpty() ? u"nothing"_s : refusals.join(u" | "),
+                     busy ? u", and was still signing in"_s : QString(), direct,
+                     _failedPaths.mid(_failedPaths.size() - 8).join(u" "))
                 .toStdString());
     }
 
