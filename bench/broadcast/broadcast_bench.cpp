@@ -1,8 +1,7 @@
 #include "features/chat/ui/broadcast/mass_send_page.h"
 #include "support/chat_session/chat_device.h"
-#include "support/environment.h"
 #include "support/figures.h"
-#include "support/standin/test_server.h"
+#include "support/ui/standin_scene.h"
 #include "support/ui/ui_driver.h"
 #include "support/waiting.h"
 
@@ -17,16 +16,13 @@ using namespace quorvia::testing;
 
 /// Types into the target filter and deletes again, timing each key until the list is painted.
 Samples filteredFrames(int targets) {
-    const PrivateFolders folders;
-    FakeClock clock;
-    TestServer server;
-    auto& chat = server.family<standin::Chat>();
-    const standin::Id me = chat.addUser("林晓");
-    const QList<standin::Id> friends = chat.addFriends(me, targets - targets / 10);
+    StandinScene scene;
+    const QList<standin::Id> friends = scene.chat.addFriends(scene.me, targets - targets / 10);
     for (int group = 0; group < targets / 10; ++group) {
-        chat.addGroup(me, {friends[group % friends.size()]}, QString("项目组%1").arg(group, 4, 10, QChar(u'0')));
+        scene.chat.addGroup(scene.me, {friends[group % friends.size()]},
+                            QString("项目组%1").arg(group, 4, 10, QChar(u'0')));
     }
-    ChatDevice app(server, clock, me);
+    ChatDevice app(scene.server, scene.clock, scene.me);
     app.start();
     await(app->ensureHomeDirectoryLoaded());
 

@@ -1,11 +1,6 @@
-#include "core/network/api_client.h"
-#include "core/routing/route_endpoint_manager.h"
-#include "core/storage/session_store.h"
-#include "features/chat/data/chat_repository.h"
 #include "features/chat/data/controller/chat_controller.h"
 #include "features/chat/data/controller/rules/chat_identity.h"
-#include "features/chat/data/im/kiv_im_client.h"
-#include "features/chat/data/store/chat_message_store.h"
+#include "support/controller/serverless_controller.h"
 #include "support/figures.h"
 #include "support/waiting.h"
 
@@ -52,23 +47,9 @@ public:
                                    {"t", sortTimeText(Clock::current().now() + std::chrono::seconds(_lastMid))}})};
     }
 
-    ChatController controller{_setup()};
+    ChatController controller{serverlessControllerSetup(AuthSession{.userId = "7"})};
 
 private:
-    static ChatController::Setup _setup() {
-        static int scenes = 0;
-        const auto api = std::make_shared<ApiClient>(SessionStore::current(), Clock::current(), Random::current());
-        const auto repository = std::make_shared<ChatRepository>(
-            SessionApi{api}, std::make_shared<SqliteChatMessageStore>(Clock::current()),
-            QString("scene-%1").arg(++scenes));
-        return {.repository = repository,
-                .imClient = std::make_shared<KivImClient>(
-                    KivImClient::Setup{.api = api,
-                                       .repository = repository,
-                                       .routes = std::make_shared<KivRouteEndpointManager>(api, api->store())}),
-                .session = AuthSession{.userId = "7"}};
-    }
-
     qint64 _lastMid = 0;
 };
 

@@ -1,16 +1,11 @@
-#include "core/network/api_client.h"
-#include "core/routing/route_endpoint_manager.h"
-#include "core/storage/session_store.h"
-#include "features/chat/data/chat_repository.h"
 #include "features/chat/data/controller/chat_controller.h"
 #include "features/chat/data/controller/rules/chat_identity.h"
-#include "features/chat/data/im/kiv_im_client.h"
-#include "features/chat/data/store/chat_message_store.h"
 #include "features/chat/ui/conversation/chat_page.h"
 #include "features/chat/ui/history/history_view.h"
 #include "features/sessions/ui/session_list_page.h"
 #include "shared/components/kit/controls/text_editor.h"
 #include "shared/components/kit/kit.h"
+#include "support/controller/serverless_controller.h"
 #include "support/figures.h"
 #include "support/ui/scrolling.h"
 #include "support/ui/ui_driver.h"
@@ -81,7 +76,7 @@ public:
                                    {"t", sortTimeText(Clock::current().now() + std::chrono::seconds(_lastMid))}})};
     }
 
-    ChatController controller{_setup()};
+    ChatController controller{serverlessControllerSetup(AuthSession{.userId = "7", .nick = "林晓"})};
 
 private:
     static std::pair<int, QString> _content(qint64 mid) {
@@ -111,20 +106,6 @@ private:
         default:
             return {ContentType::kText, QString("好的，收到 %1").arg(mid)};
         }
-    }
-
-    static ChatController::Setup _setup() {
-        static int scenes = 0;
-        const auto api = std::make_shared<ApiClient>(SessionStore::current(), Clock::current(), Random::current());
-        const auto repository = std::make_shared<ChatRepository>(
-            SessionApi{api}, std::make_shared<SqliteChatMessageStore>(Clock::current()),
-            QString("chat-ui-%1").arg(++scenes));
-        return {.repository = repository,
-                .imClient = std::make_shared<KivImClient>(
-                    KivImClient::Setup{.api = api,
-                                       .repository = repository,
-                                       .routes = std::make_shared<KivRouteEndpointManager>(api, api->store())}),
-                .session = AuthSession{.userId = "7", .nick = "林晓"}};
     }
 
     qint64 _lastMid = 0;
@@ -172,22 +153,13 @@ Samples keystrokes(int messages) {
 }
 
 void scrollHistory(benchmark::State& state) {
-    for (auto _ : state) {
-        const Samples few = scrolledFrames(100);
-        const Samples many = scrolledFrames(10'000);
-        reportAtMost("10,000 messages, scrolled frame, 99th percentile", many.percentile(99), 8, "ms");
-        reportAtMost("10,000 messages, scrolled frame, median against 100", many.median() / few.median(), 1.3, "times");
-    }
+    reportFramesAtScale(state, scrolledFrames, {.what = "10,000 messages, scrolled frame", .few = 100, .many = 10'000});
 }
 BENCHMARK(scrollHistory)->Iterations(1);
 
 void typeInComposer(benchmark::State& state) {
-    for (auto _ : state) {
-        const Samples few = keystrokes(100);
-        const Samples many = keystrokes(10'000);
-        reportAtMost("10,000 messages, keystroke until painted, 99th percentile", many.percentile(99), 8, "ms");
-        reportAtMost("10,000 messages, keystroke, median against 100", many.median() / few.median(), 1.3, "times");
-    }
+    reportFramesAtScale(state, keystrokes,
+                        {.what = "10,000 messages, keystroke until painted", .few = 100, .many = 10'000});
 }
 BENCHMARK(typeInComposer)->Iterations(1);
 

@@ -1,9 +1,8 @@
 #include "features/friends/ui/directory/friend_list_page.h"
 #include "support/chat_session/chat_device.h"
-#include "support/environment.h"
 #include "support/figures.h"
-#include "support/standin/test_server.h"
 #include "support/ui/scrolling.h"
+#include "support/ui/standin_scene.h"
 #include "support/ui/ui_driver.h"
 #include "support/waiting.h"
 
@@ -13,13 +12,9 @@ namespace {
 using namespace quorvia::testing;
 
 Samples scrolledFrames(int contacts) {
-    const PrivateFolders folders;
-    FakeClock clock;
-    TestServer server;
-    auto& chat = server.family<standin::Chat>();
-    const standin::Id me = chat.addUser("林晓");
-    chat.addFriends(me, contacts);
-    ChatDevice app(server, clock, me);
+    StandinScene scene;
+    scene.chat.addFriends(scene.me, contacts);
+    ChatDevice app(scene.server, scene.clock, scene.me);
     app.start();
     await(app->ensureHomeDirectoryLoaded());
 
@@ -31,12 +26,7 @@ Samples scrolledFrames(int contacts) {
 }
 
 void scrollContacts(benchmark::State& state) {
-    for (auto _ : state) {
-        const Samples few = scrolledFrames(50);
-        const Samples many = scrolledFrames(10'000);
-        reportAtMost("10,000 contacts, scrolled frame, 99th percentile", many.percentile(99), 8, "ms");
-        reportAtMost("10,000 contacts, scrolled frame, median against 50", many.median() / few.median(), 1.3, "times");
-    }
+    reportFramesAtScale(state, scrolledFrames, {.what = "10,000 contacts, scrolled frame", .few = 50, .many = 10'000});
 }
 BENCHMARK(scrollContacts)->Iterations(1);
 

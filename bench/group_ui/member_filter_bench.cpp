@@ -2,9 +2,8 @@
 #include "features/chat/ui/group/group_settings_page.h"
 #include "shared/components/kit/kit.h"
 #include "support/chat_session/chat_device.h"
-#include "support/environment.h"
 #include "support/figures.h"
-#include "support/standin/test_server.h"
+#include "support/ui/standin_scene.h"
 #include "support/ui/ui_driver.h"
 #include "support/waiting.h"
 
@@ -17,14 +16,10 @@ using namespace quorvia::testing;
 
 /// Each key of searches that narrow and widen the list, timed from the key until the list has painted.
 Samples filteredKeys(int members) {
-    const PrivateFolders folders;
-    FakeClock clock;
-    TestServer server;
-    auto& chat = server.family<standin::Chat>();
-    const standin::Id me = chat.addUser("林晓");
-    standin::chat::Group& group = chat.addGroup(me, {}, "全体员工");
-    chat.addMembers(group, members);
-    ChatDevice app(server, clock, me);
+    StandinScene scene;
+    standin::chat::Group& group = scene.chat.addGroup(scene.me, {}, "全体员工");
+    scene.chat.addMembers(group, members);
+    ChatDevice app(scene.server, scene.clock, scene.me);
     app.start();
 
     UiDriver ui;

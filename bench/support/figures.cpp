@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <string>
 
 namespace quorvia::bench {
 namespace {
@@ -48,6 +49,17 @@ void reportAtMost(std::string_view name, double measured, double target, std::st
 void reportMeasured(std::string_view name, double measured, std::string_view unit) {
     std::printf("%-64s %10.3f %s\n", std::string(name).c_str(), measured, std::string(unit).c_str());
     std::fflush(stdout);
+}
+
+void reportFramesAtScale(benchmark::State& state, const std::function<Samples(int)>& frames, FramesAtScale scale) {
+    const std::string what(scale.what);
+    for (auto _ : state) {
+        const Samples few = frames(scale.few);
+        const Samples many = frames(scale.many);
+        reportAtMost(what + ", 99th percentile", many.percentile(99), 8, "ms");
+        reportAtMost(what + ", median against " + std::to_string(scale.few), many.median() / few.median(), 1.3,
+                     "times");
+    }
 }
 
 double residentMiB() {

@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <functional>
 #include <string_view>
 #include <vector>
 
@@ -40,6 +41,18 @@ private:
 void reportAtMost(std::string_view name, double measured, double target, std::string_view unit);
 /// Prints a figure that has no target of its own, such as what a ratio's two sides measured.
 void reportMeasured(std::string_view name, double measured, std::string_view unit);
+
+/// A frame measured at two sizes of its content: `what` names the frame at the larger size, as in "10,000 contacts,
+/// scrolled frame".
+struct FramesAtScale {
+    std::string_view what;
+    int few;
+    int many;
+};
+
+/// Measures the frames at both sizes and states the larger size's 99th percentile, at most 8 ms, and its median
+/// against the smaller size's, at most 1.3 times: a frame stays smooth, and does not slow as the content grows.
+void reportFramesAtScale(benchmark::State& state, const std::function<Samples(int)>& frames, FramesAtScale scale);
 
 /// The process's resident memory, now and at its highest since `resetPeakMemory`.
 [[nodiscard]] double residentMiB();

@@ -14,8 +14,9 @@ archive=$build/Quorvia-$version-windows-x64.zip
 plugins=(platforms/qwindows.dll imageformats/q{gif,ico,jpeg,webp}.dll multimedia/windowsmediaplugin.dll
     styles/qwindowsvistastyle.dll tls/qopensslbackend.dll)
 library_folders=("$prefix/bin" "/usr/$triplet/lib" "$(dirname "$("$triplet-g++-posix" -print-libgcc-file-name)")")
-# The Debian packages of which the ZIP holds a binary, compiled headers, pictures or a certificate.
-debian_packages=(gcc-mingw-w64-base mingw-w64-common libz-mingw-w64 nlohmann-json3-dev bootstrap-icons ca-certificates)
+# The Debian packages of which the ZIP holds a binary, compiled headers, pictures, translations or a certificate.
+debian_packages=(gcc-mingw-w64-base mingw-w64-common libz-mingw-w64 nlohmann-json3-dev bootstrap-icons ca-certificates
+    qt6-translations-l10n)
 
 # copy_imports FILE: copies the libraries that it needs, and theirs. One that is not found is part of Windows.
 copy_imports() {
@@ -39,6 +40,9 @@ done
 for binary in "$folder"/{quorvia.exe,data/*.so,plugins/*/*}; do
     copy_imports "$binary"
 done
+
+# The Chinese texts of Qt's own widgets, where Qt looks for them under the prefix below.
+install -D -t "$folder/translations" /usr/share/qt6/translations/qtbase_zh_CN.qm
 
 # Without this Qt would look for its plug-ins in the folder above.
 printf '[Paths]\r\nPrefix=.\r\n' >"$folder/qt.conf"

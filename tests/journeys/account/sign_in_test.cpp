@@ -6,6 +6,8 @@
 #include "standin/account/directory.h"
 #include "standin/account/seed.h"
 
+#include <QAccessible>
+
 namespace quorvia::testing {
 
 namespace {
@@ -145,6 +147,21 @@ TEST_F(SignInJourney, AHiddenEnterpriseFieldStillCountsAndEnterSubmits) {
     ui().press(Qt::Key_Return);
     ui().type(lin.password);
     ui().press(Qt::Key_Return);
+    waitForHome(lin);
+}
+
+// A screen reader sets a field's whole value; dictation inserts where it is told.
+TEST_F(SignInJourney, TextPutInWithoutTypingSignsIn) {
+    start();
+    ui().click("已阅读并同意");
+    const auto accessible = [this](const QString& field) {
+        return QAccessible::queryAccessibleInterface(ui().widget(field));
+    };
+    accessible("请输入账号")->setText(QAccessible::Value, lin.loginName);
+    accessible("请输入登录密码")->editableTextInterface()->insertText(0, lin.password);
+    ui().settle();
+    EXPECT_TRUE(ui().isEnabled("登录"));
+    ui().click("登录");
     waitForHome(lin);
 }
 

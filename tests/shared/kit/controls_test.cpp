@@ -1,5 +1,6 @@
 #include "shared/kit/kit_test.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QTextDocument>
@@ -130,6 +131,23 @@ TEST_P(Fields, TheLimitCountsGraphemesAndCutsOnlyWhatWasJustPutIn) {
     field->setText("一二三四五六");
     ui.press(Qt::Key_Backspace);
     EXPECT_EQ(field->text(), "一二三四五");
+}
+
+// A screen reader or dictation puts text in without a key: it is the user's edit as much as typing is.
+TEST_P(Fields, TextPutInThroughTheAccessibleInterfaceIsAnEditWithinTheLimit) {
+    TextField* field = open({.text = "末尾", .maxLength = 4});
+    QAccessibleInterface* editor = QAccessible::queryAccessibleInterface(ui.widget("内容"));
+    ASSERT_TRUE(editor && editor->editableTextInterface());
+    editor->editableTextInterface()->insertText(0, "甲乙丙");
+    ui.settle();
+    EXPECT_EQ(field->text(), "甲乙末尾");
+    EXPECT_TRUE(ui.has("4/4"));
+
+    editor->setText(QAccessible::Value, "前");
+    ui.settle();
+    EXPECT_THAT(log, ElementsAre("甲乙末尾", "前"));
+    field->setText("程序所写");
+    EXPECT_THAT(log, ElementsAre("甲乙末尾", "前"));
 }
 
 TEST_P(Fields, ACompositionIsNeitherCutNorSubmittedNorDisturbedBySync) {

@@ -3,6 +3,7 @@
 
 #include <QFileDialog>
 #include <QImageWriter>
+#include <QPushButton>
 
 namespace quorvia::testing {
 namespace {
@@ -68,6 +69,12 @@ TEST_F(Pickers, TheSystemDialogDoesNotBlockAndTakesNoFolderFromTheName) {
     const auto path = pickSavePath(home, {.suggestedName = "..\\../报告", .extensions = {"zip"}});
     auto* dialog = ui.window().findChild<QFileDialog*>();
     ASSERT_TRUE(dialog && !path.isDone());
+    // Qt's own dialog speaks the product's language.
+    QStringList buttons;
+    for (const QAbstractButton* button : dialog->findChildren<QPushButton*>()) {
+        buttons.append(button->text());
+    }
+    EXPECT_THAT(buttons, ::testing::Contains("取消"));
     dialog->setDirectory(testPath({}));
     static_cast<QDialog*>(dialog)->accept();
     EXPECT_EQ(await(path), testPath("报告.zip"));

@@ -16,8 +16,6 @@ class RtcChannels final : public QObject {
 public:
     explicit RtcChannels(Server& server);
 
-    [[nodiscard]] qsizetype participantCount() const { return _participants.size(); }
-
 private:
     struct Participant {
         Socket* socket = nullptr;

@@ -57,6 +57,19 @@ NetworkError failureOf(const QNetworkReply& reply, bool certificateRejected) {
     }
 }
 
+/// The body's length that the head announced, or 0 where it announced none that the bytes read can be held to: a
+/// body that Qt decompresses is longer than announced, and some statuses carry no body whatever their head says.
+qint64 announcedLength(const QNetworkReply& reply) {
+    const int status = statusOf(reply).value_or(0);
+    const QByteArray encoding = reply.rawHeader("content-encoding").trimmed().toLower();
+    if (status < 200 || status == 204 || status == 304 || !(encoding.isEmpty() || encoding == "identity")) {
+        return 0;
+    }
+    bool ok = false;
+    const qint64 length = reply.rawHeader("content-length").trimmed().toLongLong(&ok);
+    return ok ? std::max<qint64>(length, 0) : 0;
+}
+
 HttpHead headOf(const QNetworkReply& reply) {
     HttpHead head{.statusCode = statusOf(reply).value_or(0)};
     for (const auto& [name, value] : reply.rawHeaderPairs()) {
@@ -85,6 +98,7 @@ HttpExchange::~HttpExchange() {
 
 Task<HttpHead> HttpExchange::send(QNetworkRequest wire, HttpRequest request) {
     _dropReply();
+    _received = 0;
     if (request.method == HttpMethod::post) {
         _post(std::move(wire), request);
     } else {
@@ -111,9 +125,17 @@ Task<std::optional<QByteArray>> HttpExchange::readChunk() {
     while (!_failure && (chunk = _reply->readAll()).isEmpty() && !_reply->isFinished()) {
         co_await _nextChange();
     }
+    _received += chunk.size();
     if (!_failure && chunk.isEmpty()) {
         // A reply can be finished before its `finished` signal arrives: a body cut short must not pass as whole.
         _finish();
+        // Under load Qt can also finish a reply whose connection broke early without reporting an error.
+        if (!_failure && _received < announcedLength(*_reply)) {
+            const QString detail = u"connection closed after %1 of %2 bytes (%3)"_s.arg(_received)
+                                       .arg(announcedLength(*_reply))
+                                       .arg(_reply->url().host());
+            _fail(std::make_exception_ptr(NetworkError(NetworkError::Kind::socket, detail)));
+        }
     }
     _gapTimer.stop();
     if (_failure) {

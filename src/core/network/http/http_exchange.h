@@ -48,6 +48,8 @@ private:
     Timer _gapTimer;
     Timer _connectTimer;
     bool _certificateRejected = false;
+    /// Body bytes handed to the reader since the last head.
+    qint64 _received = 0;
     std::exception_ptr _failure;
     Completer<> _change;
 };

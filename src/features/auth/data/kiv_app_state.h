@@ -29,8 +29,6 @@ public:
     [[nodiscard]] bool hasDeviceAttention() const { return _hasDeviceAttention; }
     [[nodiscard]] const std::optional<AuthSession>& session() const { return _session; }
     [[nodiscard]] const std::optional<EnterpriseInfo>& enterprise() const { return _enterprise; }
-    /// The desktop embeds no web pages, whatever the enterprise offers.
-    [[nodiscard]] bool shouldUseEmbeddedWebEntry() const { return false; }
 
     Task<> restore();
 

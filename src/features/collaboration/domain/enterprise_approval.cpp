@@ -48,17 +48,6 @@ QString approvalStepStatusLabel(ApprovalStepStatus code) {
     }
 }
 
-QString approvalListModeLabel(ApprovalListMode code) {
-    switch (code) {
-    case ApprovalListMode::awaitingMyReview:
-        return u"待我审批"_s;
-    case ApprovalListMode::finished:
-        return u"已办结"_s;
-    default:
-        return u"我发起的"_s;
-    }
-}
-
 EnterpriseApproval EnterpriseApproval::fromJson(const Json& row) {
     return {
         .id = collaborationInt(row["id"]),

@@ -20,7 +20,6 @@ enum class ApprovalListMode : qint64 { mine = 0, awaitingMyReview = 1, finished 
 /// As the search words it, which differs for a rejection.
 [[nodiscard]] QString approvalSearchStatusLabel(ApprovalStatus code);
 [[nodiscard]] QString approvalStepStatusLabel(ApprovalStepStatus code);
-[[nodiscard]] QString approvalListModeLabel(ApprovalListMode code);
 
 /// An application, which its reviewers decide one after the other.
 struct EnterpriseApproval {

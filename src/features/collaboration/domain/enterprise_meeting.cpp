@@ -6,15 +6,6 @@
 
 namespace quorvia {
 
-QString meetingListModeLabel(MeetingListMode code) {
-    switch (code) {
-    case MeetingListMode::invited:
-        return u"我参与的"_s;
-    default:
-        return u"我发起的"_s;
-    }
-}
-
 EnterpriseMeeting EnterpriseMeeting::fromJson(const Json& row) {
     return {
         .id = collaborationInt(row["id"]),

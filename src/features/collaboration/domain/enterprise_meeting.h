@@ -12,8 +12,6 @@ namespace quorvia {
 enum class MeetingStatus : qint64 { planned = 0, inProgress = 1, ended = 2, cancelled = 3 };
 enum class MeetingListMode : qint64 { organized = 0, invited = 1 };
 
-[[nodiscard]] QString meetingListModeLabel(MeetingListMode code);
-
 struct EnterpriseMeeting {
     qint64 id = 0;
     QString meetingNumber; ///< The room's six digits.

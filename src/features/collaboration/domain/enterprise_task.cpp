@@ -18,26 +18,6 @@ QString taskStatusLabel(TaskStatus code) {
     }
 }
 
-QString taskPriorityLabel(TaskPriority code) {
-    switch (code) {
-    case TaskPriority::low:
-        return u"低"_s;
-    case TaskPriority::urgent:
-        return u"紧急"_s;
-    default:
-        return u"普通"_s;
-    }
-}
-
-QString taskAudienceLabel(TaskAudience code) {
-    switch (code) {
-    case TaskAudience::everyone:
-        return u"全部用户"_s;
-    default:
-        return u"部分用户"_s;
-    }
-}
-
 EnterpriseTask EnterpriseTask::fromJson(const Json& row) {
     return {
         .id = collaborationInt(row["id"]),

@@ -15,8 +15,6 @@ enum class TaskPriority : qint64 { low = 0, normal = 1, urgent = 2 };
 enum class TaskAudience : qint64 { everyone = 1, chosenFriends = 2 };
 
 [[nodiscard]] QString taskStatusLabel(TaskStatus code);
-[[nodiscard]] QString taskPriorityLabel(TaskPriority code);
-[[nodiscard]] QString taskAudienceLabel(TaskAudience code);
 
 /// The fields that begin with `my` hold the signed-in user's own receipt and last report.
 struct EnterpriseTask {

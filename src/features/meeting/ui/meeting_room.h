@@ -48,7 +48,6 @@ public:
     /// Also while the devices are asked for, before the lobby shows that it connects.
     [[nodiscard]] bool isBusy() const { return _attempting || _connecting; }
     [[nodiscard]] bool isJoined() const { return _joined; }
-    [[nodiscard]] bool isConnecting() const { return _connecting; }
     [[nodiscard]] bool isMuted() const { return _muted; }
     [[nodiscard]] bool isCameraOff() const { return _cameraOff; }
     [[nodiscard]] bool canCreateMeeting() const { return _setup.canCreateMeeting; }

@@ -14,7 +14,7 @@ namespace quorvia {
 
 namespace {
 
-constexpr int kCodeSide = 264;
+constexpr int kCodeSide = 240;
 /// The white margin that scanners need, in modules.
 constexpr int kQuietZone = 4;
 
@@ -83,7 +83,7 @@ MyQrCodePage::MyQrCodePage(const ChatController& controller) {
          ui::label(u"让对方打开扫一扫，即可添加你为好友"_s, ui::type::kSecondary, {.alignment = Qt::AlignHCenter})},
         {.gap = 20});
     setTitle(u"我的二维码"_s);
-    setBody(ui::form({ui::card(content, {.padding = 24})}));
+    setBody(ui::form({ui::card(content, {.padding = 20})}));
 }
 
 Task<> showMyQrCode(QWidget* context, const ChatController& controller) {
@@ -91,7 +91,6 @@ Task<> showMyQrCode(QWidget* context, const ChatController& controller) {
     auto* page = new MyQrCodePage(controller);
     page->setActions({ui::iconButton("x-lg"_icon, u"关闭"_s, [dialog] { dialog->pop(); })});
     dialog->setPanelWidth(430);
-    dialog->setPanelHeight(600);
     dialog->setListBody(page);
     return ui::present(context, dialog);
 }

@@ -21,7 +21,10 @@ struct ExportButton {
 
 QWidget* exportButton(const ExportButton& button, const ui::State<bool>& busy, ui::Action onPress) {
     return ui::textButton([button, &busy] { return busy() ? button.busyLabel : button.label; }, std::move(onPress),
-                          {.icon = button.icon, .enabled = [&busy] { return !busy(); }, .tone = ui::Tone::Neutral});
+                          {.icon = button.icon,
+                           .enabled = [&busy] { return !busy(); },
+                           .tone = ui::Tone::Neutral,
+                           .size = ui::Size::Small});
 }
 
 /// Is no member of the view, since an export that the user has confirmed must not end with the screen.

@@ -1,5 +1,4 @@
 #include "base/files.h"
-#include "chat_screen_fixture.h"
 #include "core/diagnostics/kiv_operation_log.h"
 #include "core/platform/app_lifecycle.h"
 #include "features/chat/ui/conversation/chat_page.h"
@@ -7,6 +6,7 @@
 #include "features/chat/ui/history/history_view.h"
 #include "features/chat/ui/history/message_content.h"
 #include "shared/components/kit/controls/text_editor.h"
+#include "support/chat_screen/chat_screen_fixture.h"
 #include "support/environment.h"
 #include "support/navigation/null_screen_opener.h"
 #include "support/printers.h"

@@ -1,6 +1,6 @@
-#include "chat_screen_fixture.h"
 #include "features/chat/domain/chat_codes.h"
 #include "features/chat/ui/actions/group_avatar_menu.h"
+#include "support/chat_screen/chat_screen_fixture.h"
 #include "support/printers.h"
 #include "support/services/recorded_log.h"
 

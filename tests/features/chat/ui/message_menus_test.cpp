@@ -1,8 +1,8 @@
-#include "chat_screen_fixture.h"
 #include "core/platform/host_channel.h"
 #include "core/platform/kiv_desktop_file_saver.h"
 #include "features/chat/ui/actions/message_menus.h"
 #include "features/chat/ui/conversation/message_selection.h"
+#include "support/chat_screen/chat_screen_fixture.h"
 #include "support/host/fake_host.h"
 #include "support/printers.h"
 

@@ -7,10 +7,10 @@
 #include "standin/collaboration/collaboration.h"
 #include "standin/server.h"
 #include "support/chat_session/chat_device.h"
+#include "support/collaboration/collaboration_people.h"
 #include "support/environment.h"
 #include "support/printers.h"
 #include "support/services/fake_shell.h"
-#include "support/standin/collaboration_requests.h"
 #include "support/standin/test_server.h"
 #include "support/ui/ui_driver.h"
 #include "support/waiting.h"
@@ -24,7 +24,7 @@ using standin::Reply;
 
 /// A manager of the enterprise with two friends, signed in on one window, with the collaboration repository over
 /// that window's client.
-class CollaborationTest : public ::testing::Test {
+class CollaborationTest : public CollaborationPeople {
 protected:
     CollaborationTest() { server.world().account(me).privileged = true; }
 
@@ -34,13 +34,7 @@ protected:
         return {.path = testPath(name), .name = name, .size = content.size()};
     }
 
-    FakeClock clock;
-    TestServer server;
-    standin::Chat& chat = server.family<standin::Chat>();
     standin::Collaboration& collaboration = server.family<standin::Collaboration>();
-    const Id me = chat.addUser("林晓");
-    const Id ann = chat.addFriend(me, "安然");
-    const Id bo = chat.addFriend(me, "博文");
     ChatDevice app{server, clock, me};
     CollaborationRepository repository{app.client.api};
     FakeShell shell;

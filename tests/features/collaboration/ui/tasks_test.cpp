@@ -1,5 +1,4 @@
 #include "collaboration_fixture.h"
-#include "core/storage/common_preferences.h"
 #include "features/collaboration/domain/collaboration_values.h"
 #include "features/collaboration/ui/common/module_guide.h"
 #include "features/collaboration/ui/tasks/task_center_page.h"
@@ -18,7 +17,7 @@ class TaskScreens : public CollaborationTest {
 protected:
     TaskScreens() {
         // The guide was seen on this computer before.
-        await(openCommonPreferences()->writeString(collaborationGuideKey(CollaborationModule::task), "true"));
+        markCollaborationGuideSeen(CollaborationModule::task);
         app.start();
     }
 

@@ -31,10 +31,12 @@ QWidget* agreementLinks(QWidget* lead) {
 void setAuthForm(ui::Page& page, LoginHeader::Options header, const ui::Items& fields) {
     header.topRadius = kCardRadius - 1;
     QWidget* content =
-        ui::column({new LoginHeader(header), ui::column(fields, {.padding = {38, 24, 38, 24}})}, {.gap = 0});
+        ui::column({new LoginHeader(header), ui::column(fields, {.gap = 10, .padding = {38, 18, 38, 18}})}, {.gap = 0});
     QWidget* card = ui::surface(content, {.outline = ui::color::kDivider, .radius = kCardRadius, .padding = 1});
     page.setBackground(ui::color::kCanvas);
-    page.setBody(ui::scroll(ui::column({ui::widthCap(card, kCardWidth)}, {.padding = {16, 32}})));
+    // Centred in a tall window; a short one keeps only a narrow margin, so that a card that fits does not scroll.
+    page.setBody(
+        ui::scroll(ui::column({ui::widthCap(card, kCardWidth)}, {.padding = {16, 12}, .justify = ui::Align::Center})));
 }
 
 QWidget* agreementRow(ui::State<bool>& agreed) {

@@ -101,7 +101,6 @@ public:
     [[nodiscard]] bool voiceCallEnabled() const;
     [[nodiscard]] bool videoCallEnabled() const;
     [[nodiscard]] bool readReceiptsEnabled() const { return featureFlags().isReadOpen; }
-    [[nodiscard]] bool certificationEnabled() const { return featureFlags().isOpenCertification; }
     Task<> loadClientSwitches();
 
     // The conversation list and the directory

@@ -8,6 +8,7 @@
 #include "features/chat/domain/call/call_record.h"
 #include "features/chat/domain/json_readers.h"
 #include "features/chat/domain/message/media_info.h"
+#include "features/chat/ui/actions/group_join_request.h"
 #include "features/chat/ui/conversation/chat_page.h"
 #include "features/chat/ui/media/image_file_preview_page.h"
 #include "features/chat/ui/media/image_gallery_page.h"
@@ -23,7 +24,6 @@ namespace quorvia {
 namespace {
 
 constexpr int kGroupCardType = 2;
-constexpr int kJoinTextLimit = 30;
 
 /// The card's own map: under "cardc", else the payload of the content, else the message's map.
 Json cardDataOf(const KivMessage& message) {
@@ -151,11 +151,7 @@ Task<> MessageOpener::_openGroupCard(KivMessage message, QString groupId, QStrin
         co_return;
     }
     const std::optional<QString> text =
-        co_await ui::prompt(_context, {.title = u"申请加入“"_s + name + u"”"_s,
-                                       .field = {.hint = u"入群申请说明"_s,
-                                                 .text = u"我是"_s + _controller.currentUserName(),
-                                                 .maxLength = kJoinTextLimit},
-                                       .confirm = u"申请加入"_s});
+        co_await ui::prompt(_context, groupJoinRequestPrompt(name, _controller.currentUserName(), u"申请加入"_s));
     if (!text) {
         co_return;
     }
@@ -163,7 +159,7 @@ Task<> MessageOpener::_openGroupCard(KivMessage message, QString groupId, QStrin
                                               .source = GroupJoinRequest::Source::card,
                                               .message = trim(*text),
                                               .sourceMid = message.mid().value_or(QString())});
-    ui::showMessage(_context, u"入群请求已提交，开启审核的群需管理员通过"_s);
+    ui::showMessage(_context, kGroupJoinRequestSentText.toString());
 }
 
 Task<> MessageOpener::_openPersonCard(QString uid, QString name, QString avatar, Json data) {

@@ -43,11 +43,6 @@ public:
     MessageOpener(ChatController& controller, QWidget& context, Hooks hooks = {});
 
     void setHooks(Hooks hooks) { _hooks = std::move(hooks); }
-    /// What the image viewer offers; a missing one is left out.
-    void setImageActions(std::function<Task<>(KivMessage)> save, std::function<Task<>(KivMessage)> forward) {
-        _hooks.saveImage = std::move(save);
-        _hooks.forwardImage = std::move(forward);
-    }
 
     /// A call record calls again; a file, an image or a card opens. Other kinds do nothing.
     Task<> open(KivMessage message);

@@ -25,7 +25,6 @@ public:
 
     /// The mode that the composer asks for. It replaces the one chosen inside the panel only when it changes.
     void setRequestedMode(bool showStickers);
-    [[nodiscard]] bool showingStickers() const { return _showingStickers(); }
 
 private:
     [[nodiscard]] QWidget* _header();

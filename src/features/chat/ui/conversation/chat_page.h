@@ -29,7 +29,6 @@ public:
     [[nodiscard]] ChatController& controller() const { return _controller; }
     /// The conversation that the page was made for, if one was open.
     [[nodiscard]] const std::optional<KivChat>& openedChat() const { return _openedChat; }
-    [[nodiscard]] MessageMenus& messageActions() { return _actions; }
     [[nodiscard]] HistoryView& history() const { return *_history; }
 
     // For the pages that the title bar opens, when they return.

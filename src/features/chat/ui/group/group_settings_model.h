@@ -36,7 +36,6 @@ public:
     [[nodiscard]] GroupSettingsView view() const { return _view; }
 
     [[nodiscard]] const std::optional<KivGroupInfo>& info() const { return _info; }
-    [[nodiscard]] const std::optional<KivGroupMember>& ownMember() const { return _ownMember; }
     [[nodiscard]] const QList<KivGroupMember>& members() const { return _members; }
     [[nodiscard]] quint64 membersRevision() const { return _membersRevision; }
     [[nodiscard]] bool loading() const { return _loading; }

@@ -37,8 +37,6 @@ public:
 
     ImageGalleryPage(ChatController& controller, Options options);
 
-    /// The position of the image on show, from 0.
-    [[nodiscard]] int currentIndex() const { return _currentIndex(); }
     [[nodiscard]] QList<KivMessage> images() const;
     [[nodiscard]] KivMessage current() const;
     /// Shows the image, when it is in the list.

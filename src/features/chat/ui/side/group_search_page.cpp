@@ -7,12 +7,11 @@
 #include "features/chat/data/chat_repository.h"
 #include "features/chat/data/controller/chat_controller.h"
 #include "features/chat/domain/json_readers.h"
+#include "features/chat/ui/actions/group_join_request.h"
 #include "shared/components/image/kiv_safe_avatar.h"
 
 namespace quorvia {
 namespace {
-
-constexpr int kMessageLength = 30;
 
 bool isMember(const KivGroup& group) {
     return intValue(group.raw["isMember"]) == 1;
@@ -93,11 +92,7 @@ Task<> GroupSearchPage::_search() {
 
 Task<> GroupSearchPage::_apply(KivGroup group) {
     const std::optional<QString> message =
-        co_await ui::prompt(this, {.title = u"申请加入“"_s + group.name + u"”"_s,
-                                   .field = {.hint = u"入群申请说明"_s,
-                                             .text = u"我是"_s + _controller.currentUserName(),
-                                             .maxLength = kMessageLength},
-                                   .confirm = u"提交"_s});
+        co_await ui::prompt(this, groupJoinRequestPrompt(group.name, _controller.currentUserName(), u"提交"_s));
     if (!message) {
         co_return;
     }
@@ -106,7 +101,7 @@ Task<> GroupSearchPage::_apply(KivGroup group) {
         co_await _controller.repository()->conversations().joinGroupFromCard(
             {.groupid = group.groupid, .source = GroupJoinRequest::Source::search, .message = trim(*message)});
         co_await _search();
-        _message = u"入群请求已提交，开启审核的群需管理员通过"_s;
+        _message = kGroupJoinRequestSentText.toString();
     } catch (const std::exception& failure) {
         _message = errorText(failure);
     }

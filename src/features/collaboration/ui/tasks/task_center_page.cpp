@@ -162,15 +162,17 @@ QWidget* TaskCenterPage::_body() {
                                    .subtitle = _options.canCreateTask ? u"点击右下角发布第一项任务"_s
                                                                       : u"发布给你或分享给你的任务会显示在这里"_s});
     QWidget* emptyView = ui::firstOf({{[this] { return _listing.error().has_value(); }, failed}, {true, none}});
-    QWidget* list = ui::paintedList(
-        {.name = u"任务"_s,
-         .rows = [this] { return _rows(); },
-         .rowHeight = 180,
-         .header = ui::padded({0, kListStart, 0, 0}, ui::shownWhile(empty, ui::padded({0, 96}, emptyView))),
-         // Room under the last card for the floating button.
-         .footer = ui::sized({.height = kListEnd}, new QWidget),
-         .maxWidth = ui::kFormWidth,
-         .scroll = {.onRefresh = [this] { return _load(); }}});
+    QWidget* list = ui::paintedList({.name = u"任务"_s,
+                                     .rows = [this] { return _rows(); },
+                                     .rowHeight = 180,
+                                     // The space above the first card stays when the empty view hides.
+                                     .header = ui::column({ui::sized({.height = kListStart}, new QWidget),
+                                                           ui::shownWhile(empty, ui::padded({0, 96}, emptyView))},
+                                                          {.gap = 0}),
+                                     // Room under the last card for the floating button.
+                                     .footer = ui::sized({.height = kListEnd}, new QWidget),
+                                     .maxWidth = ui::kFormWidth,
+                                     .scroll = {.onRefresh = [this] { return _load(); }}});
     return ui::firstOf({{[this, empty] { return empty() && _listing.loading(); }, ui::loadingView()}, {true, list}});
 }
 

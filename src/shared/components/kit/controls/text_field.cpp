@@ -53,6 +53,21 @@ bool isOnTop(QWidget* widget) {
     return !route || Navigator::of(widget)->top() == route;
 }
 
+/// Where what `after` adds to `before` ends. Found from the texts, since text put in without typing leaves the
+/// cursor anywhere.
+qsizetype endOfInsertion(QStringView before, QStringView after) {
+    const qsizetype shorter = std::min(before.size(), after.size());
+    qsizetype head = 0;
+    while (head < shorter && before[head] == after[head]) {
+        ++head;
+    }
+    qsizetype tail = 0;
+    while (tail < shorter - head && before[before.size() - 1 - tail] == after[after.size() - 1 - tail]) {
+        ++tail;
+    }
+    return after.size() - tail;
+}
+
 } // namespace
 
 TextField::TextField(TextFieldOptions options) : _options(std::move(options)) {
@@ -93,7 +108,8 @@ QWidget* TextField::_createEditor() {
     bindValue(_line, _options.password, [](QLineEdit* editor, bool password) {
         editor->setEchoMode(password ? QLineEdit::Password : QLineEdit::Normal);
     });
-    connect(_line, &QLineEdit::textEdited, this, &TextField::_acceptEdit);
+    // Not only typing: a screen reader, dictation or an input method may set the editor's text directly.
+    connect(_line, &QLineEdit::textChanged, this, &TextField::_acceptEdit);
     return _line;
 }
 
@@ -211,7 +227,7 @@ void TextField::_enforceLimits() {
     // What was just put in gives way, never what stood there; a text that was set too long may still be edited.
     const qsizetype allowed = std::max<qsizetype>(_options.maxLength, graphemeCount(_accepted));
     if (const qsizetype excess = graphemeCount(text()) - allowed; excess > 0) {
-        const QString before = text().left(_line ? _line->cursorPosition() : _lines->textCursor().position());
+        const QString before = text().left(endOfInsertion(_accepted, text()));
         const QString kept = leftGraphemes(before, std::max<qsizetype>(0, graphemeCount(before) - excess));
         _removeRange(int(kept.size()), int(before.size()));
     }

@@ -3,17 +3,31 @@
 #include "shared/components/kit/theme/painting.h"
 
 #include <QApplication>
+#include <QLibraryInfo>
 #include <QPainter>
 #include <QProxyStyle>
 #include <QScrollBar>
 #include <QStyleOptionSlider>
 #include <QToolTip>
+#include <QTranslator>
 
 namespace quorvia::ui {
 namespace {
 
 constexpr int kScrollBarExtent = 10;
 constexpr int kShortestThumb = 32;
+
+/// The texts of Qt's own widgets, such as the file dialog, in Chinese, from Qt's translations where they are
+/// installed (beside the program on Windows). Without them those widgets speak English.
+void installToolkitTranslations() {
+    auto* translator = new QTranslator(qApp);
+    if (translator->load(QLocale(QLocale::Chinese, QLocale::China), u"qtbase"_s, u"_"_s,
+                         QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        QCoreApplication::installTranslator(translator);
+    } else {
+        delete translator;
+    }
+}
 
 /// Restyles the few stock widgets in use: scroll bars, tooltips and editors.
 class ThemeStyle final : public QProxyStyle {
@@ -149,6 +163,7 @@ void AppTheme::install() const {
     QApplication::setPalette(palette);
     QToolTip::setPalette(palette);
     QToolTip::setFont(type::kCaption.font());
+    installToolkitTranslations();
 }
 
 } // namespace quorvia::ui

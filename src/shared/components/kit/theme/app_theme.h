@@ -37,7 +37,8 @@ struct AppTheme {
 
     [[nodiscard]] static const AppTheme& light();
 
-    /// Gives the application the theme's font, palette, scroll bars and tooltips. Further calls do nothing.
+    /// Gives the application the theme's font, palette, scroll bars and tooltips, and Qt's own texts in Chinese.
+    /// Further calls do nothing.
     void install() const;
 };
 

@@ -5,6 +5,7 @@
 #include "features/chat/ui/conversation/group_notice_ticker.h"
 #include "shared/components/kit/controls/text_editor.h"
 #include "standin/chat/media/samples.h"
+#include "support/chat_screen/chat_screen_fixture.h"
 #include "support/chat_session/chat_device.h"
 #include "support/environment.h"
 #include "support/host/fake_host.h"
@@ -36,26 +37,9 @@ using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 using ::testing::StartsWith;
 
-class ComposerScreens : public ::testing::Test {
+class ComposerScreens : public ChatScreenTest {
 protected:
-    void open(standin::chat::Target target) {
-        app->openChat(app.chatWith(target));
-        ui.show(new ChatPage(*app.controller));
-    }
-
-    void startAndOpen(standin::chat::Target target) {
-        app.start();
-        open(target);
-        app.roundTrip();
-    }
-
-    static QString newFile(const QString& name, const QByteArray& content = "内容") {
-        writeFileAtomically(testPath(name), content);
-        return testPath(name);
-    }
-
     ui::TextEditor& field() { return *ui.window().findChild<ui::TextEditor*>(); }
-    QString draft() { return field().text(); }
 
     /// What the server holds of the conversation, by kind.
     QList<standin::chat::Message> sent(standin::chat::Target target, ContentType type) {
@@ -90,15 +74,8 @@ protected:
         ui.settle();
     }
 
-    FakeClock clock;
-    TestServer server;
-    standin::Chat& chat = server.family<standin::Chat>();
-    const Id me = chat.addUser("林晓");
-    const Id peer = chat.addFriend(me, "陈远");
-    ChatDevice app{server, clock, me};
     FakeHost host;
     HostConnection connection{host};
-    UiDriver ui{QSize(830, 720)};
 };
 
 TEST_F(ComposerScreens, MentionsOneMemberAndEveryoneAsTheOwner) {

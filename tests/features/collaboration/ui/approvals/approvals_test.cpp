@@ -1,14 +1,13 @@
 #include "base/files.h"
-#include "core/storage/common_preferences.h"
 #include "features/collaboration/ui/approvals/approval_center_page.h"
 #include "features/collaboration/ui/approvals/approval_rules.h"
 #include "features/collaboration/ui/common/module_guide.h"
 #include "standin/chat/chat.h"
 #include "support/chat_session/chat_device.h"
+#include "support/collaboration/collaboration_people.h"
 #include "support/environment.h"
 #include "support/printers.h"
 #include "support/services/fake_shell.h"
-#include "support/standin/collaboration_requests.h"
 #include "support/standin/test_server.h"
 #include "support/ui/picker_steps.h"
 #include "support/ui/ui_driver.h"
@@ -58,11 +57,9 @@ TEST(ApprovalRules, ReviewersGoInMemberOrderAndCardsByTheirList) {
 }
 
 /// A signed-in user with two friends, who have windows of their own when a test opens them.
-class ApprovalScreens : public ::testing::Test {
+class ApprovalScreens : public CollaborationPeople {
 protected:
-    ApprovalScreens() {
-        await(openCommonPreferences()->writeString(collaborationGuideKey(CollaborationModule::approval), "true"));
-    }
+    ApprovalScreens() { markCollaborationGuideSeen(CollaborationModule::approval); }
 
     CollaborationRepository as(Id uid) {
         _clients.push_back(std::make_unique<TestClient>(server, server.world().account(uid)));
@@ -86,12 +83,6 @@ protected:
 
     static QString uid(Id id) { return QString::number(id); }
 
-    FakeClock clock;
-    TestServer server;
-    standin::Chat& chat = server.family<standin::Chat>();
-    const Id me = chat.addUser("林晓");
-    const Id ann = chat.addFriend(me, "安然");
-    const Id bo = chat.addFriend(me, "博文");
     ChatDevice app{server, clock, me};
     int changes = 0;
     UiDriver ui{{1280, 800}};
@@ -267,12 +258,7 @@ TEST_F(ApprovalScreens, ALeaveAsksForAPeriodBeforeItsReviewers) {
     ASSERT_TRUE(ui.sees("家中有事"));
     EXPECT_TRUE(ui.has("6月17日 20:00 至 6月18日 09:00"));
 
-    QList<standin::Request> created;
-    for (const auto& request : server.requests()) {
-        if (request.isFor(collaborationPath("approvalCreate"))) {
-            created.append(request);
-        }
-    }
+    const QList<standin::Request> created = requestsTo("approvalCreate");
     ASSERT_EQ(created.size(), 1);
     EXPECT_EQ(created[0].form["startAt"], "2026-06-17 20:00:00");
     EXPECT_EQ(created[0].form["endAt"], "2026-06-18 09:00:00");
@@ -288,10 +274,8 @@ TEST_F(ApprovalScreens, TheKeywordStaysUntilItIsSearchedAgainOrCleared) {
     ASSERT_TRUE(ui.sees("采购显示器"));
     const auto keywords = [this] {
         QStringList sent;
-        for (const auto& request : server.requests()) {
-            if (request.isFor(collaborationPath("approvalList"))) {
-                sent.append(request.query.find("keyword").value_or("-"));
-            }
+        for (const auto& request : requestsTo("approvalList")) {
+            sent.append(request.query.find("keyword").value_or("-"));
         }
         return sent;
     };

@@ -1,8 +1,8 @@
-#include "core/storage/common_preferences.h"
 #include "features/collaboration/ui/collaboration_page.h"
 #include "features/collaboration/ui/common/module_guide.h"
 #include "support/auth/auth_fixture.h"
 #include "support/chat_session/chat_device.h"
+#include "support/collaboration/collaboration_people.h"
 #include "support/navigation/null_screen_opener.h"
 #include "support/ui/ui_driver.h"
 
@@ -18,7 +18,7 @@ protected:
         await(chat->loadClientSwitches());
         for (const CollaborationModule module :
              {CollaborationModule::schedule, CollaborationModule::approval, CollaborationModule::meeting}) {
-            await(openCommonPreferences()->writeString(collaborationGuideKey(module), "true"));
+            markCollaborationGuideSeen(module);
         }
     }
 

@@ -1,13 +1,12 @@
 #include "core/platform/host_channel.h"
-#include "core/storage/common_preferences.h"
 #include "features/collaboration/ui/common/module_guide.h"
 #include "features/collaboration/ui/meetings/enterprise_meeting_page.h"
 #include "standin/chat/chat.h"
 #include "standin/collaboration/collaboration.h"
 #include "support/chat_session/chat_device.h"
+#include "support/collaboration/collaboration_people.h"
 #include "support/host/fake_host.h"
 #include "support/printers.h"
-#include "support/standin/collaboration_requests.h"
 #include "support/standin/test_server.h"
 #include "support/ui/picker_steps.h"
 #include "support/ui/ui_driver.h"
@@ -22,11 +21,11 @@ using standin::Id;
 using standin::Reply;
 
 /// An enterprise manager who may hold meetings, with two friends who may not.
-class MeetingCentreScreens : public ::testing::Test {
+class MeetingCentreScreens : public CollaborationPeople {
 protected:
     MeetingCentreScreens() {
         server.world().account(me).privileged = true;
-        await(openCommonPreferences()->writeString(collaborationGuideKey(CollaborationModule::meeting), "true"));
+        markCollaborationGuideSeen(CollaborationModule::meeting);
     }
 
     EnterpriseMeetingPage* openCentre(ChatDevice& device, bool canCreate) {
@@ -36,14 +35,6 @@ protected:
         return page;
     }
 
-    QList<standin::Request> requestsTo(const QString& endpoint) { return collaborationRequests(server, endpoint); }
-
-    FakeClock clock;
-    TestServer server;
-    standin::Chat& chat = server.family<standin::Chat>();
-    const Id me = chat.addUser("林晓");
-    const Id ann = chat.addFriend(me, "安然");
-    const Id bo = chat.addFriend(me, "博文");
     FakeHost host;
     HostConnection connection{host};
     ChatDevice app{server, clock, me};

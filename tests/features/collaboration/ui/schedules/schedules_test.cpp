@@ -1,4 +1,3 @@
-#include "core/storage/common_preferences.h"
 #include "features/collaboration/ui/common/module_guide.h"
 #include "features/collaboration/ui/schedules/schedule_form_page.h"
 #include "features/collaboration/ui/schedules/schedule_rules.h"
@@ -6,8 +5,8 @@
 #include "standin/chat/chat.h"
 #include "standin/collaboration/collaboration.h"
 #include "support/chat_session/chat_device.h"
+#include "support/collaboration/collaboration_people.h"
 #include "support/printers.h"
-#include "support/standin/collaboration_requests.h"
 #include "support/standin/test_server.h"
 #include "support/ui/picker_steps.h"
 #include "support/ui/ui_driver.h"
@@ -33,11 +32,11 @@ TEST(ScheduleRules, WordRemindersAndTimes) {
 }
 
 /// A user with two friends on a Wednesday, 17 June 2026, at 10:30.
-class ScheduleScreens : public ::testing::Test {
+class ScheduleScreens : public CollaborationPeople {
 protected:
     ScheduleScreens() {
         server.world().account(me).privileged = true;
-        await(openCommonPreferences()->writeString(collaborationGuideKey(CollaborationModule::schedule), "true"));
+        markCollaborationGuideSeen(CollaborationModule::schedule);
     }
 
     SharedSchedulePage* openSchedules(bool mayManage = false) {
@@ -52,25 +51,15 @@ protected:
         testing::pickDayAndTime(ui, day, hour, minute);
     }
 
-    QList<standin::Request> requestsTo(const QString& endpoint) { return collaborationRequests(server, endpoint); }
-
     QStringList scheduleRequests() {
         QStringList ranges;
-        for (const auto& request : server.requests()) {
-            if (request.isFor(collaborationPath("scheduleList"))) {
-                ranges.append(request.query["rangeStart"] + "|" + request.query["rangeEnd"] + "|" +
-                              request.query["includePast"]);
-            }
+        for (const auto& request : requestsTo("scheduleList")) {
+            ranges.append(request.query["rangeStart"] + "|" + request.query["rangeEnd"] + "|" +
+                          request.query["includePast"]);
         }
         return ranges;
     }
 
-    FakeClock clock;
-    TestServer server;
-    standin::Chat& chat = server.family<standin::Chat>();
-    const Id me = chat.addUser("林晓");
-    const Id ann = chat.addFriend(me, "安然");
-    const Id bo = chat.addFriend(me, "博文");
     ChatDevice app{server, clock, me};
     int changes = 0;
     UiDriver ui{{1100, 860}};
@@ -216,12 +205,7 @@ TEST_F(ScheduleScreens, AnEditKeepsUnlistedValuesAndDropsFormerFriends) {
     ui.click("保存");
     ASSERT_TRUE(ui.sees("月度对账"));
 
-    QList<standin::Request> updates;
-    for (const auto& request : server.requests()) {
-        if (request.isFor(collaborationPath("scheduleUpdate"))) {
-            updates.append(request);
-        }
-    }
+    const QList<standin::Request> updates = requestsTo("scheduleUpdate");
     ASSERT_EQ(updates.size(), 1);
     EXPECT_EQ(updates[0].form["reminderMinutes"], "45");
     EXPECT_EQ(updates[0].form["recurrenceType"], "7");

@@ -44,8 +44,8 @@ protected:
         return buffer.data();
     }
 
-    static QString newFile(const QString& name) {
-        writeFileAtomically(testPath(name), "内容");
+    static QString newFile(const QString& name, const QByteArray& content = "内容") {
+        writeFileAtomically(testPath(name), content);
         return testPath(name);
     }
 

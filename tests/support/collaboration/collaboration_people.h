@@ -1,0 +1,36 @@
+#pragma once
+
+#include "core/storage/common_preferences.h"
+#include "features/collaboration/ui/common/module_guide.h"
+#include "standin/chat/chat.h"
+#include "support/fake_clock.h"
+#include "support/standin/collaboration_requests.h"
+#include "support/standin/test_server.h"
+#include "support/waiting.h"
+
+#include <gtest/gtest.h>
+
+namespace quorvia::testing {
+
+/// Marks a centre's guide seen on this computer, so that its sheet does not cover the centre when it opens.
+inline void markCollaborationGuideSeen(CollaborationModule module) {
+    await(openCommonPreferences()->writeString(collaborationGuideKey(module), "true"));
+}
+
+/// The people of the collaboration centres' tests: a user of the stand-in's enterprise and two friends, on the fake
+/// clock. A fixture adds the devices, after whatever they need.
+class CollaborationPeople : public ::testing::Test {
+protected:
+    [[nodiscard]] QList<standin::Request> requestsTo(const QString& endpoint) const {
+        return collaborationRequests(server, endpoint);
+    }
+
+    FakeClock clock;
+    TestServer server;
+    standin::Chat& chat = server.family<standin::Chat>();
+    const standin::Id me = chat.addUser("林晓");
+    const standin::Id ann = chat.addFriend(me, "安然");
+    const standin::Id bo = chat.addFriend(me, "博文");
+};
+
+} // namespace quorvia::testing
