@@ -62,6 +62,7 @@ Points runClient(StandInProgram& standIn, const Account& account, const QString&
     // Its warnings go to a file, to be shown only when it fails.
     const QString errors = QDir(folder.path()).filePath(u"client-errors.txt"_s);
     QProcess client;
+    tieToBenchmark(client);
     client.setProcessEnvironment(environment);
     client.setStandardErrorFile(errors);
     client.start(QString::fromUtf8(QUORVIA_MEMORY_CLIENT_PROGRAM), {mode});
