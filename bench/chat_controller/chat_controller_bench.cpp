@@ -1,5 +1,4 @@
 #include "features/chat/data/controller/chat_controller.h"
-#include "features/chat/data/controller/rules/chat_identity.h"
 #include "support/controller/serverless_controller.h"
 #include "support/figures.h"
 #include "support/waiting.h"
@@ -36,15 +35,12 @@ public:
     }
 
     ImPacket messageFor(int link) {
-        ++_lastMid;
-        return {603, Json::object({{"chatlinkid", link},
-                                   {"mid", _lastMid},
-                                   {"uid", link + 100},
-                                   {"nick", QString("同事 %1").arg(link)},
-                                   {"avatar", "/avatars/1.png"},
-                                   {"ct", 1},
-                                   {"c", "下午三点在小会议室过一下方案"},
-                                   {"t", sortTimeText(Clock::current().now() + std::chrono::seconds(_lastMid))}})};
+        return arrivalOf({.link = link,
+                          .mid = ++_lastMid,
+                          .senderUid = link + 100,
+                          .senderNick = QString("同事 %1").arg(link),
+                          .contentType = 1,
+                          .content = "下午三点在小会议室过一下方案"});
     }
 
     ChatController controller{serverlessControllerSetup(AuthSession{.userId = "7"})};

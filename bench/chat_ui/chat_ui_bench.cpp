@@ -1,5 +1,4 @@
 #include "features/chat/data/controller/chat_controller.h"
-#include "features/chat/data/controller/rules/chat_identity.h"
 #include "features/chat/ui/conversation/chat_page.h"
 #include "features/chat/ui/history/history_view.h"
 #include "features/sessions/ui/session_list_page.h"
@@ -66,14 +65,12 @@ public:
         ++_lastMid;
         const auto [type, content] = _content(_lastMid);
         const bool mine = _lastMid % 3 == 0;
-        return {603, Json::object({{"chatlinkid", link},
-                                   {"mid", _lastMid},
-                                   {"uid", mine ? 7 : link + 100},
-                                   {"nick", mine ? QString("林晓") : QString("同事 %1").arg(link)},
-                                   {"avatar", "/avatars/1.png"},
-                                   {"ct", type},
-                                   {"c", content},
-                                   {"t", sortTimeText(Clock::current().now() + std::chrono::seconds(_lastMid))}})};
+        return arrivalOf({.link = link,
+                          .mid = _lastMid,
+                          .senderUid = mine ? 7 : link + 100,
+                          .senderNick = mine ? QString("林晓") : QString("同事 %1").arg(link),
+                          .contentType = type,
+                          .content = content});
     }
 
     ChatController controller{serverlessControllerSetup(AuthSession{.userId = "7", .nick = "林晓"})};

@@ -1,3 +1,4 @@
+#include "base/byte_size.h"
 #include "base/date_time.h"
 #include "base/files.h"
 #include "base/form.h"
@@ -77,6 +78,23 @@ TEST(Text, TrimsParsesAndCuts) {
     EXPECT_EQ(leftGraphemes("好👨‍👩‍👧e\u0301", 2), "好👨‍👩‍👧");
     EXPECT_EQ(leftCodePoints("a😀b", 2), "a😀");
     EXPECT_FALSE(decodeStrictUtf8("\xE4\xBD"));
+}
+
+TEST(Text, WritesSizesInStepsOf1024) {
+    const std::pair<qint64, const char*> sizes[] = {
+        {0, "0 B"},
+        {1023, "1023 B"},
+        {1024, "1.0 KB"},
+        {1536, "1.5 KB"},
+        {1048575, "1024.0 KB"},
+        {1048576, "1.0 MB"},
+        {20971520, "20.0 MB"},
+        {qint64{3} << 29, "1.5 GB"},
+        {qint64{5} << 40, "5120.0 GB"},
+    };
+    for (const auto& [bytes, text] : sizes) {
+        EXPECT_EQ(byteSizeText(bytes), text) << bytes;
+    }
 }
 
 TEST(Files, NamesTheLastComponentUnderEitherSeparator) {

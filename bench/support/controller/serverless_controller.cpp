@@ -4,6 +4,7 @@
 #include "core/routing/route_endpoint_manager.h"
 #include "core/storage/session_store.h"
 #include "features/chat/data/chat_repository.h"
+#include "features/chat/data/controller/rules/chat_identity.h"
 #include "features/chat/data/im/kiv_im_client.h"
 #include "features/chat/data/store/chat_message_store.h"
 
@@ -22,6 +23,17 @@ ChatController::Setup serverlessControllerSetup(AuthSession session) {
                                    .repository = repository,
                                    .routes = std::make_shared<KivRouteEndpointManager>(api, api->store())}),
             .session = std::move(session)};
+}
+
+ImPacket arrivalOf(const ArrivingMessage& message) {
+    return {603, Json::object({{"chatlinkid", message.link},
+                               {"mid", message.mid},
+                               {"uid", message.senderUid},
+                               {"nick", message.senderNick},
+                               {"avatar", "/avatars/1.png"},
+                               {"ct", message.contentType},
+                               {"c", message.content},
+                               {"t", sortTimeText(Clock::current().now() + std::chrono::seconds(message.mid))}})};
 }
 
 } // namespace quorvia::bench

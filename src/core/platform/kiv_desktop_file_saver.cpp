@@ -1,6 +1,7 @@
 #include "core/platform/kiv_desktop_file_saver.h"
 
 #include "base/clock.h"
+#include "base/files.h"
 #include "base/text.h"
 #include "base/worker.h"
 
@@ -69,6 +70,20 @@ QString saveCopy(const QDir& directory, const QString& name, const QString& sour
     return directory.filePath(chosen);
 }
 
+/// Replaces `target` whole or leaves it as it was.
+void copyOver(const QString& source, const QString& target) {
+    const QString partial = target + u".part"_s;
+    const auto removePartial = qScopeGuard([&] { QFile::remove(partial); });
+    QFile::remove(partial);
+    if (!QFile::copy(source, partial)) {
+        throw FileException(target, u"无法写入所选位置"_s);
+    }
+    QFile::remove(target);
+    if (!QFile::rename(partial, target)) {
+        throw FileException(target, u"无法写入所选位置"_s);
+    }
+}
+
 } // namespace
 
 Task<QString> KivDesktopFileSaver::downloadToDesktop(QString fileName, QString sourcePath) {
@@ -84,6 +99,23 @@ Task<QString> KivDesktopFileSaver::saveToDirectory(QString directory, QString fi
     return worker.run([directory, name, source, now = Clock::current().now().time_since_epoch().count()] {
         return saveCopy(QDir(directory), name, source, now);
     });
+}
+
+Task<bool> KivDesktopFileSaver::saveCopyAs(QString sourcePath, QString target) {
+    if (isSameFile(sourcePath, target)) {
+        co_return false;
+    }
+    co_await runOnWorker([sourcePath, target] { copyOver(sourcePath, target); });
+    co_return true;
+}
+
+bool KivDesktopFileSaver::isSameFile(const QString& source, const QString& target) {
+    const QFileInfo from(source);
+    const QFileInfo to(target);
+    if (from.exists() && to.exists()) {
+        return from.canonicalFilePath() == to.canonicalFilePath();
+    }
+    return QDir::cleanPath(from.absoluteFilePath()) == QDir::cleanPath(to.absoluteFilePath());
 }
 
 QString KivDesktopFileSaver::safeFilename(const QString& name) {

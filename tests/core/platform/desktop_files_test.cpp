@@ -84,6 +84,22 @@ TEST(DesktopFileSaver, ReportsWhatItCannotSave) {
     EXPECT_EQ(awaitFailure(KivDesktopFileSaver::downloadToDesktop("a", source)).message(), "无法定位桌面目录");
 }
 
+TEST(DesktopFileSaver, SavesACopyWhereTheUserChoseAndKeepsWhatWasThereOnFailure) {
+    const QString source = fileWith("a/clip.mp4", "new");
+    const QString target = fileWith("b/clip.mp4", "old");
+    EXPECT_TRUE(await(KivDesktopFileSaver::saveCopyAs(source, target)));
+    EXPECT_EQ(readFile(target), "new");
+
+    EXPECT_FALSE(await(KivDesktopFileSaver::saveCopyAs(source, testPath("a/../a/./clip.mp4"))));
+    EXPECT_EQ(readFile(source), "new") << "a file saved onto itself stays whole";
+    EXPECT_TRUE(KivDesktopFileSaver::isSameFile(testPath("x/../y.txt"), testPath("y.txt"))) << "neither exists";
+    EXPECT_FALSE(KivDesktopFileSaver::isSameFile(source, target));
+
+    awaitFailure(KivDesktopFileSaver::saveCopyAs(testPath("gone"), target));
+    EXPECT_EQ(readFile(target), "new") << "a failed copy leaves the chosen file as it was";
+    EXPECT_THAT(filesIn(testPath("b")), ElementsAre("clip.mp4"));
+}
+
 TEST(DesktopFileSaver, PrefersASyncedDesktopThatExists) {
     const QString source = fileWith("a.txt", "x");
     const ScopedVariable profile("USERPROFILE", testPath("home"));

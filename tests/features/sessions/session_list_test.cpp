@@ -1,6 +1,7 @@
 #include "features/sessions/ui/session_list_page.h"
 #include "features/sessions/ui/session_rules.h"
 #include "support/chat_session/chat_device.h"
+#include "support/chat_session/one_friend.h"
 #include "support/standin/test_server.h"
 #include "support/ui/ui_driver.h"
 #include "support/waiting.h"
@@ -54,18 +55,13 @@ private:
     }
 };
 
-class SessionListScreens : public ::testing::Test {
+class SessionListScreens : public OneFriendTest {
 protected:
     void show() {
         app.start();
         ui.show(new SessionListPage(*app.controller));
     }
 
-    FakeClock clock;
-    TestServer server;
-    standin::Chat& chat = server.family<standin::Chat>();
-    const Id me = chat.addUser("林晓");
-    const Id peer = chat.addFriend(me, "陈远");
     ChatDevice app{server, clock, me};
     UiDriver ui{QSize(380, 720)};
 };

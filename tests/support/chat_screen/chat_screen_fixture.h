@@ -5,6 +5,7 @@
 #include "features/chat/ui/history/history_view.h"
 #include "shared/components/kit/controls/text_editor.h"
 #include "support/chat_session/chat_device.h"
+#include "support/chat_session/one_friend.h"
 #include "support/environment.h"
 #include "support/standin/test_server.h"
 #include "support/ui/ui_driver.h"
@@ -23,7 +24,7 @@ using standin::Command;
 using standin::Id;
 
 /// A signed-in user with a friend, and a window that shows the open conversation's page.
-class ChatScreenTest : public ::testing::Test {
+class ChatScreenTest : public OneFriendTest {
 protected:
     void open(standin::chat::Target target) {
         app->openChat(app.chatWith(target));
@@ -62,11 +63,6 @@ protected:
         });
     }
 
-    FakeClock clock;
-    TestServer server;
-    standin::Chat& chat = server.family<standin::Chat>();
-    const Id me = chat.addUser("林晓");
-    const Id peer = chat.addFriend(me, "陈远");
     ChatDevice app{server, clock, me};
     UiDriver ui{QSize(830, 720)};
     ChatPage* page = nullptr;

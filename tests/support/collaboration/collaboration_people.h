@@ -4,13 +4,17 @@
 #include "features/collaboration/ui/common/module_guide.h"
 #include "standin/chat/chat.h"
 #include "support/fake_clock.h"
-#include "support/standin/collaboration_requests.h"
 #include "support/standin/test_server.h"
 #include "support/waiting.h"
 
 #include <gtest/gtest.h>
 
 namespace quorvia::testing {
+
+/// The stand-in's path of a collaboration endpoint.
+inline QString collaborationPath(const QString& endpoint) {
+    return "/collaboration/" + endpoint + ".tio_x";
+}
 
 /// Marks a centre's guide seen on this computer, so that its sheet does not cover the centre when it opens.
 inline void markCollaborationGuideSeen(CollaborationModule module) {
@@ -21,8 +25,9 @@ inline void markCollaborationGuideSeen(CollaborationModule module) {
 /// clock. A fixture adds the devices, after whatever they need.
 class CollaborationPeople : public ::testing::Test {
 protected:
+    /// The requests that reached a collaboration endpoint, oldest first.
     [[nodiscard]] QList<standin::Request> requestsTo(const QString& endpoint) const {
-        return collaborationRequests(server, endpoint);
+        return server.requests(collaborationPath(endpoint));
     }
 
     FakeClock clock;

@@ -35,15 +35,12 @@ using ::testing::IsEmpty;
 
 using ChatScreens = ChatScreenTest;
 
-TEST(MessageRows, ReplacesKnownEmojiTagsAndWritesSizes) {
+TEST(MessageRows, ReplacesKnownEmojiTags) {
     EXPECT_EQ(withEmoji("[微笑][未知] [[点赞]]"), "🙂[未知] [👍]");
     EXPECT_EQ(defaultEmoji().size(), 53);
     EXPECT_EQ(kivEmojiByTag().size(), 53) << "every tag is its own";
     EXPECT_EQ(kivEmojiByTag().value(u"[囧]").emoji, kivEmojiByTag().value(u"[苦笑]").emoji);
     EXPECT_EQ(kivEmojiByTag().value(u"[爱心]").emoji, u"\u2764\uFE0F");
-    EXPECT_EQ(fileSizeText(1023), "1023 B");
-    EXPECT_EQ(fileSizeText(1024), "1.0 KB");
-    EXPECT_EQ(fileSizeText(3 << 29), "1.5 GB");
 }
 
 TEST_F(ChatScreens, ShowsEveryKindOfRow) {

@@ -322,11 +322,5 @@ TEST(MessageSelection, FollowsAMessageWhoseKeyBecomesItsServerId) {
     EXPECT_FALSE(selection.isSelected(confirmed));
 }
 
-TEST(MessageFiles, AreTheSameHoweverTheirPathsAreWritten) {
-    writeFileAtomically(testPath("a/b.txt"), "x");
-    EXPECT_TRUE(isSameFile(testPath("a/b.txt"), testPath("a/../a/./b.txt")));
-    EXPECT_FALSE(isSameFile(testPath("a/b.txt"), testPath("a/c.txt")));
-}
-
 } // namespace
 } // namespace quorvia::testing

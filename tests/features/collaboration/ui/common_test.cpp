@@ -41,14 +41,7 @@ TEST(ListLoaderTest, OnlyTheNewestLoadAppliesItsReplyFailureAndEnd) {
     EXPECT_EQ(loader.error(), "服务器繁忙");
 }
 
-TEST(AttachmentRulesTest, SizesNamesAndTypes) {
-    const std::vector<std::pair<qint64, QString>> sizes{
-        {0, "0 B"},          {1023, "1023 B"},     {1024, "1.0 KB"}, {1536, "1.5 KB"}, {1048575, "1024.0 KB"},
-        {1048576, "1.0 MB"}, {20971520, "20.0 MB"}};
-    for (const auto& [bytes, text] : sizes) {
-        EXPECT_EQ(collaborationFileSizeText(bytes), text) << bytes;
-    }
-
+TEST(AttachmentRulesTest, NamesAndTypes) {
     EXPECT_EQ(collaborationSafeAttachmentFileName("   "), "附件.bin");
     EXPECT_EQ(collaborationSafeAttachmentFileName(" a/b:c?.txt "), "a_b_c_.txt");
     EXPECT_EQ(collaborationSafeAttachmentFileName("..\\..\\x\r\n|<>*\".pdf"), ".._.._x_______.pdf");

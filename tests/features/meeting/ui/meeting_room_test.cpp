@@ -246,10 +246,8 @@ TEST_F(MeetingScreens, AnOrganiserHostsFromTheLobbyAndRenewsAsAParticipant) {
     waitUntil([&] { return !engine->calls.filter("renewToken").isEmpty(); });
 
     QStringList modes;
-    for (const auto& request : server.requests()) {
-        if (request.isFor("/chat/meeting/getToken.tio_x")) {
-            modes.append(request.query["mode"]);
-        }
+    for (const auto& request : server.requests("/chat/meeting/getToken.tio_x")) {
+        modes.append(request.query["mode"]);
     }
     EXPECT_THAT(modes, ElementsAre("create", "join"));
 }

@@ -1,6 +1,5 @@
 #include "features/chat/ui/actions/message_menus.h"
 
-#include "base/worker.h"
 #include "core/diagnostics/kiv_operation_log.h"
 #include "core/network/api_errors.h"
 #include "core/platform/host_channel.h"
@@ -17,11 +16,8 @@
 #include "shared/components/outcome.h"
 
 #include <QClipboard>
-#include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QScopeGuard>
 
 namespace quorvia {
 namespace {
@@ -72,28 +68,9 @@ Task<QString> downloadablePath(ChatController* controller, KivMessage message) {
     }
 }
 
-/// Replaces `target` whole or leaves it as it was.
-void copyOver(const QString& source, const QString& target) {
-    const QString partial = target + u".part"_s;
-    const auto removePartial = qScopeGuard([&] { QFile::remove(partial); });
-    QFile::remove(partial);
-    QFile file(source);
-    if (!file.copy(partial)) {
-        throw Error(file.errorString());
-    }
-    QFile::remove(target);
-    if (QFile copied(partial); !copied.rename(target)) {
-        throw Error(copied.errorString());
-    }
-}
-
 /// Answers the text that tells the user where the file went.
 Task<QString> saveFileTo(QString source, QString target) {
-    if (isSameFile(source, target)) {
-        co_return u"文件已经保存在该位置"_s;
-    }
-    co_await runOnWorker([source, target] { copyOver(source, target); });
-    co_return QString();
+    co_return co_await KivDesktopFileSaver::saveCopyAs(source, target) ? QString() : u"文件已经保存在该位置"_s;
 }
 
 Task<std::optional<QString>> askForText(QWidget* page, QString title, ui::TextFieldOptions field, QString confirm) {
@@ -194,19 +171,6 @@ Task<> runDesktopMenu(QWidget* page, ChatController* controller, MessageMenus* a
         },
         {.itemHeight = 48});
 }
-
-} // namespace
-
-bool isSameFile(const QString& source, const QString& target) {
-    const QFileInfo from(source);
-    const QFileInfo to(target);
-    if (from.exists() && to.exists()) {
-        return from.canonicalFilePath() == to.canonicalFilePath();
-    }
-    return QDir::cleanPath(from.absoluteFilePath()) == QDir::cleanPath(to.absoluteFilePath());
-}
-
-namespace {
 
 Task<> runActionDialog(QWidget* page, ChatController* controller, MessageMenus* actions, KivMessage message) {
     const bool mine = isMine(*controller, message);

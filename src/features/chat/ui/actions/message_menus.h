@@ -71,7 +71,4 @@ private:
     Hooks _hooks;
 };
 
-/// Whether `target` names the same file as `source`, however either is written.
-[[nodiscard]] bool isSameFile(const QString& source, const QString& target);
-
 } // namespace quorvia

@@ -212,12 +212,7 @@ Task<> GroupSettingsModel::load() {
     }
 
     if (!result) {
-        _info = fallbackInfo();
-        _ownMember.reset();
-        setMembers({});
-        _access = failureText.contains(u"解散"_s) || failureText.contains(u"不存在"_s) ? GroupAccess::dissolved
-                                                                                       : GroupAccess::unavailable;
-        emit noticeFilled(_info->notice);
+        _applyFailure(failureText);
         KivOperationLog::finishAction(
             u"group.settings_refresh"_s, groupid(), u"group"_s, traceId,
             {.result = u"error"_s,
@@ -227,22 +222,40 @@ Task<> GroupSettingsModel::load() {
         co_return;
     }
 
-    const KivGroupProfile& profile = result->profile;
+    const int role = _apply(*result);
+    KivOperationLog::finishAction(u"group.settings_refresh"_s, result->groupid, u"group"_s, traceId,
+                                  {.details = Json::object({{"elapsedMs", millisecondsSince(startedAt)},
+                                                            {"cacheHit", cacheHit},
+                                                            {"view", viewName},
+                                                            {"role", role}})});
+}
+
+void GroupSettingsModel::_applyFailure(const QString& failureText) {
+    _info = fallbackInfo();
+    _ownMember.reset();
+    setMembers({});
+    _access = failureText.contains(u"解散"_s) || failureText.contains(u"不存在"_s) ? GroupAccess::dissolved
+                                                                                   : GroupAccess::unavailable;
+    emit noticeFilled(_info->notice);
+}
+
+int GroupSettingsModel::_apply(const Loaded& loaded) {
+    const KivGroupProfile& profile = loaded.profile;
     _info = profile.info;
     _ownMember = profile.member;
     const int role = roleOf(_ownMember);
     if (hasRole(role)) {
-        _members = sortGroupMembersByRole(result->members);
+        _members = sortGroupMembersByRole(loaded.members);
         _access = GroupAccess::active;
     } else {
         _members.clear();
         _access = GroupAccess::notMember;
     }
     ++_membersRevision;
-    _loadedGroupId = result->groupid;
+    _loadedGroupId = loaded.groupid;
     emit noticeFilled(_info->notice);
     _controller.updateActiveGroupFrequency(_info->groupid, _info->msgFrequency);
-    if (result->membersError) {
+    if (loaded.membersError) {
         _gate.setStatus(u"群成员列表加载失败，请下拉重试"_s);
     } else if (_view == GroupSettingsView::management && !isGroupOwnerOrManager(role)) {
         _gate.setStatus(u"当前账号没有群管理权限"_s);
@@ -254,11 +267,7 @@ Task<> GroupSettingsModel::load() {
         loadPendingApplicationCount();
         _loadBatchImportPermission();
     }
-    KivOperationLog::finishAction(u"group.settings_refresh"_s, result->groupid, u"group"_s, traceId,
-                                  {.details = Json::object({{"elapsedMs", millisecondsSince(startedAt)},
-                                                            {"cacheHit", cacheHit},
-                                                            {"view", viewName},
-                                                            {"role", role}})});
+    return role;
 }
 
 Task<GroupSettingsModel::Loaded> GroupSettingsModel::_loadRemoteGroup() {

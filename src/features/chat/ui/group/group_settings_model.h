@@ -91,6 +91,10 @@ private:
     void _seed();
     void _followController();
     Task<Loaded> _loadRemoteGroup();
+    /// The load failed: the conversation's own description stands in, and the access says why.
+    void _applyFailure(const QString& failureText);
+    /// Takes in what the server answered, and answers the caller's role in the group.
+    int _apply(const Loaded& loaded);
     Task<> _loadBatchImportPermission();
 
     ChatController& _controller;

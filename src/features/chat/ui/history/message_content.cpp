@@ -1,5 +1,6 @@
 #include "features/chat/ui/history/message_content.h"
 
+#include "base/byte_size.h"
 #include "features/chat/data/controller/chat_controller.h"
 #include "features/chat/domain/call/call_record.h"
 #include "features/chat/domain/json_readers.h"
@@ -82,7 +83,7 @@ MessageContent fileContent(const KivMessage& message, const KivMediaInfo& media,
     constexpr int kPlate = 40;
     constexpr ui::TextStyle kName = ui::type::kBody.bold();
     const QString name = fileMessageName(message, media);
-    const QString size = media.size > 0 ? fileSizeText(media.size) : QString();
+    const QString size = media.size > 0 ? byteSizeText(media.size) : QString();
     const int width = std::min(maxWidth, std::clamp(kIndent + kName.widthOf(name) + trailing + 2, 190, 280));
     const int textWidth = width - kIndent - trailing;
     const int textHeight = ui::TextBlock(name, kName, textWidth, 2).size().height() + (size.isEmpty() ? 0 : 18);
@@ -183,17 +184,6 @@ MessageContent contentOf(const RowContext& context, int maxWidth) {
     default:
         return textContent(message, maxWidth);
     }
-}
-
-QString fileSizeText(qint64 bytes) {
-    static constexpr std::pair<qint64, QStringView> kUnits[] = {
-        {1 << 30, u" GB"}, {1 << 20, u" MB"}, {1 << 10, u" KB"}};
-    for (const auto& [unit, name] : kUnits) {
-        if (bytes >= unit) {
-            return QString::number(double(bytes) / double(unit), 'f', 1).append(name);
-        }
-    }
-    return QString::number(bytes) + u" B"_s;
 }
 
 } // namespace quorvia

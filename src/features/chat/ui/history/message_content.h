@@ -52,7 +52,4 @@ struct MessageContent {
 
 [[nodiscard]] MessageContent contentOf(const RowContext& context, int maxWidth);
 
-/// "1023 B", "1.0 KB", and so on up to gigabytes.
-[[nodiscard]] QString fileSizeText(qint64 bytes);
-
 } // namespace quorvia

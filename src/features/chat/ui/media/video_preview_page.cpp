@@ -6,11 +6,11 @@
 #include "base/worker.h"
 #include "core/network/api_errors.h"
 #include "core/network/api_exception.h"
+#include "core/platform/kiv_desktop_file_saver.h"
 #include "core/platform/kiv_file_opener.h"
 #include "features/chat/ui/media/video_cache.h"
 #include "shared/components/kit/kit.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QPainter>
@@ -192,17 +192,7 @@ Task<> VideoPreviewPage::_save() {
         const std::optional<QString> chosen = co_await ui::pickSavePath(
             this, {.title = u"保存视频到电脑"_s, .suggestedName = source.fileName(), .extensions = {source.suffix()}});
         if (chosen && !isBlank(*chosen)) {
-            const QString& target = *chosen;
-            co_await runOnWorker([path, target] {
-                // Saving a file onto itself would empty it.
-                if (QFileInfo(target) == QFileInfo(path)) {
-                    return;
-                }
-                QFile::remove(target);
-                if (!QFile::copy(path, target)) {
-                    throw FileException(target, u"无法写入所选位置"_s);
-                }
-            });
+            co_await KivDesktopFileSaver::saveCopyAs(path, *chosen);
             ui::showMessage(this, u"视频已保存到电脑"_s);
         }
     } catch (const std::exception& failure) {

@@ -1,5 +1,6 @@
 #include "features/collaboration/ui/common/attachments.h"
 
+#include "base/byte_size.h"
 #include "base/error_hook.h"
 #include "base/files.h"
 #include "base/text.h"
@@ -46,11 +47,10 @@ private:
         return ui::rowsOf(
             _attachments.items(), [](const CollaborationAttachment& item) { return QString::number(item.id); },
             [this](ui::RowLayout& row, const CollaborationAttachment& item) {
-                const QRect trailing =
-                    row.tile({.icon = "file-earmark"_icon,
-                              .title = item.fileName,
-                              .subtitle = collaborationFileSizeText(item.fileSize) + u" · 点击打开查看"_s,
-                              .trailingWidth = kOpenIcon});
+                const QRect trailing = row.tile({.icon = "file-earmark"_icon,
+                                                 .title = item.fileName,
+                                                 .subtitle = byteSizeText(item.fileSize) + u" · 点击打开查看"_s,
+                                                 .trailingWidth = kOpenIcon});
                 const QRect mark(trailing.x(), (row.height() - kOpenIcon) / 2, kOpenIcon, kOpenIcon);
                 if (_opening().contains(item.id)) {
                     row.spinner(mark);
@@ -113,17 +113,6 @@ Task<std::optional<PickedAttachment>> pickCollaborationAttachment(QWidget* conte
         co_return std::nullopt;
     }
     co_return PickedAttachment{.path = *path, .name = file.fileName(), .size = file.size()};
-}
-
-QString collaborationFileSizeText(qint64 bytes) {
-    constexpr double kKilo = 1024;
-    if (bytes < 1024) {
-        return QString::number(bytes) + u" B"_s;
-    }
-    if (bytes < 1024 * 1024) {
-        return QString::number(static_cast<double>(bytes) / kKilo, 'f', 1) + u" KB"_s;
-    }
-    return QString::number(static_cast<double>(bytes) / kKilo / kKilo, 'f', 1) + u" MB"_s;
 }
 
 QString collaborationSafeAttachmentFileName(const QString& name) {

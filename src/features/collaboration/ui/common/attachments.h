@@ -41,8 +41,6 @@ struct PickedAttachment {
 /// `context` and yields none. Ends with `context`.
 Task<std::optional<PickedAttachment>> pickCollaborationAttachment(QWidget* context);
 
-/// "512 B", "1.5 KB", "20.0 MB".
-[[nodiscard]] QString collaborationFileSizeText(qint64 bytes);
 /// A name that can only be a file in the attachment folder, and keeps its extension.
 [[nodiscard]] QString collaborationSafeAttachmentFileName(const QString& name);
 /// The folder in the system's temporary directory where opened attachments are kept.

@@ -3,7 +3,9 @@
 #include "base/text.h"
 #include "shared/components/kit/theme/icon_masks.h"
 
-#include <QImage>
+#include <QBuffer>
+#include <QFile>
+#include <QImageReader>
 #include <QPainter>
 #include <QPixmapCache>
 
@@ -12,13 +14,19 @@
 namespace quorvia::ui {
 namespace {
 
+QImage readPngFrom(QIODevice* device) {
+    QImageReader reader(device, "png");
+    reader.setAutoDetectImageFormat(false);
+    return reader.read();
+}
+
 QImage maskOf(Icon icon) {
     const auto masks = iconMasks();
     const auto found = std::ranges::lower_bound(masks, icon.name, {}, &IconMask::name);
     if (found == masks.end() || found->name != icon.name) {
         return {};
     }
-    return QImage::fromData(QByteArrayView(found->png.data(), qsizetype(found->png.size())), "png")
+    return readPng(QByteArrayView(found->png.data(), qsizetype(found->png.size())))
         .convertToFormat(QImage::Format_ARGB32_Premultiplied);
 }
 
@@ -69,6 +77,17 @@ void drawIcon(QPainter& painter, const QRect& box, Icon icon, QColor color) {
     const int size = std::min(box.width(), box.height());
     const QPoint corner(box.x() + (box.width() - size) / 2, box.y() + (box.height() - size) / 2);
     painter.drawPixmap(corner, iconPixmap(icon, size, color, painter.device()->devicePixelRatioF()));
+}
+
+QImage readPng(QByteArrayView data) {
+    QByteArray bytes = QByteArray::fromRawData(data.data(), data.size());
+    QBuffer buffer(&bytes);
+    return readPngFrom(&buffer);
+}
+
+QImage readPngFile(const QString& path) {
+    QFile file(path);
+    return readPngFrom(&file);
 }
 
 } // namespace quorvia::ui

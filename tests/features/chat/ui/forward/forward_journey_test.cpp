@@ -1,6 +1,7 @@
 #include "features/chat/ui/conversation/chat_page.h"
 #include "shared/components/kit/content/indicators.h"
 #include "support/chat_session/chat_device.h"
+#include "support/chat_session/one_friend.h"
 #include "support/standin/test_server.h"
 #include "support/ui/ui_driver.h"
 #include "support/waiting.h"
@@ -16,7 +17,7 @@ using standin::toUser;
 
 const QString kLimitText = u"单次转发或群发最多1000个对象（单聊好友和群聊合计），请减少选择范围。"_s;
 
-class ForwardScreens : public ::testing::Test {
+class ForwardScreens : public OneFriendTest {
 protected:
     ForwardScreens() {
         chat.friends.addLabel(me, "项目组", {suQing, zhouNing});
@@ -38,11 +39,6 @@ protected:
 
     QString groupId() { return app->groups().isEmpty() ? QString() : app->groups().first().groupid; }
 
-    FakeClock clock;
-    TestServer server;
-    standin::Chat& chat = server.family<standin::Chat>();
-    const Id me = chat.addUser("林晓");
-    const Id peer = chat.addFriend(me, "陈远");
     const Id suQing = chat.addFriend(me, "苏晴");
     const Id zhouNing = chat.addFriend(me, "周宁");
     ChatDevice app{server, clock, me};

@@ -2,6 +2,7 @@
 #include "features/chat/ui/conversation/chat_page.h"
 #include "standin/chat/media/samples.h"
 #include "support/chat_session/chat_device.h"
+#include "support/chat_session/one_friend.h"
 #include "support/navigation/null_screen_opener.h"
 #include "support/services/recorded_log.h"
 #include "support/standin/test_server.h"
@@ -32,7 +33,7 @@ public:
     QStringList reported;
 };
 
-class PeerSettingsScreens : public ::testing::Test {
+class PeerSettingsScreens : public OneFriendTest {
 protected:
     void openSettings() {
         app.start();
@@ -67,11 +68,6 @@ protected:
         return std::nullopt;
     }
 
-    FakeClock clock;
-    TestServer server;
-    standin::Chat& chat = server.family<standin::Chat>();
-    const Id me = chat.addUser("林晓");
-    const Id peer = chat.addFriend(me, "陈远");
     const Id colleagues = chat.friends.addLabel(me, "同事");
     ChatDevice app{server, clock, me};
     ReportOpener opener;
