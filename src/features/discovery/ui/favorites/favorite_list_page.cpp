@@ -45,8 +45,7 @@ FavoriteListPage::FavoriteListPage(const KivAppState& appState)
          .rows = [this] { return _rows(); },
          .rowHeight = kSquare + 2 * kTop,
          .header = _buildHeader(),
-         // With nothing listed, why the server's favorites are missing is told under the empty
-         // state, not above it.
+         // With nothing listed, why the server's favorites are missing is told under the empty state.
          .empty =
              ui::shownWhile([this] { return !_loading(); },
                             ui::stateView({.icon = "bookmark"_icon, .title = u"暂无收藏内容"_s, .subtitle = _notice})),
