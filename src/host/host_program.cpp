@@ -6,6 +6,7 @@
 #include "host/host.h"
 #include "host/os/crash_handler.h"
 #include "host/os/profile_slot.h"
+#include "host/program_icon.h"
 #include "host/system_tray.h"
 
 #include <QApplication>
@@ -78,7 +79,7 @@ int runProfile(int profile, const QStringList& arguments) {
     std::array<char*, 2> words{name, nullptr};
     HostEventLoop loop(count, words.data());
     QApplication::setQuitOnLastWindowClosed(false);
-    QApplication::setWindowIcon(QIcon(u":/host/quorvia.ico"_s));
+    QApplication::setWindowIcon(readProgramIcon(u":/host/quorvia.ico"_s));
 
     const host_api::Entry entry = loadApplicationLibrary();
     SystemTray tray;

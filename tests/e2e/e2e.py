@@ -34,6 +34,10 @@ class StepFailed(Exception):
 DEADLINE = time.monotonic() + 150
 
 
+# The name field of Qt's file dialog, translated and not.
+FILE_NAME_FIELDS = ("文件名称(N)：", "File name:")
+
+
 def wait(what, probe, limit=15.0, pause=0.1):
     """Probes until it answers something, or fails naming what did not come."""
     end = min(time.monotonic() + limit, DEADLINE)
@@ -367,8 +371,13 @@ def journey(stage, first, second):
 
     def send_picture():
         second.press("发送图片")
-        # Qt's own file dialog, in a window of its own that has the focus
-        second.type("File name:", str(picture), "text", activate=False)
+        # Qt's own file dialog, in a window of its own that has the focus; in Chinese where Qt's translations are
+        # installed, as `./run` does
+        field = wait(
+            "the file dialog's name field in the second window",
+            lambda: next((name for name in FILE_NAME_FIELDS if second.find(name, "text")), None),
+        )
+        second.type(field, str(picture), "text", activate=False)
         subprocess.run(["xdotool", "key", "Return"], check=True)
         wait("the picture in the first window's history", lambda: after(first, text, PICTURE), 20)
 

@@ -2,8 +2,8 @@
 
 #include "base/text.h"
 #include "base/worker.h"
+#include "shared/components/kit/theme/icon.h"
 
-#include <QImage>
 #include <QPainter>
 
 namespace quorvia {
@@ -16,8 +16,8 @@ BootPage::BootPage() {
 // Off the UI thread, so that the first frame does not wait for it; the state is often restored before it is there.
 // Read past the pixmap cache: the picture shows once, for a moment, and would otherwise stay in memory all day.
 Task<> BootPage::_decodePicture() {
-    QImage picture =
-        co_await runOnWorker([] { return QImage(u":/assets/branding/enterprise_collaboration_splash.png"_s); });
+    QImage picture = co_await runOnWorker(
+        [] { return ui::readPngFile(u":/assets/branding/enterprise_collaboration_splash.png"_s); });
     _picture = QPixmap::fromImage(std::move(picture));
     update();
 }

@@ -51,8 +51,8 @@ Task<QByteArray> HttpResponse::readAll() const {
     return _exchange->readAll();
 }
 
-HttpClient::HttpClient(Clock& clock, QList<QSslCertificate> extraRoots)
-    : _clock(clock), _extraRoots(std::move(extraRoots)) {}
+HttpClient::HttpClient(Clock& clock, QByteArray extraRootsPem)
+    : _clock(clock), _extraRootsPem(std::move(extraRootsPem)) {}
 
 Task<HttpResponse> HttpClient::send(HttpRequest request) {
     if (!isReachable(request.url, KivTransportUrlKind::http)) {
@@ -92,7 +92,10 @@ QSslConfiguration HttpClient::tlsConfigurationFor(QList<QSslCertificate> extraRo
 }
 
 QSslConfiguration HttpClient::tlsConfiguration() const {
-    return tlsConfigurationFor(_extraRoots);
+    if (!_extraRoots) {
+        _extraRoots = _extraRootsPem.isEmpty() ? QList<QSslCertificate>() : QSslCertificate::fromData(_extraRootsPem);
+    }
+    return tlsConfigurationFor(*_extraRoots);
 }
 
 // A manager opens six connections to a host and queues further requests, whose time limits run meanwhile. With only

@@ -41,8 +41,9 @@ private:
 ///     const HttpReply reply = co_await client->fetch({.url = url, .timeouts = {.total = 6s}});
 class HttpClient : public std::enable_shared_from_this<HttpClient> {
 public:
-    /// Trusts the platform's root certificates and the given ones.
-    explicit HttpClient(Clock& clock, QList<QSslCertificate> extraRoots = {});
+    /// Trusts the platform's root certificates and those of the PEM text. The text is read when the first HTTPS request
+    /// needs it, as reading a certificate loads the TLS library, which plain HTTP does without.
+    explicit HttpClient(Clock& clock, QByteArray extraRootsPem = {});
 
     /// Ends when the status and headers have arrived; a 4xx or 5xx is a reply like any other.
     /// Fails with `NetworkError`, or with a plain `Error` for a request that cannot be sent at all.
@@ -60,7 +61,8 @@ private:
     [[nodiscard]] QNetworkRequest _wireFormOf(const HttpRequest& request) const;
 
     Clock& _clock;
-    QList<QSslCertificate> _extraRoots;
+    QByteArray _extraRootsPem;
+    mutable std::optional<QList<QSslCertificate>> _extraRoots;     ///< Read from the text on first use.
     std::vector<std::shared_ptr<QNetworkAccessManager>> _managers; ///< Each is shared with its running exchanges.
 };
 

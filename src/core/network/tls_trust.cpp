@@ -32,7 +32,7 @@ PinnedCertificate fallbackRoot() {
 } // namespace
 
 std::shared_ptr<HttpClient> createKivHttpClient(Clock& clock) {
-    return std::make_shared<HttpClient>(clock, QSslCertificate::fromData(shippedRoot().pem));
+    return std::make_shared<HttpClient>(clock, shippedRoot().pem);
 }
 
 bool WindowsBootstrapTrust::isCertificateVerificationFailure(const std::exception& failure) {
@@ -50,7 +50,7 @@ std::shared_ptr<HttpClient> WindowsBootstrapTrust::httpClientForCertificateFailu
     if (QCryptographicHash::hash(pem, QCryptographicHash::Sha256).toHex() != digest.toLatin1()) {
         throw Error(u"Windows bootstrap root certificate asset is invalid"_s);
     }
-    return std::make_shared<HttpClient>(clock, QSslCertificate::fromData(pem));
+    return std::make_shared<HttpClient>(clock, std::move(pem));
 }
 
 } // namespace quorvia

@@ -20,11 +20,6 @@ using standin::Request;
 /// What the monkey never presses: it would end the program or take the account away for good.
 const QStringList kAvoided{u"退出程序"_s, u"确认注销账号"_s};
 
-/// After server errors on the health probe and the configuration's fetches, the client can take every route for paused
-/// and keep them so once the server answers again: the user can no longer sign in until the program restarts. The
-/// health probe, whose failures bring that on most often, is spared until it mends.
-const QStringList kSpared{u"/health"_s};
-
 const std::array kTexts{u"你好"_s,        u"明天上午十点开会"_s,
                         u"  "_s,          u"a"_s,
                         u"<b>粗体</b>"_s, u"😀👍"_s,
@@ -50,8 +45,7 @@ protected:
                        .always();
         _failures = &server.script("*")
                          .when([this](const Request& request) {
-                             return shaking() && !request.path.contains(u"socket") && !kSpared.contains(request.path) &&
-                                    _serverRandom.bounded(6) == 0;
+                             return shaking() && !request.path.contains(u"socket") && _serverRandom.bounded(6) == 0;
                          })
                          .reply([this](const Request& request) {
                              _failedPaths.append(request.path);
@@ -84,6 +78,8 @@ protected:
 
     const standin::Account& user() { return server.world().account(standin::kFirstDemoUid); }
 
+    [[nodiscard]] bool isHome() { return appState().session() && find<MainTabPage>(); }
+
     /// Brings the user back to the home, with the server behaving, when the sign-in page shows.
     void signInAgainIfNeeded() {
         if (appState().session()) {
@@ -95,10 +91,10 @@ protected:
             return;
         }
         _shaking = false;
-        // The monkey may have pressed "登录" itself.
-        waitUntil([this] { return !appState().busy(); });
+        const auto shakeAgain = qScopeGuard([this] { _shaking = true; });
+        // The monkey may have pressed "登录" itself, and a sign-in's retries wait on the clock.
+        clock.advanceUntil([this] { return !appState().busy(); }, 200ms, 12min);
         if (appState().session()) {
-            _shaking = true;
             return;
         }
         if (!ui().has("请输入登录密码")) {
@@ -108,19 +104,32 @@ protected:
                 ui().click("返回登录");
             } else if (_signedOutSteps < 14) {
                 ui().press(Qt::Key_Escape);
-                _shaking = true;
                 return;
             } else {
                 start();
             }
         }
         if (ui().has("请输入登录密码")) {
-            // The monkey may have typed into the enterprise's code as well.
-            const QString enterprise = server.world().enterprise().id;
-            if (ui().textOf("请输入企业编码") != enterprise) {
-                ui().fill("请输入企业编码", enterprise);
-            }
-            clock.advanceUntil([&] { return ui().has("当前企业：" + server.world().enterprise().name); });
+            signInThroughThePage();
+        }
+    }
+
+    /// Presses "登录" as a user would: again, a little later, each time the page refuses, until the home shows.
+    void signInThroughThePage() {
+        // The field shows once the page has settled which enterprise it offers.
+        clock.advanceUntil([this] { return ui().has("请输入企业编码"); }, 200ms, 1min);
+        // The monkey may have typed into the enterprise's code as well.
+        const QString enterprise = server.world().enterprise().id;
+        if (ui().textOf("请输入企业编码") != enterprise) {
+            ui().fill("请输入企业编码", enterprise);
+        }
+        const auto answered = [this] {
+            return isHome() || (!appState().busy() && ui().has("登录") && ui().isEnabled("登录"));
+        };
+        QStringList refusals;
+        // A sign-in that the server turns away may try again for up to ten minutes.
+        const Duration end = clock.elapsed() + 12min;
+        while (!isHome()) {
             try {
                 submitSignIn(user().loginName, user().password);
             } catch (const std::logic_error&) {
@@ -128,29 +137,41 @@ protected:
                 if (_signedOutSteps > 40) {
                     throw;
                 }
-                _shaking = true;
                 return;
             }
-            // Retries after the failures before wait on the clock.
             try {
-                clock.advanceUntil([this] { return appState().session() && find<MainTabPage>(); }, 200ms, 5min);
-            } catch (const std::exception&) {
-                // Asks again without the page, for the reason.
-                QString reason = u"none"_s;
-                try {
-                    await(appState().login(user().loginName, user().password));
-                } catch (const std::exception& failure) {
-                    reason = errorText(failure);
+                clock.advanceUntil(answered, 200ms, std::max<Duration>(end - clock.elapsed(), 0ms));
+            } catch (const std::logic_error&) {
+                failToSignIn(refusals);
+            }
+            if (!isHome()) {
+                refusals.append(ui().message());
+                if (clock.elapsed() >= end) {
+                    failToSignIn(refusals);
                 }
-                throw std::logic_error(
-                    QStringLiteral("Could not sign in again (busy %1, the reason given %2). The bar says \"%3\". The "
-                                   "last requests failed: %4")
-                        .arg(appState().busy())
-                        .arg(reason, ui().message(), _failedPaths.mid(_failedPaths.size() - 8).join(u" "))
-                        .toStdString());
+                clock.advance(5s);
             }
         }
-        _shaking = true;
+    }
+
+    /// Signs in once more without the page, to tell the page's fault from the server's, and ends the run.
+    [[noreturn]] void failToSignIn(const QStringList& refusals) {
+        const bool busy = appState().busy();
+        QString direct = u"succeeded"_s;
+        try {
+            const Task<> login = appState().login(user().loginName, user().password);
+            clock.advanceUntil([&] { return login.isDone(); }, 200ms, 5min);
+            login.result();
+        } catch (const std::exception& failure) {
+            direct = u"failed with "_s + errorText(failure);
+        }
+        throw std::logic_error(
+            QStringLiteral("Could not sign in again through the page, which said: %1%2. A sign-in without the page "
+                           "%3. The last requests failed: %4")
+                .arg(refusals.isEmpty() ? u"nothing"_s : refusals.join(u" | "),
+                     busy ? u", and was still signing in"_s : QString(), direct,
+                     _failedPaths.mid(_failedPaths.size() - 8).join(u" "))
+                .toStdString());
     }
 
     struct Spot {
@@ -258,13 +279,9 @@ protected:
 };
 
 TEST_F(Monkey, SurvivesRandomUseWhileTheServerMisbehaves) {
-    // A run still ends now and then, at a random step, with a sign-in that does not come back after the server's
-    // errors; until that is understood, the monkey runs only when asked for.
-    if (!qEnvironmentVariableIsSet("QUORVIA_MONKEY_STEPS")) {
-        GTEST_SKIP() << "set QUORVIA_MONKEY_STEPS to run the monkey";
-    }
+    // CI runs the short default; longer runs and other seeds are asked for through the environment.
     const quint32 seed = environmentNumber("QUORVIA_MONKEY_SEED", 20261228);
-    const quint32 steps = environmentNumber("QUORVIA_MONKEY_STEPS", 1000);
+    const quint32 steps = environmentNumber("QUORVIA_MONKEY_STEPS", 300);
     _random.seed(seed);
     _serverRandom.seed(seed ^ 0x5eedu);
     QStringList recent;

@@ -1,5 +1,6 @@
 #include "chat_fixture.h"
 #include "standin/chat/media/samples.h"
+#include "standin/chat/seed/busy_account.h"
 #include "standin/chat/seed/seeded_enterprise.h"
 
 #include <QJsonDocument>
@@ -222,6 +223,29 @@ TEST_F(ChatEndpoints, TheSeedFillsEveryListOfBothDemonstrationAccounts) {
     }
     EXPECT_EQ(kinds.size(), 8U);
     EXPECT_LE(time, now.toMSecsSinceEpoch());
+}
+
+TEST_F(ChatEndpoints, TheBusyAccountListsItsConversationsUnderDistinctNamesWithTheLongOneNewest) {
+    const Account& busy = seedBusyAccount(chat, {.conversations = 120, .messages = 90});
+    const QJsonValue conversations = get(busy.id, "/chat/list");
+    const QStringList names = column(conversations, "name");
+    ASSERT_EQ(names.size(), 120);
+    EXPECT_EQ(QSet<QString>(names.begin(), names.end()).size(), 120);
+    EXPECT_EQ(names.first(), "苏婉清");
+    EXPECT_EQ(std::ranges::count(column(conversations, "chatmode"), "2"), 2);
+
+    const Id peer = conversations[0]["bizid"].toInteger();
+    std::set<ContentType> kinds;
+    qint64 time = 0;
+    const QList<chat::Message> messages = chat.messages(busy.id, toUser(peer));
+    for (const chat::Message& message : messages) {
+        kinds.insert(message.type);
+        EXPECT_GT(message.time, std::exchange(time, message.time));
+    }
+    EXPECT_EQ(messages.size(), 90);
+    EXPECT_EQ(kinds, (std::set{ContentType::Text, ContentType::File, ContentType::Image}));
+    EXPECT_LE(time, now.toMSecsSinceEpoch());
+    EXPECT_EQ(conversations[0]["notreadcount"].toInteger(), 0);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "standin/account/seed.h"
 #include "standin/account/sms.h"
 #include "standin/chat/chat.h"
+#include "standin/chat/seed/busy_account.h"
 #include "standin/chat/seed/seeded_enterprise.h"
 #include "standin/collaboration/seed.h"
 #include "standin/server.h"
@@ -15,6 +16,7 @@
 
 #include <csignal>
 #include <iostream>
+#include <optional>
 
 namespace {
 
@@ -47,6 +49,26 @@ void printDemoAccounts(standin::World& world) {
     }
 }
 
+/// "--busy-account=5000,2000": conversations in the list, and messages in the newest of them.
+std::optional<standin::BusyAccountSize> busyAccountOption(const QStringList& options) {
+    constexpr QStringView kOption = u"--busy-account=";
+    for (const QString& option : options) {
+        if (!option.startsWith(kOption)) {
+            continue;
+        }
+        const QStringList counts = option.mid(kOption.size()).split(u',');
+        bool conversationsRead = false;
+        bool messagesRead = false;
+        const standin::BusyAccountSize size{.conversations = counts.value(0).toInt(&conversationsRead),
+                                            .messages = counts.value(1).toInt(&messagesRead)};
+        if (counts.size() != 2 || !conversationsRead || !messagesRead || size.conversations < 1 || size.messages < 0) {
+            throw std::invalid_argument("--busy-account takes two counts, as in --busy-account=5000,2000");
+        }
+        return size;
+    }
+    return std::nullopt;
+}
+
 void printSmsCode(const QString& phone, const QString& code) {
     std::cout << "SMS code for " << phone.toStdString() << ": " << code.toStdString() << std::endl;
 }
@@ -56,8 +78,9 @@ void printSmsCode(const QString& phone, const QString& code) {
 int main(int argc, char** argv) {
     const int termination = terminationDescriptor();
     const QCoreApplication application(argc, argv);
-    if (argc != 2) {
-        std::cerr << "Usage: quorvia-standin SETTINGS_FILE\n";
+    const QStringList arguments = QCoreApplication::arguments();
+    if (argc < 2 || argc > 3 || (argc == 3 && !arguments.at(2).startsWith("--busy-account="))) {
+        std::cerr << "Usage: quorvia-standin SETTINGS_FILE [--busy-account=CONVERSATIONS,MESSAGES]\n";
         return 2;
     }
     const QSocketNotifier notifier(termination, QSocketNotifier::Read);
@@ -69,11 +92,19 @@ int main(int argc, char** argv) {
         standin::seedCollaboration(server, standin::seedEnterprise(server.family<standin::Chat>()));
         standin::seedAccountDetails(server);
         const standin::Enterprise& second = standin::seedSecondEnterprise(server);
+        const std::optional<standin::BusyAccountSize> busy = busyAccountOption(arguments.mid(2));
+        const standin::Account* busyAccount =
+            busy ? &standin::seedBusyAccount(server.family<standin::Chat>(), *busy) : nullptr;
         server.family<standin::Sms>().onSent = printSmsCode;
-        writeSettingsFile(server, QCoreApplication::arguments().at(1));
+        writeSettingsFile(server, arguments.at(1));
         std::cout << "The stand-in server listens at " << server.url().toStdString() << std::endl;
         printDemoAccounts(server.world());
         std::cout << "A second enterprise, for registration by phone: " << second.id.toStdString() << std::endl;
+        if (busyAccount) {
+            std::cout << "Busy account " << busyAccount->nick.toStdString() << ": account "
+                      << busyAccount->loginName.toStdString() << ", password " << busyAccount->password.toStdString()
+                      << std::endl;
+        }
         return QCoreApplication::exec();
     } catch (const std::exception& failure) {
         std::cerr << failure.what() << '\n';

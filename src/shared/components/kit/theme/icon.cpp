@@ -3,7 +3,9 @@
 #include "base/text.h"
 #include "shared/components/kit/theme/icon_masks.h"
 
-#include <QImage>
+#include <QBuffer>
+#include <QFile>
+#include <QImageReader>
 #include <QPainter>
 #include <QPixmapCache>
 
@@ -12,14 +14,26 @@
 namespace quorvia::ui {
 namespace {
 
+QImage readPngFrom(QIODevice* device) {
+    QImageReader reader(device, "png");
+    reader.setAutoDetectImageFormat(false);
+    return reader.read();
+}
+
 QImage maskOf(Icon icon) {
     const auto masks = iconMasks();
     const auto found = std::ranges::lower_bound(masks, icon.name, {}, &IconMask::name);
     if (found == masks.end() || found->name != icon.name) {
         return {};
     }
-    return QImage::fromData(QByteArrayView(found->png.data(), qsizetype(found->png.size())), "png")
+    return readPng(QByteArrayView(found->png.data(), qsizetype(found->png.size())))
         .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+}
+
+/// How far down, as a share of its size, an icon is drawn whose ink is a character of type: centred in its box it
+/// stands higher than the same character in the text beside it, which sits on the line.
+qreal opticalDrop(Icon icon) {
+    return icon == Icon{"at"} ? 0.12 : 0;
 }
 
 } // namespace
@@ -37,6 +51,15 @@ QPixmap iconPixmap(Icon icon, int size, QColor color, qreal pixelRatio) {
         return {};
     }
     QImage image = mask.scaled(pixels, pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    if (const qreal drop = opticalDrop(icon); drop > 0) {
+        QImage lowered(image.size(), image.format());
+        lowered.fill(Qt::transparent);
+        QPainter shifter(&lowered);
+        shifter.setRenderHint(QPainter::SmoothPixmapTransform);
+        shifter.drawImage(QPointF(0, drop * pixels), image);
+        shifter.end();
+        image = std::move(lowered);
+    }
     QPainter painter(&image);
     painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
     painter.fillRect(image.rect(), color);
@@ -54,6 +77,17 @@ void drawIcon(QPainter& painter, const QRect& box, Icon icon, QColor color) {
     const int size = std::min(box.width(), box.height());
     const QPoint corner(box.x() + (box.width() - size) / 2, box.y() + (box.height() - size) / 2);
     painter.drawPixmap(corner, iconPixmap(icon, size, color, painter.device()->devicePixelRatioF()));
+}
+
+QImage readPng(QByteArrayView data) {
+    QByteArray bytes = QByteArray::fromRawData(data.data(), data.size());
+    QBuffer buffer(&bytes);
+    return readPngFrom(&buffer);
+}
+
+QImage readPngFile(const QString& path) {
+    QFile file(path);
+    return readPngFrom(&file);
 }
 
 } // namespace quorvia::ui

@@ -1,8 +1,11 @@
 #pragma once
 
+#include <QByteArrayView>
 #include <QColor>
+#include <QImage>
 #include <QPixmap>
 #include <QRect>
+#include <QString>
 
 #include <cstddef>
 #include <string_view>
@@ -24,6 +27,11 @@ struct Icon {
 
 /// Draws the icon as large as fits, in the middle of the box.
 void drawIcon(QPainter& painter, const QRect& box, Icon icon, QColor color);
+
+/// Reads one of the program's own PNG pictures with Qt's built-in reader; null if it is no PNG. Left to choose a reader
+/// itself, Qt would first offer the picture to every image plugin, and loading them all delays the first page.
+[[nodiscard]] QImage readPng(QByteArrayView data);
+[[nodiscard]] QImage readPngFile(const QString& path);
 
 } // namespace quorvia::ui
 
