@@ -23,8 +23,9 @@ TEST_F(FriendsTest, AStrangerIsFoundAskedAndAccepts) {
     const QList<KivFriendApply> requests = await(other->friendApplications());
     ASSERT_THAT(requests, SizeIs(1));
     await(other->acceptFriendApply(requests.first().id, ""));
-    // The count follows the server's, which a push may bring after the acceptance has returned.
-    waitUntil([&] {
+    // The count follows the server's. The request's own push may come after the acceptance has returned; the count
+    // it raised is then set right by the background refresh that the push asks for, a few seconds later.
+    clock.advanceUntil([&] {
         other.roundTrip();
         return other->friendApplyCount() == 0;
     });
