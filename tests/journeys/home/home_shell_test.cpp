@@ -52,7 +52,7 @@ TEST_F(HomeScreens, ShowsASeededEnterprise) {
     ui().shoot("home/sessions");
     ui().resize({900, 600});
     EXPECT_EQ(ui().rectOf("会话列表").width(), 330);
-    ui().shoot("home/sessions_small");
+    ui().shoot("home/sessions_small", {900, 600});
     ui().resize({1280, 720});
 
     ui().click("联系人");
@@ -84,7 +84,7 @@ TEST_F(HomeScreens, OpensConversationsBesideTheList) {
     EXPECT_EQ(chat.messages(me, toUser(second)).last().content, "收到，下午回复你");
     ui().shoot("home/chat");
     ui().resize({900, 600});
-    ui().shoot("home/chat_small");
+    ui().shoot("home/chat_small", {900, 600});
     ui().press(Qt::Key_Escape);
     EXPECT_TRUE(ui().sees("选择一个会话开始沟通"));
 

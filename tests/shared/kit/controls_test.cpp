@@ -103,6 +103,31 @@ TEST(Icons, AreEmbeddedTintedAndSizedForTheScreen) {
     EXPECT_EQ(image.pixelColor(0, 0).alpha(), 0);
 }
 
+TEST(Icons, AGlyphOfTypeStandsLevelWithTheSameCharacterInTheTextBesideIt) {
+    QImage line(QSize(80, 48) * 2, QImage::Format_ARGB32_Premultiplied);
+    line.setDevicePixelRatio(2);
+    line.fill(Qt::transparent);
+    QPainter painter(&line);
+    drawIcon(painter, {0, 0, 16, 48}, "at"_icon, color::kText);
+    drawLine(painter, {24, 0, 56, 48}, "@", type::kBody);
+    painter.end();
+    // The middle of the ink between the columns, in device pixels.
+    const auto inkMiddle = [&line](int left, int right) {
+        int top = line.height();
+        int bottom = -1;
+        for (int y = 0; y < line.height(); ++y) {
+            for (int x = left * 2; x < right * 2; ++x) {
+                if (qAlpha(line.pixel(x, y)) > 128) {
+                    top = std::min(top, y);
+                    bottom = y;
+                }
+            }
+        }
+        return (top + bottom) / 2.0;
+    };
+    EXPECT_NEAR(inkMiddle(0, 16), inkMiddle(24, 80), 1);
+}
+
 /// Runs for a field of one line and for one of several.
 class Fields : public KitTest, public ::testing::WithParamInterface<int> {
 protected:

@@ -148,5 +148,31 @@ TEST_F(List, RefreshesByDragWheelOrF5ButOnlyFromTheTopAndOneAtATime) {
     EXPECT_THAT(log, ElementsAre());
 }
 
+TEST_F(List, TheEmptyViewStandsInTheMiddleOfItsRoomUntilRowsComeAndStillRefreshes) {
+    const auto refresh = [this] {
+        log.append("refresh");
+        return clock.delay(1s);
+    };
+    open({}, {.header = padded(20, label("页首")),
+              .footer = label("页尾"),
+              .empty = centered(label("暂无内容")),
+              .scroll = {.onRefresh = refresh}});
+    const QRect empty = ui.rectOf("暂无内容");
+    const int headerEnd = ui.rectOf("页首").bottom() + 20;
+    EXPECT_NEAR(empty.center().y(), (headerEnd + ui.rectOf("页尾").top()) / 2, 2);
+    EXPECT_EQ(ui.rectOf("页尾").bottom(), 599);
+    ui.drag("暂无内容", {0, 150});
+    clock.advance(1s);
+    EXPECT_THAT(log, ElementsAre("refresh"));
+
+    keys = {"行1"};
+    sync();
+    EXPECT_FALSE(ui.has("暂无内容"));
+    EXPECT_EQ(list->rowRect("行1").top(), headerEnd + 1);
+    keys.clear();
+    sync();
+    EXPECT_EQ(ui.rectOf("暂无内容"), empty);
+}
+
 } // namespace
 } // namespace quorvia::testing

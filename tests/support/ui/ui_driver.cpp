@@ -383,10 +383,10 @@ void UiDriver::commit(const QString& text) {
     settle();
 }
 
-void UiDriver::shoot(const QString& name) {
+void UiDriver::shoot(const QString& name, QSize size) {
     const QString folder = qEnvironmentVariable("QUORVIA_SCREENS_DIR");
     const QSize own = _window->size();
-    const QSize asked = folder.isEmpty() ? QSize() : screensSize();
+    const QSize asked = folder.isEmpty() ? QSize() : size.isValid() ? size : screensSize();
     const bool resized = asked.isValid() && asked != own;
     if (resized) {
         _window->resize(asked);

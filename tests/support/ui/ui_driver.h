@@ -107,8 +107,9 @@ public:
 
     /// Renders the window, and writes `name`.png under $QUORVIA_SCREENS_DIR when that is set. With
     /// $QUORVIA_SCREENS_SIZE ("900x600") the window takes that size for the picture and its own size back after;
-    /// $QUORVIA_SCREENS_SCALE ("2") sets the device pixel ratio of the whole run.
-    void shoot(const QString& name);
+    /// $QUORVIA_SCREENS_SCALE ("2") sets the device pixel ratio of the whole run. A picture whose point is a window
+    /// size of its own, such as a narrow layout, gives that `size`, which holds in every run.
+    void shoot(const QString& name, QSize size = {});
 
 private:
     void _open();

@@ -128,7 +128,7 @@ TEST_F(CollaborationPageScreens, TheGridHasFourColumnsFromNineHundredPixels) {
     EXPECT_TRUE(sameRow());
     ui.resize({899, 800});
     EXPECT_FALSE(sameRow());
-    ui.shoot("collaboration/page_narrow");
+    ui.shoot("collaboration/page_narrow", {899, 800});
     ui.resize({900, 800});
     EXPECT_TRUE(sameRow());
 }

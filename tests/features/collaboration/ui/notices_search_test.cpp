@@ -42,6 +42,7 @@ TEST_F(NoticeScreens, FiltersToUnreadAndTapsOneAway) {
     EXPECT_TRUE(ui.seesNo("安然确认收到了任务"));
     ui.click("博文邀请你参加会议");
     EXPECT_TRUE(ui.sees("暂无协作通知"));
+    ui.shoot("collaboration/notices_empty");
     EXPECT_EQ(server.count(read), 1);
     ui.click("显示全部");
     EXPECT_TRUE(ui.sees("博文邀请你参加会议"));
@@ -109,6 +110,7 @@ TEST_F(SearchScreens, FindsAHitKeepsItThroughAFailureAndOpensItsCard) {
     search("没有的词");
     EXPECT_TRUE(ui.sees("没有找到相关结果"));
     EXPECT_TRUE(ui.sees("换个关键词再试试"));
+    ui.shoot("collaboration/search_empty");
 }
 
 TEST_F(SearchScreens, OnlyTheNewestKeywordsReplyCounts) {

@@ -219,7 +219,7 @@ TEST_F(MeetingScreens, TilesFollowTheOthersByUidAndKeepTheirPlace) {
     QWidget* twelve = ui.widget("成员 2");
     const QRect first = ui.rectOf("我");
     EXPECT_EQ(ui.rectOf("成员 1").top(), first.top()) << "two columns";
-    ui.shoot("meeting/room");
+    ui.shoot("meeting/room", {720, 760});
     ui.resize({1280, 720});
     EXPECT_LT(ui.rectOf("成员 3").bottom(), ui.rectOf("会议号：246810").top()) << "a wide window shows every row";
     ui.shoot("meeting/room_wide");

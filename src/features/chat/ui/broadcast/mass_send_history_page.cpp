@@ -55,6 +55,8 @@ MassSendHistoryPage::MassSendHistoryPage(ChatController& controller)
           .name = u"群发记录"_s,
           .rowHeight = 120,
           .footer = _buildFooter(),
+          .empty = _buildEmptyView(),
+          .emptyShare = 0.64,
           .maxWidth = kListWidth,
           .scroll = {
               .onRefresh = [this] { return _load(true); }, .onNearEnd = [this] { _loadMore(); }, .nearDistance = 240},
@@ -74,19 +76,20 @@ void MassSendHistoryPage::sync() {
     }
 }
 
+QWidget* MassSendHistoryPage::_buildEmptyView() {
+    const auto hasError = [this] { return !_error().isEmpty(); };
+    return ui::stateView({.icon = [hasError] { return hasError() ? "wifi-off"_icon : "megaphone"_icon; },
+                          .title = [hasError] { return hasError() ? u"加载失败"_s : u"暂无群发记录"_s; },
+                          .subtitle = _error});
+}
+
 QWidget* MassSendHistoryPage::_buildFooter() {
     const auto empty = [this] { return _records->isEmpty(); };
-    const auto hasError = [this] { return !_error().isEmpty(); };
-    QWidget* emptyBlock =
-        ui::padded({kPadding, 120, kPadding, 120},
-                   ui::stateView({.icon = [hasError] { return hasError() ? "wifi-off"_icon : "megaphone"_icon; },
-                                  .title = [hasError] { return hasError() ? u"加载失败"_s : u"暂无群发记录"_s; },
-                                  .subtitle = _error}));
     QWidget* more = ui::row({ui::spinner(18)}, {.padding = 16, .justify = ui::Align::Center});
     QWidget* failed = ui::padded(16, ui::label(_error, ui::type::kCaption, {.alignment = Qt::AlignHCenter}));
     QWidget* end = ui::padded(16, ui::label(u"没有更多记录了"_s, ui::type::kCaption, {.alignment = Qt::AlignHCenter}));
     return ui::firstOf({
-        {empty, emptyBlock},
+        {empty, new QWidget},
         {_loadingMore, more},
         {[this] { return !_error().isEmpty(); }, failed},
         {[this] { return !_hasMore(); }, end},

@@ -20,6 +20,7 @@ protected:
     void sync() override;
 
 private:
+    [[nodiscard]] QWidget* _buildEmptyView();
     [[nodiscard]] QWidget* _buildFooter();
     [[nodiscard]] ui::ListRows _rows();
     void _layOut(ui::RowLayout& row, const KivMassSendRecord& record);

@@ -114,15 +114,14 @@ GroupJoinApplicationsPage::GroupJoinApplicationsPage(ChatController& controller,
                                                 .text = _error,
                                                 .trailing = ui::textButton(u"重试"_s, [this] { _load(); },
                                                                            {.tone = ui::Tone::Danger})})));
-    QWidget* empty = ui::firstOf({
-        {[this] { return _loading() && _applications->empty(); }, ui::padded({0, 240, 0, 0}, ui::spinner())},
-        {[this] { return _error->isEmpty() && _applications->empty(); },
-         ui::padded({0, 48, 0, 0},
-                    ui::label(u"暂无待审核申请"_s, ui::type::kSecondary, {.alignment = Qt::AlignHCenter}))},
-    });
+    const auto waiting = [this] { return _loading() && _applications->empty(); };
+    QWidget* spinner = ui::shownWhile(waiting, ui::padded({0, 240, 0, 0}, ui::spinner()));
+    QWidget* none = ui::shownWhile([this, waiting] { return _error->isEmpty() && !waiting(); },
+                                   ui::centered(ui::label(u"暂无待审核申请"_s, ui::type::kSecondary)));
     _list = ui::paintedList({.name = u"入群申请"_s,
                              .rowHeight = 96,
-                             .header = ui::column({errorRow, empty}, {.gap = 0}),
+                             .header = ui::column({errorRow, spinner}, {.gap = 0}),
+                             .empty = none,
                              .maxWidth = ui::kFormWidth,
                              .scroll = {.onRefresh = [this] { return _load(); }}});
     setBody(_list);

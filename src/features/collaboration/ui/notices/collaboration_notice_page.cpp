@@ -26,10 +26,7 @@ CollaborationNoticePage::CollaborationNoticePage(CollaborationRepository reposit
         {true, ui::paintedList({.name = u"协作通知"_s,
                                 .rows = [this] { return _rows(); },
                                 .rowHeight = 72,
-                                .header = ui::shownWhile(empty, ui::padded({0, 96}, ui::stateView({
-                                                                                        .icon = "bell"_icon,
-                                                                                        .title = u"暂无协作通知"_s,
-                                                                                    }))),
+                                .empty = ui::stateView({.icon = "bell"_icon, .title = u"暂无协作通知"_s}),
                                 .maxWidth = ui::kFormWidth,
                                 .scroll = {.onRefresh = [this] { return _load(); }}})},
     }));

@@ -20,19 +20,21 @@ CollaborationSearchPage::CollaborationSearchPage(CollaborationRepository reposit
                                                        {.enabled = [this] { return !_searching(); }}),
                               .onSubmit = [this] { _search(); }})) {
     setTitle(u"全局搜索"_s);
-    const auto idle = [this] { return !_searching() && !_searchError() && !hasSearchHits(_results()); };
+    const auto idle = [this] { return !_searching() && !_searchError(); };
     QWidget* before = ui::stateView({.icon = "search"_icon, .title = u"输入至少2个字开始搜索"_s});
     QWidget* nothing =
         ui::stateView({.icon = "x-circle"_icon, .title = u"没有找到相关结果"_s, .subtitle = u"换个关键词再试试"_s});
-    QWidget* header = ui::column(
-        {ui::padded({16, 12, 16, 4}, _keyword), ui::shownWhile([this] { return _searching(); }, ui::progressLine()),
-         ui::padded({16, 0}, ui::label([this] { return _searchError().value_or(QString()); },
-                                       ui::type::kSecondary.in(ui::color::kRedText))),
-         ui::shownWhile(
-             idle, ui::padded({0, 64}, ui::firstOf({{[this] { return !_searched(); }, before}, {true, nothing}})))},
-        {.gap = 4});
+    QWidget* header = ui::column({ui::padded({16, 12, 16, 4}, _keyword),
+                                  ui::shownWhile([this] { return _searching(); }, ui::progressLine()),
+                                  ui::padded({16, 0}, ui::label([this] { return _searchError().value_or(QString()); },
+                                                                ui::type::kSecondary.in(ui::color::kRedText)))},
+                                 {.gap = 4});
     setBody(ui::paintedList(
-        {.name = u"搜索结果"_s, .rows = [this] { return _rows(); }, .header = header, .maxWidth = ui::kFormWidth}));
+        {.name = u"搜索结果"_s,
+         .rows = [this] { return _rows(); },
+         .header = header,
+         .empty = ui::shownWhile(idle, ui::firstOf({{[this] { return !_searched(); }, before}, {true, nothing}})),
+         .maxWidth = ui::kFormWidth}));
 }
 
 ui::ListRows CollaborationSearchPage::_rows() {

@@ -165,12 +165,10 @@ QWidget* TaskCenterPage::_body() {
     QWidget* list = ui::paintedList({.name = u"任务"_s,
                                      .rows = [this] { return _rows(); },
                                      .rowHeight = 180,
-                                     // The space above the first card stays when the empty view hides.
-                                     .header = ui::column({ui::sized({.height = kListStart}, new QWidget),
-                                                           ui::shownWhile(empty, ui::padded({0, 96}, emptyView))},
-                                                          {.gap = 0}),
+                                     .header = ui::sized({.height = kListStart}, new QWidget),
                                      // Room under the last card for the floating button.
                                      .footer = ui::sized({.height = kListEnd}, new QWidget),
+                                     .empty = emptyView,
                                      .maxWidth = ui::kFormWidth,
                                      .scroll = {.onRefresh = [this] { return _load(); }}});
     return ui::firstOf({{[this, empty] { return empty() && _listing.loading(); }, ui::loadingView()}, {true, list}});

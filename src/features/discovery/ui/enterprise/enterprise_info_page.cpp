@@ -27,15 +27,17 @@ EnterpriseInfoPage::EnterpriseInfoPage(const KivAppState& appState) {
         return;
     }
     const EnterpriseInfo& enterprise = *appState.enterprise();
-    ui::Items items{
-        header(enterprise, EnterprisePicture{enterprise.logoUrl}.source(appState)),
-        ui::surface(new QWidget, {.fill = ui::color::kFill, .radius = 3, .padding = 3}),
-    };
+    ui::Items about;
     for (const QString& reference : enterprise.imageUrls) {
-        items.emplace_back(_buildPicture(EnterprisePicture{reference}.source(appState)));
+        about.emplace_back(_buildPicture(EnterprisePicture{reference}.source(appState)));
     }
-    items.emplace_back(ui::label(enterprise.displayDescription()));
-    setBody(ui::form(items));
+    about.emplace_back(ui::label(enterprise.displayDescription()));
+    // The header and the introduction stand on two cards, apart as the sections of other pages are.
+    setBackground(ui::color::kCanvas);
+    setBody(ui::form({
+        ui::card(header(enterprise, EnterprisePicture{enterprise.logoUrl}.source(appState))),
+        ui::card(ui::column(about, {.gap = 12})),
+    }));
 }
 
 QWidget* EnterpriseInfoPage::_buildPicture(const KivMediaImageProvider& source) {

@@ -40,25 +40,25 @@ FavoriteListPage::FavoriteListPage(const KivAppState& appState)
     setTitle(u"我的收藏"_s);
     setActions({ui::iconButton("arrow-clockwise"_icon, u"刷新"_s, [this] { _load(); },
                                {.enabled = [this] { return !_loading(); }})});
-    setBody(ui::paintedList({.name = u"收藏列表"_s,
-                             .rows = [this] { return _rows(); },
-                             .rowHeight = kSquare + 2 * kTop,
-                             .header = _buildHeader(),
-                             .maxWidth = ui::kFormWidth,
-                             .scroll = {.onRefresh = [this] { return _load(); }}}));
+    setBody(ui::paintedList(
+        {.name = u"收藏列表"_s,
+         .rows = [this] { return _rows(); },
+         .rowHeight = kSquare + 2 * kTop,
+         .header = _buildHeader(),
+         // With nothing listed, why the server's favorites are missing is told under the empty state.
+         .empty =
+             ui::shownWhile([this] { return !_loading(); },
+                            ui::stateView({.icon = "bookmark"_icon, .title = u"暂无收藏内容"_s, .subtitle = _notice})),
+         .maxWidth = ui::kFormWidth,
+         .scroll = {.onRefresh = [this] { return _load(); }}}));
     _load();
 }
 
 QWidget* FavoriteListPage::_buildHeader() {
     const auto isEmpty = [this] { return _shelf->entries().isEmpty(); };
     QWidget* notice = ui::padded({kMargin, kTop}, ui::label(_notice, ui::type::kSecondary));
-    // With nothing listed, why the server's favorites are missing is told under the empty state, not above it.
-    QWidget* empty =
-        ui::padded({0, 96}, ui::stateView({.icon = "bookmark"_icon, .title = u"暂无收藏内容"_s, .subtitle = _notice}));
-    return ui::column({ui::shownWhile([this, isEmpty] { return !_notice().isEmpty() && !isEmpty(); },
-                                      ui::column({notice, ui::divider()}, {.gap = 0})),
-                       ui::shownWhile([this, isEmpty] { return !_loading() && isEmpty(); }, empty)},
-                      {.gap = 0});
+    return ui::shownWhile([this, isEmpty] { return !_notice().isEmpty() && !isEmpty(); },
+                          ui::column({notice, ui::divider()}, {.gap = 0}));
 }
 
 ui::ListRows FavoriteListPage::_rows() {

@@ -19,7 +19,7 @@ PaintedList::PaintedList(ListOptions options)
     _exposeToAssistiveTechnology();
     setFocusPolicy(Qt::TabFocus);
     setMouseTracking(true);
-    for (QWidget** end : {&_options.footer, &_options.header}) {
+    for (QWidget** end : {&_options.footer, &_options.header, &_options.empty}) {
         if (*end) {
             *end = padded(0, *end);
             (*end)->setParent(this);
@@ -130,7 +130,9 @@ std::vector<PaintedItem> PaintedList::paintedItems() const {
 }
 
 QSize PaintedList::sizeHint() const {
-    return {320, std::clamp(_contentLength(), _options.rowHeight, 420)};
+    // The empty view asks for its own height only, since the room it fills follows the list's.
+    const int empty = _emptyHeight > 0 ? _options.empty->heightForWidth(_rowWidth) : 0;
+    return {320, std::clamp(_contentLength() - _emptyHeight + std::max(empty, 0), _options.rowHeight, 420)};
 }
 
 void PaintedList::arrange() {
@@ -167,6 +169,11 @@ void PaintedList::_measureEnds() {
     }
     _headerHeight = _options.header ? _options.header->heightForWidth(rowWidth) : 0;
     _footerHeight = _options.footer ? _options.footer->heightForWidth(rowWidth) : 0;
+    _emptyHeight = 0;
+    if (_options.empty && _store->count() == 0) {
+        const int room = qRound(height() * _options.emptyShare) - _headerHeight - _footerHeight;
+        _emptyHeight = std::max(room, _options.empty->heightForWidth(rowWidth));
+    }
 }
 
 void PaintedList::_settle(Anchor anchor) {
@@ -194,6 +201,10 @@ void PaintedList::_settle(Anchor anchor) {
     }
     if (_options.footer) {
         _options.footer->setGeometry(left, _contentLength() - _footerHeight - offset(), _rowWidth, _footerHeight);
+    }
+    if (_options.empty) {
+        _options.empty->setGeometry(left, _headerHeight - offset(), _rowWidth, _emptyHeight);
+        _options.empty->setVisible(_emptyHeight > 0);
     }
     _repaintChanges();
 }
@@ -238,7 +249,7 @@ void PaintedList::_repaintChanges() {
 }
 
 int PaintedList::_contentLength() const {
-    return _headerHeight + _store->totalHeight() + _footerHeight;
+    return _headerHeight + _emptyHeight + _store->totalHeight() + _footerHeight;
 }
 
 QRect PaintedList::_rectOf(int index) const {

@@ -21,6 +21,11 @@ struct ListOptions {
     /// These scroll with the rows.
     QWidget* header = nullptr;
     QWidget* footer = nullptr;
+    /// Stands in place of the rows while there are none, in the middle of the room between the header and the
+    /// footer, and scrolls with them so that an empty list can still be pulled to refresh.
+    QWidget* empty = nullptr;
+    /// The share of the list's height that the empty view's room takes, header and footer included.
+    qreal emptyShare = 1;
     /// Centres rows of at most this width in a wider list; 0 for no cap.
     int maxWidth = 0;
     /// Starts at the end and stays there while it is there, as a history does.
@@ -116,6 +121,7 @@ private:
     int _rowWidth = 0;
     int _headerHeight = 0;
     int _footerHeight = 0;
+    int _emptyHeight = 0;
     int _settledOffset = 0;
     bool _atEnd = true;
 };

@@ -30,6 +30,12 @@ QImage maskOf(Icon icon) {
         .convertToFormat(QImage::Format_ARGB32_Premultiplied);
 }
 
+/// How far down, as a share of its size, an icon is drawn whose ink is a character of type: centred in its box it
+/// stands higher than the same character in the text beside it, which sits on the line.
+qreal opticalDrop(Icon icon) {
+    return icon == Icon{"at"} ? 0.12 : 0;
+}
+
 } // namespace
 
 QPixmap iconPixmap(Icon icon, int size, QColor color, qreal pixelRatio) {
@@ -45,6 +51,15 @@ QPixmap iconPixmap(Icon icon, int size, QColor color, qreal pixelRatio) {
         return {};
     }
     QImage image = mask.scaled(pixels, pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    if (const qreal drop = opticalDrop(icon); drop > 0) {
+        QImage lowered(image.size(), image.format());
+        lowered.fill(Qt::transparent);
+        QPainter shifter(&lowered);
+        shifter.setRenderHint(QPainter::SmoothPixmapTransform);
+        shifter.drawImage(QPointF(0, drop * pixels), image);
+        shifter.end();
+        image = std::move(lowered);
+    }
     QPainter painter(&image);
     painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
     painter.fillRect(image.rect(), color);

@@ -143,7 +143,7 @@ TEST_F(BroadcastScreens, TheTabKeepsItsSelectionAndClearsOnlyItsContentAfterABro
     ui.resize({420, 720});
     EXPECT_TRUE(ui.sees("群发给 1 个对象"));
     EXPECT_FALSE(ui.has("群发 (1)")) << "a narrow window shows the send icon alone";
-    ui.shoot("broadcast/narrow");
+    ui.shoot("broadcast/narrow", {420, 720});
     ui.resize({1280, 800});
     const QString replaced = recorder->path;
     ui.files().willFail("磁盘不可读");

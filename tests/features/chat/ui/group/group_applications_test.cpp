@@ -168,6 +168,14 @@ TEST_F(GroupApplicationScreens, AManagerSeesTheBadgeRiseAndDecides) {
     EXPECT_EQ(app->pendingGroupApplicationCount(app.chatWith(standin::toGroup(team.id))), 0);
 }
 
+TEST_F(GroupApplicationScreens, NoApplicationsIsSaidInTheMiddleOfTheList) {
+    app.start();
+    ui.push(new GroupJoinApplicationsPage(*app.controller, QString::number(team.id)), u"group_join_applications"_s);
+    EXPECT_TRUE(ui.sees("暂无待审核申请"));
+    EXPECT_NEAR(ui.rectOf("暂无待审核申请").center().y(), ui.rectOf("入群申请").center().y(), 2);
+    ui.shoot("group/join_review_empty");
+}
+
 TEST_F(GroupApplicationScreens, ADecisionInProgressHoldsEveryRow) {
     applyToTeam("周杰", "想加入产品讨论");
     applyToTeam("吴敏", "");
