@@ -73,6 +73,11 @@ Points runClient(StandInProgram& standIn, const Account& account, const QString&
         if (words.size() == 4 && words[0] == "resident") {
             points[QString::fromUtf8(words[1])] = {words[2].toDouble(), words[3].toDouble()};
         }
+        // A figure is for the whole account or for none.
+        if (words.size() == 4 && words[0] == "conversations" &&
+            (words[1].toInt() < kConversations || words[3].toInt() < kMessages)) {
+            throw std::runtime_error("the memory client held only " + line.toStdString() + " of the busy account");
+        }
     }
     return points;
 }
