@@ -4,6 +4,7 @@
 #include "core/platform/kiv_desktop_file_saver.h"
 #include "core/platform/kiv_file_opener.h"
 #include "support/environment.h"
+#include "support/scoped_variable.h"
 #include "support/services/fake_shell.h"
 #include "support/waiting.h"
 
@@ -17,18 +18,6 @@ namespace {
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 using ::testing::UnorderedElementsAre;
-
-class ScopedVariable {
-public:
-    ScopedVariable(const char* name, const QString& value) : _name(name), _before(qgetenv(name)) {
-        qputenv(name, value.toUtf8());
-    }
-    ~ScopedVariable() { _before.isNull() ? qunsetenv(_name) : qputenv(_name, _before); }
-
-private:
-    const char* _name;
-    QByteArray _before;
-};
 
 QString fileWith(const QString& name, const QByteArray& content) {
     writeFileAtomically(testPath(name), content);

@@ -5,6 +5,7 @@
 #include "support/chat_screen/chat_screen_fixture.h"
 #include "support/host/fake_host.h"
 #include "support/printers.h"
+#include "support/scoped_variable.h"
 
 #include <QClipboard>
 #include <QDir>
@@ -194,11 +195,11 @@ TEST_F(MessageMenuScreens, APictureIsSavedCopiedAndDownloaded) {
     EXPECT_TRUE(ui.seesMessage("图片已保存"));
     EXPECT_EQ(readFile(testPath("白板副本.png")), picture());
 
-    const QByteArray home = qgetenv("HOME");
-    qputenv("HOME", testPath("home").toUtf8());
-    choose(Target("图片"), "下载到桌面");
-    EXPECT_TRUE(ui.seesMessage(containing("已下载到桌面：")));
-    qputenv("HOME", home);
+    {
+        const ScopedVariable home("HOME", testPath("home"));
+        choose(Target("图片"), "下载到桌面");
+        EXPECT_TRUE(ui.seesMessage(containing("已下载到桌面：")));
+    }
     EXPECT_EQ(QDir(testPath("home/Desktop")).entryList(QDir::Files).size(), 1);
 }
 

@@ -108,10 +108,6 @@ void KivImClient::sendCallInvite(const QString& peerUid, KivCallType type) {
     send(packets::callInvite(peerUid, type));
 }
 
-void KivImClient::sendCallReply(const QString& callId, CallReply result, const QString& reason) {
-    send(packets::callReply(callId, result, reason));
-}
-
 void KivImClient::sendCallCancel() {
     send(packets::callCancel());
 }

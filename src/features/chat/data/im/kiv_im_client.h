@@ -69,7 +69,6 @@ public:
     /// Enters the conversation first.
     void requestMessages(const ImTarget& target, const HistoryRequest& request = {});
     void sendCallInvite(const QString& peerUid, KivCallType type);
-    void sendCallReply(const QString& callId, CallReply result, const QString& reason = {});
     void sendCallCancel();
 
 private:

@@ -39,10 +39,6 @@ bool BroadcastSelection::hasAllUids(const QStringList& uids) const {
     return containsAll(_uidSet, uids);
 }
 
-bool BroadcastSelection::hasAllGroups(const QStringList& groupIds) const {
-    return containsAll(_groupSet, groupIds);
-}
-
 qsizetype BroadcastSelection::count() const {
     return chatTargetCount(_uids, _groupIds);
 }

@@ -22,7 +22,6 @@ public:
     [[nodiscard]] bool hasGroup(const QString& groupId) const { return _groupSet.contains(groupId); }
     /// Whether every one of the ids is selected; false for none.
     [[nodiscard]] bool hasAllUids(const QStringList& uids) const;
-    [[nodiscard]] bool hasAllGroups(const QStringList& groupIds) const;
     [[nodiscard]] qsizetype count() const;
     [[nodiscard]] bool isEmpty() const { return _uids.isEmpty() && _groupIds.isEmpty(); }
 
