@@ -43,8 +43,13 @@ Account busyAccount(StandInProgram& standIn) {
     return {.name = line.mid(nameStart, password - nameStart), .password = line.mid(password + 11)};
 }
 
-/// Memory at each point that the client printed: resident and heap in use, in MiB.
-using Points = std::map<QString, std::pair<double, double>>;
+/// What the client printed at one point.
+struct Point {
+    double residentMiB = 0;
+    double heapMiB = 0;
+    double widgets = 0;
+};
+using Points = std::map<QString, Point>;
 
 /// Runs the memory client in one of its modes, with a data folder that lasts as long as `folder`.
 Points runClient(StandInProgram& standIn, const Account& account, const QString& mode, const QTemporaryDir& folder) {
@@ -57,6 +62,7 @@ Points runClient(StandInProgram& standIn, const Account& account, const QString&
     // Its warnings go to a file, to be shown only when it fails.
     const QString errors = QDir(folder.path()).filePath(u"client-errors.txt"_s);
     QProcess client;
+    tieToBenchmark(client);
     client.setProcessEnvironment(environment);
     client.setStandardErrorFile(errors);
     client.start(QString::fromUtf8(QUORVIA_MEMORY_CLIENT_PROGRAM), {mode});
@@ -68,26 +74,32 @@ Points runClient(StandInProgram& standIn, const Account& account, const QString&
         throw std::runtime_error("the memory client failed in " + mode.toStdString() + ":\n" + said.toStdString());
     }
     Points points;
-    for (const QByteArray& line : client.readAllStandardOutput().split('\n')) {
+    bool held = false;
+    const QByteArray output = client.readAllStandardOutput();
+    for (const QByteArray& line : output.split('\n')) {
         const QList<QByteArray> words = line.split(' ');
-        if (words.size() == 4 && words[0] == "resident") {
-            points[QString::fromUtf8(words[1])] = {words[2].toDouble(), words[3].toDouble()};
+        // "conversations 5000 messages 2000": what the list and the open chat held when the memory was read.
+        if (words.size() == 4 && words[0] == "conversations") {
+            held = words[1].toInt() >= kConversations && words[3].toInt() >= kMessages;
         }
-        // A figure is for the whole account or for none.
-        if (words.size() == 4 && words[0] == "conversations" &&
-            (words[1].toInt() < kConversations || words[3].toInt() < kMessages)) {
-            throw std::runtime_error("the memory client held only " + line.toStdString() + " of the busy account");
+        if (words.size() == 5 && words[0] == "resident") {
+            points[QString::fromUtf8(words[1])] = {
+                .residentMiB = words[2].toDouble(), .heapMiB = words[3].toDouble(), .widgets = words[4].toDouble()};
         }
+    }
+    if (mode == u"signed-in"_s && !held) {
+        throw std::runtime_error("the memory client held fewer conversations or messages than the stand-in has:\n" +
+                                 output.toStdString());
     }
     return points;
 }
 
-double point(const Points& points, const QString& name, bool heap = false) {
+const Point& point(const Points& points, const QString& name) {
     const auto found = points.find(name);
     if (found == points.end()) {
         throw std::runtime_error("the memory client printed no " + name.toStdString());
     }
-    return heap ? found->second.second : found->second.first;
+    return found->second;
 }
 
 double baselineMiB() {
@@ -105,14 +117,13 @@ void signedInMemory(benchmark::State& state) {
         const QTemporaryDir folder;
         Samples client;
         Samples baseline;
+        const auto clientMiB = [&] {
+            return point(runClient(standIn, account, u"signed-in"_s, folder), u"signed-in"_s).residentMiB;
+        };
         for (int round = 0; round <= kRounds; ++round) {
             const bool clientFirst = round % 2 == 0;
-            const double first = clientFirst
-                                     ? point(runClient(standIn, account, u"signed-in"_s, folder), u"signed-in"_s)
-                                     : baselineMiB();
-            const double second = clientFirst
-                                      ? baselineMiB()
-                                      : point(runClient(standIn, account, u"signed-in"_s, folder), u"signed-in"_s);
+            const double first = clientFirst ? clientMiB() : baselineMiB();
+            const double second = clientFirst ? baselineMiB() : clientMiB();
             if (round == 0) {
                 continue;
             }
@@ -136,13 +147,16 @@ void pagesMemory(benchmark::State& state) {
         const Account account = busyAccount(standIn);
         const QTemporaryDir folder;
         const Points points = runClient(standIn, account, u"pages"_s, folder);
-        const double early = point(points, u"after-100"_s);
-        const double late = point(points, u"after-1000"_s);
-        reportMeasured("after 100 pages, resident memory", early, "MiB");
-        reportMeasured("after 1,000 pages, resident memory", late, "MiB");
-        reportMeasured("after 100 pages, heap in use", point(points, u"after-100"_s, true), "MiB");
-        reportMeasured("after 1,000 pages, heap in use", point(points, u"after-1000"_s, true), "MiB");
-        reportAtMost("1,000 pages opened and closed, growth after the first 100", (late / early - 1) * 100, 10, "%");
+        const Point& early = point(points, u"after-100"_s);
+        const Point& late = point(points, u"after-1000"_s);
+        reportMeasured("after 100 pages, resident memory", early.residentMiB, "MiB");
+        reportMeasured("after 1,000 pages, resident memory", late.residentMiB, "MiB");
+        reportMeasured("after 100 pages, heap in use", early.heapMiB, "MiB");
+        reportMeasured("after 1,000 pages, heap in use", late.heapMiB, "MiB");
+        reportMeasured("after 100 pages, alive", early.widgets, "widgets");
+        reportMeasured("after 1,000 pages, alive", late.widgets, "widgets");
+        reportAtMost("1,000 pages opened and closed, growth after the first 100",
+                     (late.residentMiB / early.residentMiB - 1) * 100, 10, "%");
     }
 }
 BENCHMARK(pagesMemory)->Iterations(1);

@@ -8,7 +8,9 @@
 #include <QJsonDocument>
 #include <QThread>
 
-#include <optional>
+#include <sys/prctl.h>
+
+#include <csignal>
 #include <stdexcept>
 
 namespace quorvia::bench {
@@ -44,7 +46,12 @@ void stop(QProcess& process) {
     }
 }
 
+void tieToBenchmark(QProcess& process) {
+    process.setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGKILL); });
+}
+
 StandInProgram::StandInProgram(const QString& program, const QStringList& options) {
+    tieToBenchmark(_process);
     _process.setStandardErrorFile(QProcess::nullDevice());
     _process.start(program, QStringList{settingsPath()} + options);
     const Clock::time_point started = Clock::now();
@@ -113,6 +120,7 @@ double restingMiB(const QString& program, const QString& paintProbe, const QByte
     environment.insert(u"QUORVIA_PROBE_FILE"_s, paintedFile);
 
     QProcess process;
+    tieToBenchmark(process);
     process.setProcessEnvironment(environment);
     process.setStandardOutputFile(QProcess::nullDevice());
     process.setStandardErrorFile(QProcess::nullDevice());

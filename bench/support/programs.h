@@ -17,6 +17,9 @@ namespace quorvia::bench {
 /// Asks the process to end, and ends it when it does not.
 void stop(QProcess& process);
 
+/// Makes the program that the process starts end with the benchmark, even when the benchmark itself ends early.
+void tieToBenchmark(QProcess& process);
+
 /// The stand-in server as a program, for a client in another process to use.
 class StandInProgram {
 public:

@@ -7,7 +7,8 @@
 //     memory_client signed-in|pages
 //
 // with the client's settings file in $QUORVIA_LOCAL_SETTINGS and the account in $QUORVIA_MEMORY_ACCOUNT and
-// $QUORVIA_MEMORY_PASSWORD. It prints "resident <point> <resident MiB> <heap in use MiB>" lines and ends.
+// $QUORVIA_MEMORY_PASSWORD. It prints "resident <point> <resident MiB> <heap in use MiB> <widgets alive>" lines and
+// ends.
 #include "app/shell/kiv_app.h"
 #include "app/shell/quorvia_application.h"
 #include "base/error_hook.h"
@@ -46,6 +47,8 @@ using testing::waitUntil;
 
 /// Network rounds against a stand-in that holds thousands of conversations take longer than a test's.
 constexpr Duration kLongWait = 60s;
+/// How long the history must stay as it is, with no older page on its way, to be whole.
+constexpr std::chrono::milliseconds kQuietHistory{2000};
 /// How long the client rests, with its timers running, before its memory is read.
 constexpr auto kResting = 3s;
 
@@ -70,7 +73,8 @@ void rest(std::chrono::milliseconds time) {
 
 void printMemory(const char* point) {
     rest(kResting);
-    std::cout << "resident " << point << ' ' << residentMiB() << ' ' << heapInUseMiB() << std::endl;
+    std::cout << "resident " << point << ' ' << residentMiB() << ' ' << heapInUseMiB() << ' '
+              << QApplication::allWidgets().size() << std::endl;
 }
 
 QString environmentText(const char* name) {
@@ -177,15 +181,24 @@ public:
         return *find<ChatPage>();
     }
 
-    /// Scrolls the open conversation to its top until it holds all of its history, then back to the newest.
+    /// Scrolls the open conversation to its top until it holds all of its history, then back to the newest. What the
+    /// client knows of older pages comes in with the server's answers, so the end is only believed once nothing has
+    /// come in for a while.
     void readWholeHistory(ChatPage& page) {
         ChatController& chats = controller();
         HistoryView& history = page.history();
+        QElapsedTimer quiet;
+        quiet.start();
+        qsizetype held = chats.messages().size();
         waitUntil(
             [&] {
                 history.scrollTo(0);
                 settle();
-                return !chats.hasOlderMessages() && !chats.loadingOlderMessages();
+                if (chats.messages().size() != held || chats.loadingOlderMessages() || chats.hasOlderMessages()) {
+                    held = chats.messages().size();
+                    quiet.restart();
+                }
+                return quiet.elapsed() >= kQuietHistory.count();
             },
             kLongWait);
         history.scrollToEnd();
