@@ -95,6 +95,9 @@ TEST(Text, WritesSizesInStepsOf1024) {
     for (const auto& [bytes, text] : sizes) {
         EXPECT_EQ(byteSizeText(bytes), text) << bytes;
     }
+    // Collaboration attachments are written in megabytes at most.
+    EXPECT_EQ(byteSizeText(20971520, LargestByteUnit::megabyte), "20.0 MB");
+    EXPECT_EQ(byteSizeText(qint64{3} << 29, LargestByteUnit::megabyte), "1536.0 MB");
 }
 
 TEST(Files, NamesTheLastComponentUnderEitherSeparator) {

@@ -175,6 +175,22 @@ TEST_P(Fields, TextPutInThroughTheAccessibleInterfaceIsAnEditWithinTheLimit) {
     EXPECT_THAT(log, ElementsAre("甲乙末尾", "前"));
 }
 
+// Most emoji share their first half with others: what is cut is still whole characters, and only the new ones.
+TEST_P(Fields, TheLimitCutsWholeCharactersOfTextPutInBeforeALikeOne) {
+    TextField* field = open({.text = "\U0001F600", .maxLength = 1});
+    QAccessibleInterface* editor = QAccessible::queryAccessibleInterface(ui.widget("内容"));
+    ASSERT_TRUE(editor && editor->editableTextInterface());
+    editor->editableTextInterface()->insertText(0, "\U0001F601");
+    ui.settle();
+    EXPECT_EQ(field->text(), QString::fromUtf8("\U0001F600"));
+
+    // A flag is two characters of one kind.
+    field->setText("\U0001F1E8\U0001F1F3");
+    editor->editableTextInterface()->insertText(0, "\U0001F1E8\U0001F1E6");
+    ui.settle();
+    EXPECT_EQ(field->text(), QString::fromUtf8("\U0001F1E8\U0001F1F3"));
+}
+
 TEST_P(Fields, ACompositionIsNeitherCutNorSubmittedNorDisturbedBySync) {
     TextField* field = open({.maxLength = 2, .onSubmit = note("submit")});
     ui.compose("nihaoma");

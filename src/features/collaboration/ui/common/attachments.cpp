@@ -47,10 +47,11 @@ private:
         return ui::rowsOf(
             _attachments.items(), [](const CollaborationAttachment& item) { return QString::number(item.id); },
             [this](ui::RowLayout& row, const CollaborationAttachment& item) {
-                const QRect trailing = row.tile({.icon = "file-earmark"_icon,
-                                                 .title = item.fileName,
-                                                 .subtitle = byteSizeText(item.fileSize) + u" · 点击打开查看"_s,
-                                                 .trailingWidth = kOpenIcon});
+                const QRect trailing =
+                    row.tile({.icon = "file-earmark"_icon,
+                              .title = item.fileName,
+                              .subtitle = byteSizeText(item.fileSize, LargestByteUnit::megabyte) + u" · 点击打开查看"_s,
+                              .trailingWidth = kOpenIcon});
                 const QRect mark(trailing.x(), (row.height() - kOpenIcon) / 2, kOpenIcon, kOpenIcon);
                 if (_opening().contains(item.id)) {
                     row.spinner(mark);

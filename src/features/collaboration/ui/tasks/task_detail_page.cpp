@@ -172,18 +172,17 @@ QWidget* TaskDetailPage::_attachments() {
                 QWidget* mark = _opening().contains(attachment.id)
                                     ? ui::spinner(16)
                                     : ui::icon("box-arrow-up-right"_icon, 16, ui::color::kIcon);
-                tiles.push_back(ui::tile({.icon = "file-earmark"_icon,
-                                          .title = attachment.fileName,
-                                          .subtitle = byteSizeText(attachment.fileSize) + u" · 点击打开查看"_s,
-                                          .trailing = mark,
-                                          .onTap = [this, attachment] {
-                                              openCollaborationAttachment(
-                                                  this, attachment,
-                                                  [repository = _repository](qint64 id) {
-                                                      return repository.downloadAttachment(id);
-                                                  },
-                                                  &_opening);
-                                          }}));
+                tiles.push_back(ui::tile(
+                    {.icon = "file-earmark"_icon,
+                     .title = attachment.fileName,
+                     .subtitle = byteSizeText(attachment.fileSize, LargestByteUnit::megabyte) + u" · 点击打开查看"_s,
+                     .trailing = mark,
+                     .onTap = [this, attachment] {
+                         openCollaborationAttachment(
+                             this, attachment,
+                             [repository = _repository](qint64 id) { return repository.downloadAttachment(id); },
+                             &_opening);
+                     }}));
             }
             return ui::column(tiles, {.gap = 0});
         });

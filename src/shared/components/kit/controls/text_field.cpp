@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QScopedValueRollback>
+#include <QTextBoundaryFinder>
 
 namespace quorvia::ui {
 namespace {
@@ -54,18 +55,24 @@ bool isOnTop(QWidget* widget) {
 }
 
 /// Where what `after` adds to `before` ends. Found from the texts, since text put in without typing leaves the
-/// cursor anywhere.
-qsizetype endOfInsertion(QStringView before, QStringView after) {
+/// cursor anywhere, and on whole characters, since the first half of one emoji is mostly that of another.
+qsizetype endOfInsertion(const QString& before, const QString& after) {
+    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, after);
     const qsizetype shorter = std::min(before.size(), after.size());
     qsizetype head = 0;
     while (head < shorter && before[head] == after[head]) {
         ++head;
     }
+    graphemes.setPosition(head);
+    if (!graphemes.isAtBoundary()) {
+        head = graphemes.toPreviousBoundary();
+    }
     qsizetype tail = 0;
     while (tail < shorter - head && before[before.size() - 1 - tail] == after[after.size() - 1 - tail]) {
         ++tail;
     }
-    return after.size() - tail;
+    graphemes.setPosition(after.size() - tail);
+    return graphemes.isAtBoundary() ? graphemes.position() : graphemes.toNextBoundary();
 }
 
 } // namespace
