@@ -11,6 +11,7 @@
 #include <sys/prctl.h>
 
 #include <csignal>
+#include <optional>
 #include <stdexcept>
 
 namespace quorvia::bench {
@@ -109,11 +110,10 @@ QString StandInProgram::settingsPath() const {
     return _folder.filePath(u"standin.json"_s);
 }
 
-double restingMiB(const QString& program, const QString& paintProbe, const QByteArray& widgetClass,
-                  std::chrono::milliseconds resting) {
+FirstPaint firstPaint(const QString& program, const QString& paintProbe, const QByteArray& widgetClass,
+                      QProcessEnvironment environment, std::chrono::milliseconds resting) {
     const QTemporaryDir folder;
     const QString paintedFile = QDir(folder.path()).filePath(u"painted"_s);
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
     environment.insert(u"LD_PRELOAD"_s, paintProbe);
     environment.insert(u"QUORVIA_PROBE_WIDGET"_s, QString::fromLatin1(widgetClass));
@@ -124,22 +124,39 @@ double restingMiB(const QString& program, const QString& paintProbe, const QByte
     process.setProcessEnvironment(environment);
     process.setStandardOutputFile(QProcess::nullDevice());
     process.setStandardErrorFile(QProcess::nullDevice());
+    const Clock::time_point started = Clock::now();
     process.start(program, {});
     if (!process.waitForStarted()) {
         throw std::runtime_error("could not start " + program.toStdString());
     }
-    const Clock::time_point started = Clock::now();
-    while (!QFileInfo(paintedFile).exists()) {
+    // The probe writes the steady clock's time of the paint, in nanoseconds, as one line.
+    QFile painted(paintedFile);
+    std::optional<qint64> paintedAt;
+    while (!paintedAt) {
         if (process.state() == QProcess::NotRunning || Clock::now() - started > kStartLimit) {
             stop(process);
             throw std::runtime_error(program.toStdString() + " painted no " + widgetClass.toStdString());
         }
         QThread::msleep(5);
+        if (painted.open(QIODevice::ReadOnly)) {
+            if (const QByteArray line = painted.readAll(); line.endsWith('\n')) {
+                paintedAt = line.trimmed().toLongLong();
+            }
+            painted.close();
+        }
     }
     QThread::msleep(static_cast<unsigned long>(resting.count()));
-    const double resident = residentMiBOf(process.processId());
+    const FirstPaint first{
+        .paintedMs = double(*paintedAt - started.time_since_epoch().count()) / 1e6,
+        .residentMiB = residentMiBOf(process.processId()),
+    };
     stop(process);
-    return resident;
+    return first;
+}
+
+double restingMiB(const QString& program, const QString& paintProbe, const QByteArray& widgetClass,
+                  std::chrono::milliseconds resting) {
+    return firstPaint(program, paintProbe, widgetClass, QProcessEnvironment::systemEnvironment(), resting).residentMiB;
 }
 
 } // namespace quorvia::bench

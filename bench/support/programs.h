@@ -43,8 +43,18 @@ private:
     QStringList _lines;
 };
 
-/// Starts a program under the offscreen platform with the paint probe, waits for it to paint a widget of the class,
-/// lets it rest and answers its resident memory then.
+/// A program's first page: how long after its start it was painted, and the memory it then rests at.
+struct FirstPaint {
+    double paintedMs = 0;
+    double residentMiB = 0;
+};
+
+/// Starts a program under the offscreen platform with the paint probe in its environment, waits for it to paint a
+/// widget of the class, lets it rest and reads its resident memory then.
+[[nodiscard]] FirstPaint firstPaint(const QString& program, const QString& paintProbe, const QByteArray& widgetClass,
+                                    QProcessEnvironment environment, std::chrono::milliseconds resting);
+
+/// The resident memory of a program at rest on its first page, started in the benchmark's own environment.
 [[nodiscard]] double restingMiB(const QString& program, const QString& paintProbe, const QByteArray& widgetClass,
                                 std::chrono::milliseconds resting);
 

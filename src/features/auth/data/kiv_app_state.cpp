@@ -38,8 +38,8 @@ KivAppState::~KivAppState() {
 Task<> KivAppState::restore() {
     const Clock& clock = _repository.apiClient()->clock();
     const Duration startedAt = clock.elapsed();
-    // Not awaited: the milestones are written in turn, and the cached state need not wait for a write to the disk.
-    KivLocalDiagnostics::record(u"startup_restore_started"_s);
+    // Awaited, so that a start that breaks in the restore leaves this milestone on the disk.
+    co_await KivLocalDiagnostics::record(u"startup_restore_started"_s);
     {
         const Busy busy(this);
         const Finally done(this, [this] { _restored = true; });
