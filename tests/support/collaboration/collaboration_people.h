@@ -5,6 +5,7 @@
 #include "standin/chat/chat.h"
 #include "support/fake_clock.h"
 #include "support/standin/test_server.h"
+#include "support/ui/ui_driver.h"
 #include "support/waiting.h"
 
 #include <gtest/gtest.h>
@@ -19,6 +20,15 @@ inline QString collaborationPath(const QString& endpoint) {
 /// Marks a centre's guide seen on this computer, so that its sheet does not cover the centre when it opens.
 inline void markCollaborationGuideSeen(CollaborationModule module) {
     await(openCommonPreferences()->writeString(collaborationGuideKey(module), "true"));
+}
+
+/// Opens the centres' people picker from its tile, ticks the people by name in turn and confirms the choice.
+inline void choosePeople(UiDriver& ui, const QString& tile, const QStringList& names) {
+    ui.click(tile);
+    for (const QString& name : names) {
+        ui.click(name);
+    }
+    ui.click("确定");
 }
 
 /// The people of the collaboration centres' tests: a user of the stand-in's enterprise and two friends, on the fake

@@ -18,4 +18,11 @@ inline void pickDayAndTime(UiDriver& ui, const QString& day, const QString& hour
     ui.click("确定");
 }
 
+/// Opens the pickers from a tile, such as "开始时间", and chooses a day and a time of day in them.
+inline void pickDayAndTimeFor(UiDriver& ui, const QString& tile, const QString& day, const QString& hour,
+                              const QString& minute = "00分") {
+    ui.click(tile);
+    pickDayAndTime(ui, day, hour, minute);
+}
+
 } // namespace quorvia::testing

@@ -49,9 +49,7 @@ TEST_F(TaskScreens, APublisherPublishesToChosenFriendsFiltersSharesFinishesAndDe
     ui.click("部分用户");
     ui.click("保存");
     EXPECT_TRUE(ui.seesMessage("请选择至少一位接收好友"));
-    ui.click("选择接收好友");
-    ui.click("安然");
-    ui.click("确定");
+    choosePeople(ui, "选择接收好友", {"安然"});
     EXPECT_TRUE(ui.sees("已选择 1 位好友"));
 
     const QDateTime tomorrow = toLocalDateTime(clock.now()).addDays(1);

@@ -50,15 +50,13 @@ const std::vector<GroupPermissionSwitch>& groupPermissionSwitches() {
         {.label = u"成员可邀请"_s,
          .key = u"apply"_s,
          .field = &KivGroupInfo::applyflag,
-         .send = [](GroupApi& api, QString id, int value) { return api.modifyGroupApply(id, value); },
-         .turnedOn = u"成员邀请权限已更新"_s,
-         .turnedOff = u"成员邀请权限已更新"_s},
+         .send = &GroupApi::modifyGroupApply,
+         .changed = u"成员邀请权限已更新"_s},
         {.label = u"入群审核"_s,
          .key = u"review"_s,
          .field = &KivGroupInfo::joinmode,
-         .send = [](GroupApi& api, QString id, int value) { return api.modifyGroupReview(id, value); },
-         .turnedOn = u"入群审核已更新"_s,
-         .turnedOff = u"入群审核已更新"_s},
+         .send = &GroupApi::modifyGroupReview,
+         .changed = u"入群审核已更新"_s},
         {.label = u"全员禁言"_s,
          .key = u"allMute"_s,
          .field = &KivGroupInfo::forbiddenflag,
@@ -69,27 +67,24 @@ const std::vector<GroupPermissionSwitch>& groupPermissionSwitches() {
                                                .operation = value == GroupSwitch::kOn ? GroupMute::Operation::mute
                                                                                       : GroupMute::Operation::unmute});
              },
-         .turnedOn = u"已开启全员禁言"_s,
-         .turnedOff = u"已解除全员禁言"_s},
+         .changed = u"已解除全员禁言"_s,
+         .turnedOn = u"已开启全员禁言"_s},
         {.label = u"群内加好友"_s,
          .key = u"friendFlag"_s,
          .field = &KivGroupInfo::friendflag,
-         .send = [](GroupApi& api, QString id, int value) { return api.modifyGroupFriendFlag(id, value); },
-         .turnedOn = u"群内加好友权限已更新"_s,
-         .turnedOff = u"群内加好友权限已更新"_s},
+         .send = &GroupApi::modifyGroupFriendFlag,
+         .changed = u"群内加好友权限已更新"_s},
         {.label = u"显示成员数"_s,
          .key = u"memberVisible"_s,
          .field = &KivGroupInfo::isOpenMemberNum,
-         .send = [](GroupApi& api, QString id, int value) { return api.modifyGroupSwitch(id, value); },
-         .turnedOn = u"成员展示权限已更新"_s,
-         .turnedOff = u"成员展示权限已更新"_s},
+         .send = &GroupApi::modifyGroupSwitch,
+         .changed = u"成员展示权限已更新"_s},
         {.label = u"公告滚动"_s,
          .key = u"noticeRoll"_s,
          .field = &KivGroupInfo::noticeRoll,
          .offValue = 0,
-         .send = [](GroupApi& api, QString id, int value) { return api.modifyGroupNoticeRoll(id, value); },
-         .turnedOn = u"公告滚动设置已更新"_s,
-         .turnedOff = u"公告滚动设置已更新"_s},
+         .send = &GroupApi::modifyGroupNoticeRoll,
+         .changed = u"公告滚动设置已更新"_s},
     };
     return switches;
 }
@@ -130,7 +125,7 @@ Task<> GroupPermissionActions::toggle(GroupPermissionSwitch setting) {
         co_await sendSwitchChange(_model.controller().repository(), action, setting, groupid, value,
                                   groupSwitchState(after));
         _model.setInfo(after);
-        _gate.setStatus(wasOn ? setting.turnedOff : setting.turnedOn);
+        _gate.setStatus(!wasOn && !setting.turnedOn.isEmpty() ? setting.turnedOn : setting.changed);
         co_return;
     } catch (const std::exception& failure) {
         failureText = errorText(failure);

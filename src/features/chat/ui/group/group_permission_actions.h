@@ -24,9 +24,9 @@ struct GroupPermissionSwitch {
     /// What the switch is set to when it goes off; it goes on with 1.
     int offValue = GroupSwitch::kOff;
     std::function<Task<>(GroupApi&, QString groupid, int value)> send;
-    /// The message after a change that turned it on, and one that turned it off.
+    /// The message after a change; after one that turned it on, `turnedOn` where that says something else.
+    QString changed;
     QString turnedOn;
-    QString turnedOff;
 };
 
 /// The six switches, in the order in which they are shown.

@@ -81,6 +81,13 @@ protected:
              .reviewerUids = std::move(reviewers)}));
     }
 
+    /// Opens the form of a kind of application, such as "报销申请", from the centre; true once its form shows.
+    [[nodiscard]] bool startApplication(const QString& kind) {
+        ui.click("发起申请");
+        ui.click(kind);
+        return ui.sees(kind + "说明");
+    }
+
     static QString uid(Id id) { return QString::number(id); }
 
     ChatDevice app{server, clock, me};
@@ -94,16 +101,11 @@ private:
 TEST_F(ApprovalScreens, AnApplicationGoesThroughTwoReviewers) {
     openCentre(app);
     EXPECT_TRUE(ui.sees("暂无审批申请"));
-    ui.click("发起申请");
-    ui.click("报销申请");
-    ASSERT_TRUE(ui.sees("报销申请说明"));
+    ASSERT_TRUE(startApplication("报销申请"));
     EXPECT_TRUE(ui.has("¥ "));
     ui.fill("报销金额", "0.004");
     ui.fill("报销申请说明", "客户拜访打车费");
-    ui.click("审批人（按顺序）");
-    ui.click("博文");
-    ui.click("安然");
-    ui.click("确定");
+    choosePeople(ui, "审批人（按顺序）", {"博文", "安然"});
     EXPECT_TRUE(ui.sees("安然 → 博文"));
     ui.shoot("collaboration/approval_form");
     ui.click("提交");
@@ -115,12 +117,9 @@ TEST_F(ApprovalScreens, AnApplicationGoesThroughTwoReviewers) {
     EXPECT_TRUE(ui.has("待审批"));
     EXPECT_EQ(changes, 1);
 
-    ui.click("发起申请");
-    ui.click("采购申请");
+    ASSERT_TRUE(startApplication("采购申请"));
     ui.fill("采购申请说明", "采购投影仪");
-    ui.click("审批人（按顺序）");
-    ui.click("安然");
-    ui.click("确定");
+    choosePeople(ui, "审批人（按顺序）", {"安然"});
     ui.click("提交");
     ASSERT_TRUE(ui.sees("采购投影仪"));
     ui.shoot("collaboration/approval_center");
@@ -225,34 +224,22 @@ TEST_F(ApprovalScreens, AFailedLoadShowsOnlyOverAnEmptyList) {
 TEST_F(ApprovalScreens, ALeaveAsksForAPeriodBeforeItsReviewers) {
     openCentre(app);
     ASSERT_TRUE(ui.sees("暂无审批申请"));
-    ui.click("发起申请");
-    ui.click("请假申请");
-    ASSERT_TRUE(ui.sees("请假申请说明"));
+    ASSERT_TRUE(startApplication("请假申请"));
     EXPECT_FALSE(ui.has("报销金额"));
     EXPECT_TRUE(ui.has("6月17日 11:30"));
     EXPECT_TRUE(ui.has("6月17日 19:30"));
-    const auto pick = [this](const QString& tile, const QString& day, const QString& hour) {
-        ui.click(tile);
-        pickDayAndTime(ui, day, hour);
-    };
-    pick("开始时间", "2026年6月17日", "20时");
+    pickDayAndTimeFor(ui, "开始时间", "2026年6月17日", "20时");
     EXPECT_TRUE(ui.has("6月18日 04:00")) << "a start past the end moves the end to eight hours later";
-    pick("结束时间", "2026年6月17日", "20时");
+    pickDayAndTimeFor(ui, "结束时间", "2026年6月17日", "20时");
     ui.fill("请假申请说明", "家中有事");
     ui.click("提交");
     EXPECT_TRUE(ui.seesMessage("结束时间必须晚于开始时间"));
-    pick("结束时间", "2026年6月18日", "09时");
+    pickDayAndTimeFor(ui, "结束时间", "2026年6月18日", "09时");
     ui.click("提交");
     EXPECT_TRUE(ui.seesMessage("请至少选择一名审批人"));
 
-    ui.click("审批人（按顺序）");
-    ui.click("安然");
-    ui.click("确定");
-    ui.click("抄送人员（可选）");
-    ui.click("安然");
-    ui.click("自己");
-    ui.click("博文");
-    ui.click("确定");
+    choosePeople(ui, "审批人（按顺序）", {"安然"});
+    choosePeople(ui, "抄送人员（可选）", {"安然", "自己", "博文"});
     EXPECT_TRUE(ui.sees("博文"));
     ui.click("提交");
     ASSERT_TRUE(ui.sees("家中有事"));

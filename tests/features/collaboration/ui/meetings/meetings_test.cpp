@@ -56,9 +56,7 @@ TEST_F(MeetingCentreScreens, AManagerHoldsAMeetingThatAMemberOnlyAttends) {
     EXPECT_TRUE(ui.seesMessage("请输入会议主题"));
     ui.fill("会议主题", "产品上线评审会");
     ui.fill("会议说明", "评审上线方案与回滚预案");
-    ui.click("参会成员");
-    ui.click("安然");
-    ui.click("确定");
+    choosePeople(ui, "参会成员", {"安然"});
     EXPECT_TRUE(ui.sees("已选择 2 人"));
     ui.select("关联待办任务（可选）", "上线检查清单");
     ui.shoot("collaboration/meeting_form");
@@ -137,18 +135,14 @@ TEST_F(MeetingCentreScreens, TheFormKeepsItsTimesInOrderAndFailedChangesAreTold)
     ASSERT_TRUE(ui.sees("暂无会议安排"));
     ui.click("创建会议");
     ASSERT_TRUE(ui.sees("创建企业会议"));
-    const auto pick = [this](const QString& tile, const QString& day, const QString& hour) {
-        ui.click(tile);
-        pickDayAndTime(ui, day, hour);
-    };
-    pick("开始时间", "2026年6月18日", "15时");
+    pickDayAndTimeFor(ui, "开始时间", "2026年6月18日", "15时");
     EXPECT_TRUE(ui.has("6月18日 16:00")) << "a start past the end moves the end to an hour later";
-    pick("结束时间", "2026年6月18日", "14时");
+    pickDayAndTimeFor(ui, "结束时间", "2026年6月18日", "14时");
     EXPECT_TRUE(ui.has("6月18日 14:00")) << "an end before the start waits for the save";
     ui.fill("会议主题", "季度经营分析会");
     ui.click("保存");
     EXPECT_TRUE(ui.seesMessage("结束时间必须晚于开始时间"));
-    pick("结束时间", "2026年6月18日", "17时");
+    pickDayAndTimeFor(ui, "结束时间", "2026年6月18日", "17时");
     ui.click("保存");
     ASSERT_TRUE(ui.sees("6月18日 15:00 至 6月18日 17:00"));
 

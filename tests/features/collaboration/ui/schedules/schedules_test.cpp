@@ -91,9 +91,7 @@ TEST_F(ScheduleScreens, AWeeklyScheduleIsMadeSeenAcrossMonthsEditedAndCancelled)
     ui.click("下个月");
     pickDay("2026年7月8日");
     EXPECT_TRUE(ui.sees("2026-7-8"));
-    ui.click("参与成员");
-    ui.click("安然");
-    ui.click("确定");
+    choosePeople(ui, "参与成员", {"安然"});
     EXPECT_TRUE(ui.sees("林晓、安然"));
     ui.shoot("collaboration/schedule_form");
     ui.click("保存");
