@@ -136,6 +136,7 @@ struct RecallCase {
     bool byTheUser = false;
     /// Another message after it, which makes it an older one.
     bool followedByAnother = false;
+    bool noticesHidden = false;
     QString summary;
 };
 
@@ -146,6 +147,7 @@ void PrintTo(const RecallCase& test, std::ostream* out) {
 class Recalls : public ControllerTest, public ::testing::WithParamInterface<RecallCase> {
 protected:
     Recalls() {
+        config.turn("isOpenBackMsgNotify", !GetParam().noticesHidden);
         chat.say(peer, toUser(me), "早");
         chat.say(peer, toGroup(group.id), "大家好");
         app.start();
@@ -216,16 +218,19 @@ TEST_P(Recalls, LeaveTheNoticeAsTheSummary) {
 
 INSTANTIATE_TEST_SUITE_P(
     Actions, Recalls,
-    ::testing::Values(RecallCase{.name = "ByThePeerInAClosedConversation", .summary = "消息已撤回"},
-                      RecallCase{.name = "ByThePeerInTheOpenConversation", .opensPeer = true, .summary = "消息已撤回"},
-                      RecallCase{
-                          .name = "ByTheUser", .opensPeer = true, .byTheUser = true, .summary = "你撤回了一条消息"},
-                      RecallCase{.name = "ByAMemberOfAGroup", .inGroup = true, .summary = "消息已撤回"},
-                      RecallCase{.name = "OfAnOlderMessage", .followedByAnother = true, .summary = "这句才对"},
-                      RecallCase{.name = "OfAnOlderMessageInTheOpenConversation",
-                                 .opensPeer = true,
-                                 .followedByAnother = true,
-                                 .summary = "这句才对"}),
+    ::testing::Values(
+        RecallCase{.name = "ByThePeerInAClosedConversation", .summary = "消息已撤回"},
+        RecallCase{.name = "ByThePeerInTheOpenConversation", .opensPeer = true, .summary = "消息已撤回"},
+        RecallCase{.name = "ByTheUser", .opensPeer = true, .byTheUser = true, .summary = "你撤回了一条消息"},
+        RecallCase{.name = "ByAMemberOfAGroup", .inGroup = true, .summary = "消息已撤回"},
+        RecallCase{.name = "OfAnOlderMessage", .followedByAnother = true, .summary = "这句才对"},
+        RecallCase{.name = "WithoutNoticesInAClosedConversation", .noticesHidden = true, .summary = ""},
+        RecallCase{
+            .name = "WithoutNoticesInTheOpenConversation", .opensPeer = true, .noticesHidden = true, .summary = "早"},
+        RecallCase{.name = "OfAnOlderMessageInTheOpenConversation",
+                   .opensPeer = true,
+                   .followedByAnother = true,
+                   .summary = "这句才对"}),
     [](const ::testing::TestParamInfo<RecallCase>& info) { return std::string(info.param.name); });
 
 } // namespace
