@@ -98,9 +98,8 @@ Task<> MessageOperations::applyRecall(const QStringList& ids, const QString& not
     if (recallsLast) {
         // The summary says what the chat shows in its place, and never the withdrawn text.
         const bool open = _open.isOpenLink(chatlinkidOf(*target));
-        const QString summary = noticesShown                          ? notice
-                                : open && !_open.messages().isEmpty() ? messageSummaryText(_open.messages().last())
-                                                                      : QString();
+        const std::optional<KivMessage> last = open ? lastRealMessage(_open.messages()) : std::nullopt;
+        const QString summary = noticesShown ? notice : last ? messageSummaryText(*last) : QString();
         _list.update(*target, {.lastMessage = summary});
         _context.notify();
     }
