@@ -36,6 +36,7 @@ MainTabPage::MainTabPage(KivAppState& appState) : _appState(appState), _session(
     watch(&_session.updateService(), &AppUpdateService::changed);
     watch(&appState, &KivAppState::changed);
     watch(&_marks, &AttentionMarks::changed);
+    connect(this, &View::ended, &_tray, &TraySync::end);
     connect(this, &View::ended, &_session, &HomeSession::dispose);
 
     // The conversations and the other tabs each start afresh when the user comes back to them.
