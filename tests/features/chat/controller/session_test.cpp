@@ -65,6 +65,19 @@ TEST_F(Session, WithNothingToShowAsksForTheListAsSoonAsTheConnectionIsStable) {
     }
 }
 
+TEST_F(Session, ARefusedUpgradeIsToldInChineseWithItsStatus) {
+    const RecordedLog log;
+    server.script("/").reply(Reply::raw(403)).always();
+    const Task<> started = app->start();
+    clock.advanceUntil([&] { return app->connectionStatus() == ConnectionStatus::error; }, 250ms);
+    await(started);
+    EXPECT_EQ(app->error(), "服务器拒绝了连接升级（HTTP 403），正在尝试重新连接");
+    const QList<Json> failures = log.events("connect_failure_stage");
+    ASSERT_THAT(failures, SizeIs(1));
+    EXPECT_EQ(failures[0]["message"], "服务器拒绝了连接升级（HTTP 403）");
+    EXPECT_EQ(failures[0]["details"]["errorType"], "WebSocketException");
+}
+
 TEST_F(Session, ConnectsWithoutAServerThatAdmits) {
     for (const Reply& reply : {Reply::notFound(), Reply::fail("内部错误")}) {
         standin::Script& admit = server.script("/recovery/admit").reply(reply).always();
