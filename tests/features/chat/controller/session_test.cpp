@@ -63,6 +63,15 @@ TEST_F(Session, WithNothingToShowAsksForTheListAsSoonAsTheConnectionIsStable) {
         waitUntil([&] { return !app->refreshing(); });
         EXPECT_EQ(app->chats().size(), snapshotStored ? 2 : 0);
     }
+
+    // A list on show waits for its turn.
+    app.restart();
+    const Task<> started = app->start();
+    app.waitUntilConnected();
+    await(started);
+    ASSERT_THAT(app->chats(), SizeIs(2));
+    clock.advance(11s);
+    EXPECT_FALSE(app->conversationsLoadedFromServer());
 }
 
 TEST_F(Session, ARefusedUpgradeIsToldInChineseWithItsStatus) {
