@@ -7,6 +7,8 @@
 #include "standin/account/seed.h"
 
 #include <QAccessible>
+#include <QDir>
+#include <QFile>
 
 namespace quorvia::testing {
 
@@ -188,6 +190,35 @@ TEST_F(SignInJourney, ATapIntoTheFormSelectsNoOtherEnterpriseUnderAWaitingSignIn
     waitUntil([this] { return !appState().busy(); });
     ASSERT_EQ(appState().enterprise()->enterpriseId, enterpriseId());
     configuration.release();
+    waitForHome(lin);
+}
+
+TEST_F(SignInJourney, AnotherEnterpriseThatCannotBeStoredLeavesTheFirstChosen) {
+    const QString other = standin::seedSecondEnterprise(server).id;
+    start();
+    ui().fill("请输入企业编码", enterpriseId());
+    ui().click("请输入账号");
+    ASSERT_TRUE(ui().sees(containing("当前企业：")));
+
+    // The disk keeps what it had while the file cannot be replaced.
+    const QString preferences = BuildSettings::current().supportFolder + "/kiv_preferences_profile_1.json";
+    const QByteArray onDisk = readFile(preferences);
+    QFile::remove(preferences);
+    QDir().mkpath(preferences + "/unwritable");
+    {
+        const ExpectedErrors errors;
+        ui().fill("请输入企业编码", other);
+        ui().click("请输入账号");
+        EXPECT_TRUE(ui().seesMessage("本机数据无法写入，请检查磁盘空间和权限后重试"));
+        waitUntil([this] { return !appState().busy(); });
+    }
+    QDir(preferences).removeRecursively();
+    writeFileAtomically(preferences, onDisk);
+    EXPECT_EQ(appState().enterprise()->enterpriseId, enterpriseId());
+
+    ui().fill("请输入企业编码", enterpriseId());
+    EXPECT_TRUE(ui().sees(containing("当前企业：")));
+    submitSignIn(lin.loginName, lin.password);
     waitForHome(lin);
 }
 

@@ -86,7 +86,11 @@ QWidget* SessionListPage::_states() {
                         .subtitle = [this] { return _controller.error().value_or(QString()); },
                         .actionLabel = u"刷新"_s,
                         .onAction = refresh})},
-        {[this, hasNothing] { return hasNothing() && _controller.refreshing(); }, ui::loadingView(u"消息正在加载中"_s)},
+        // Until the server has answered once, an empty list only means that nothing has come yet.
+        {[this, hasNothing] {
+             return hasNothing() && (_controller.refreshing() || !_controller.conversationsLoadedFromServer());
+         },
+         ui::loadingView(u"消息正在加载中"_s)},
         {true, ui::stateView({.icon = "chat-dots"_icon,
                               .title = u"此分组暂无会话"_s,
                               .subtitle = emptyHint,
