@@ -41,7 +41,7 @@ public:
 
 private:
     void keyPressEvent(QKeyEvent* event) override {
-        const bool isEnter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+        const bool isEnter = ui::isEnterKey(*event);
         if (isComposing()) {
             if (isEnter || event->key() == Qt::Key_Escape) {
                 return; // They belong to the input method's composition, and end nothing else.
@@ -49,7 +49,6 @@ private:
             return TextEditor::keyPressEvent(event);
         }
         const Qt::KeyboardModifiers held = event->modifiers();
-        const bool modified = held & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
         if (event->key() == Qt::Key_V && (held & Qt::ControlModifier) &&
             !(held & (Qt::AltModifier | Qt::MetaModifier)) && !event->isAutoRepeat()) {
             return ui::react(this, _actions.paste);
@@ -57,7 +56,7 @@ private:
         if (!isEnter) {
             return TextEditor::keyPressEvent(event);
         }
-        if (modified || (held & Qt::ShiftModifier)) {
+        if (ui::isLineBreakKey(*event)) {
             // The field's own break would be a paragraph or line separator; the draft holds plain line feeds.
             insertPlainText(u"\n"_s);
             ensureCursorVisible();
