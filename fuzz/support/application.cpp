@@ -9,13 +9,25 @@
 #include <cstdlib>
 
 namespace quorvia::fuzzing {
+namespace {
+
+/// Where the program keeps its files, which go with it.
+QByteArray home;
+
+void removeHome() {
+    QDir(QString::fromLocal8Bit(home)).removeRecursively();
+}
+
+} // namespace
 
 void startApplication(const char* name) {
-    static QByteArray home = QDir::tempPath().toUtf8() + "/quorvia-fuzz-XXXXXX";
+    home = QDir::tempPath().toLocal8Bit() + "/quorvia-fuzz-XXXXXX";
     if (mkdtemp(home.data()) == nullptr) {
         std::perror("mkdtemp");
         std::abort();
     }
+    // The fuzzer ends the process with exit(). A crash leaves the folder as the failing input left it.
+    std::atexit(removeHome);
     for (const char* variable : {"HOME", "APPDATA", "TMPDIR", "XDG_DATA_HOME", "XDG_CONFIG_HOME"}) {
         qputenv(variable, home);
     }

@@ -74,6 +74,11 @@ void prepareProcess() {
     qputenv("TZ", "Asia/Shanghai");
     qputenv("LC_ALL", "C.UTF-8");
     qunsetenv("QUORVIA_LOCAL_SETTINGS");
+    // Without a runtime folder Qt makes one in the temporary folder, and leaves it there.
+    if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {
+        static const QTemporaryDir runtime(QDir::tempPath() + "/quorvia-runtime-XXXXXX");
+        qputenv("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit());
+    }
     // Pictures at a higher density run the whole program at it, as a high-density screen would.
     if (const QByteArray scale = qgetenv("QUORVIA_SCREENS_SCALE"); !scale.isEmpty()) {
         qputenv("QT_SCALE_FACTOR", scale);

@@ -1,6 +1,7 @@
 #include "app/shell/app_screen_opener.h"
 
 #include "features/auth/ui/brand/brand_account_binding_page.h"
+#include "features/chat/data/controller/chat_controller.h"
 #include "features/chat/ui/broadcast/mass_send_page.h"
 #include "features/chat/ui/group/group_settings_page.h"
 #include "features/chat/ui/side/chat_history_search_page.h"
@@ -11,6 +12,7 @@
 #include "features/discovery/ui/enterprise/enterprise_info_page.h"
 #include "features/discovery/ui/favorites/favorite_list_page.h"
 #include "features/friends/ui/requests/add_friend_page.h"
+#include "features/friends/ui/requests/friend_application_page.h"
 #include "features/privacy/ui/privacy_document_page.h"
 
 namespace quorvia {
@@ -52,6 +54,16 @@ Task<> AppScreenOpener::openBrandAccountBindings() {
 Task<> AppScreenOpener::openAddFriend(ChatController& controller) {
     // The page closes over the conversation tab, whose pane already shows what the controller has open.
     return _navigator.push(new AddFriendPage(controller, {.onOpenChat = [] {}}), u"add_friend"_s);
+}
+
+Task<std::optional<KivFriendApplicationDraft>>
+AppScreenOpener::openFriendApplication(ChatController& controller, const FriendApplicationPeer& peer) {
+    const FriendApplicationPage::Options options{.name = peer.name,
+                                                 .avatarUrl = peer.avatarUrl,
+                                                 .initialGreeting =
+                                                     defaultFriendApplicationGreeting(controller.currentUserName())};
+    return _navigator.push<KivFriendApplicationDraft>(new FriendApplicationPage(options),
+                                                      u"friend_application_compose"_s);
 }
 
 Task<> AppScreenOpener::openChatReport(ChatController& controller, const KivChat& chat) {

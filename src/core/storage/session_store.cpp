@@ -1,6 +1,7 @@
 #include "core/storage/session_store.h"
 
 #include "base/clock.h"
+#include "base/files.h"
 #include "base/text.h"
 #include "base/worker.h"
 #include "core/config/app_version.h"
@@ -8,6 +9,7 @@
 #include "core/storage/preferences_file.h"
 #include "core/storage/profile_files.h"
 
+#include <QDir>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -22,6 +24,9 @@ const QString kSavedAccountsKey = u"kiv.windows.savedAccounts"_s;
 int processProfile = 1;
 
 } // namespace
+
+UnwritableDataFolderException::UnwritableDataFolderException(const QString& folder)
+    : Error(u"无法写入数据文件夹 %1，请确认它可以写入且磁盘仍有空间"_s.arg(QDir::toNativeSeparators(folder))) {}
 
 const QString SessionStore::kRecoveredAtKey = u"kiv.windows.preferencesRecoveredAt"_s;
 
@@ -137,13 +142,22 @@ Task<QStringList> SessionStore::readDesktopSavedAccountValues() {
 
 Task<> SessionStore::flush() {
     co_await opened();
-    co_await _file->save();
+    co_await _save();
 }
 
 Task<> SessionStore::_write(QString key, Json value) {
     co_await opened();
     _file->set(_profileScopedKey(key), std::move(value));
-    co_await _file->save();
+    co_await _save();
+}
+
+Task<> SessionStore::_save() {
+    try {
+        co_await _file->save();
+    } catch (const FileException&) {
+        // What the system says names the temporary file; the user needs to know which folder to mend.
+        throw UnwritableDataFolderException(_location.folder);
+    }
 }
 
 Task<> SessionStore::opened() {
@@ -162,7 +176,7 @@ Task<> SessionStore::_prepare() {
         _file->set(_profileScopedKey(kRecoveredAtKey), toIsoText(_clock.now(), TimeZone::utc));
     }
     _file->set(kInstallVersionKey, kAppVersionWithBuild.toString());
-    co_await _file->save();
+    co_await _save();
 }
 
 QString SessionStore::_profileScopedKey(const QString& key) const {

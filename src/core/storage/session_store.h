@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/error_hook.h"
 #include "base/task.h"
 
 #include <QHash>
@@ -15,10 +16,18 @@ class Clock;
 class Json;
 class PreferencesFile;
 
+/// The preferences could not be written: the data folder is read-only, or its disk is full. Its message says so, in
+/// the user's words, with the folder.
+class UnwritableDataFolderException : public Error {
+public:
+    explicit UnwritableDataFolderException(const QString& folder);
+};
+
 /// The persistent key-value store of one profile. Keys are scoped by the profile.
 ///
 /// Reads come from memory. A change is visible at once, and is on disk when its task has ended; changes made close
-/// together share one write. Every operation fails with the same error if the file could not be opened.
+/// together share one write, and a write that fails throws `UnwritableDataFolderException`. Every operation fails with
+/// the same error if the file could not be opened.
 class SessionStore : public std::enable_shared_from_this<SessionStore> {
 public:
     /// Holds the time at which a corrupt file was moved aside, until the application has reported it.
@@ -72,6 +81,7 @@ public:
 
 private:
     Task<> _write(QString key, Json value);
+    Task<> _save();
     Task<> _prepare();
     [[nodiscard]] QString _profileScopedKey(const QString& key) const;
 

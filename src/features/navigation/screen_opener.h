@@ -2,12 +2,27 @@
 
 #include "base/task.h"
 
+#include <QString>
+
 #include <functional>
+#include <optional>
 
 namespace quorvia {
 
 class ChatController;
 class KivChat;
+
+/// A friend request as its sender wrote it. Both texts are trimmed, and the greeting is never empty.
+struct KivFriendApplicationDraft {
+    QString greeting;
+    QString remark;
+};
+
+/// The user whom a friend request asks.
+struct FriendApplicationPeer {
+    QString name;
+    QString avatarUrl;
+};
 
 /// How a screen opens one of another feature, which it may not include. The application implements it.
 /// Each task ends when the screen has closed.
@@ -26,6 +41,10 @@ public:
     virtual Task<> openBrandAccountBindings() = 0;
     virtual Task<> openFavorites() = 0;
     virtual Task<> openAddFriend(ChatController& controller) = 0;
+    /// Lets the user write a request to the peer, greeted in the signed-in user's name. It sends nothing, and answers
+    /// none when the user goes back.
+    virtual Task<std::optional<KivFriendApplicationDraft>> openFriendApplication(ChatController& controller,
+                                                                                 const FriendApplicationPeer& peer) = 0;
     virtual Task<> openChatReport(ChatController& controller, const KivChat& chat) = 0;
     /// Answers true when the user left or dissolved the group, or opened a member's conversation.
     virtual Task<bool> openGroupSettings(ChatController& controller, const KivChat& chat) = 0;

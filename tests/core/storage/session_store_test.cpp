@@ -92,7 +92,10 @@ TEST_F(SessionStoreTest, AFailedWriteIsReportedAndMadeUpForByTheNext) {
     await(store->opened());
     QFile::remove(path("1.json"));
     QDir().mkpath(path("1.json"));
-    awaitFailure<FileException>(store->writeString("a", "1"));
+    const UnwritableDataFolderException failure =
+        awaitFailure<UnwritableDataFolderException>(store->writeString("a", "1"));
+    EXPECT_EQ(failure.message(),
+              u"无法写入数据文件夹 %1，请确认它可以写入且磁盘仍有空间"_s.arg(QDir::toNativeSeparators(folder)));
     awaitFailure<FileException>(start(1)->readString("a"));
 
     QDir().rmdir(path("1.json"));

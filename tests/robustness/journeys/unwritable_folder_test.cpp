@@ -8,6 +8,7 @@
 #include "support/environment.h"
 #include "support/file_rights.h"
 
+#include <QDir>
 #include <QFile>
 
 #include <gmock/gmock.h>
@@ -69,8 +70,9 @@ protected:
     const standin::Id peer = chat.addFriend(lin.id, "陈远");
 };
 
-// Every choice of an enterprise stores it, so the sign-in page says that the enterprise could not be reached. Nothing
-// is damaged: once the folder can be written again, the client works as before.
+// Every choice of an enterprise stores it, so the sign-in page says, at the start and at each sign-in, that the data
+// folder cannot be written, and where it is. Nothing is damaged: once the folder can be written again, the client
+// works as before.
 TEST_F(UnwritableFolderJourney, AReadOnlyFolderKeepsTheSignInPageAndItsFiles) {
     startSignedIn(lin);
     quit();
@@ -79,11 +81,14 @@ TEST_F(UnwritableFolderJourney, AReadOnlyFolderKeepsTheSignInPageAndItsFiles) {
     {
         const ReadOnlyDataFolder readOnly;
         const QByteArray before = readFile(preferences);
+        const QString unwritable = u"无法写入数据文件夹 %1，请确认它可以写入且磁盘仍有空间"_s.arg(
+            QDir::toNativeSeparators(BuildSettings::current().supportFolder));
         launch();
-        EXPECT_TRUE(ui().seesMessage("默认企业连接失败，请检查网络或输入正确企业编码"));
+        EXPECT_TRUE(ui().seesMessage(unwritable));
         EXPECT_EQ(ui().textOf("请输入账号"), lin.loginName);
         ui().fill("请输入企业编码", server.world().enterprise().id);
         submitSignIn(lin.loginName, lin.password);
+        EXPECT_TRUE(ui().seesMessage(unwritable));
         settle();
         EXPECT_FALSE(appState().session());
         EXPECT_EQ(readFile(preferences), before);

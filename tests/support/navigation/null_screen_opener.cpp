@@ -29,6 +29,11 @@ Task<> NullScreenOpener::openAddFriend(ChatController&) {
     return Task<>::ready();
 }
 
+Task<std::optional<KivFriendApplicationDraft>> NullScreenOpener::openFriendApplication(ChatController&,
+                                                                                       const FriendApplicationPeer&) {
+    return Task<std::optional<KivFriendApplicationDraft>>::ready(std::nullopt);
+}
+
 Task<> NullScreenOpener::openChatReport(ChatController&, const KivChat&) {
     return Task<>::ready();
 }

@@ -17,6 +17,8 @@ public:
     Task<> openBrandAccountBindings() override;
     Task<> openFavorites() override;
     Task<> openAddFriend(ChatController& controller) override;
+    Task<std::optional<KivFriendApplicationDraft>> openFriendApplication(ChatController& controller,
+                                                                         const FriendApplicationPeer& peer) override;
     Task<> openChatReport(ChatController& controller, const KivChat& chat) override;
     Task<bool> openGroupSettings(ChatController& controller, const KivChat& chat) override;
     Task<> openChatHistorySearch(ChatController& controller, const KivChat& chat) override;

@@ -8,6 +8,7 @@
 #include "shared/components/kit/controls/text_editor.h"
 #include "support/chat_screen/chat_screen_fixture.h"
 #include "support/environment.h"
+#include "support/navigation/friend_application_opener.h"
 #include "support/navigation/null_screen_opener.h"
 #include "support/printers.h"
 #include "support/services/fake_shell.h"
@@ -180,16 +181,32 @@ TEST_F(ChatScreens, OpensADocumentButNeverAProgram) {
 }
 
 TEST_F(ChatScreens, AsksAFormerFriendAgainFromTheNotice) {
+    FriendApplicationOpener opener;
     startAndOpen(toUser(peer));
     chat.friends.remove({.uid = peer}, me);
     app.roundTrip();
     app->sendText("在吗");
     ui.waitFor("发送好友验证");
     ui.shoot("chat/not_friends");
+
+    // Going back from the request sends nothing and keeps the notice.
+    opener.draft.reset();
     ui.click("发送好友验证");
-    ui.click("发送好友申请");
+    app.roundTrip();
+    EXPECT_TRUE(chat.state.friendRequests.empty());
+    EXPECT_TRUE(ui.has("发送好友验证"));
+
+    opener.draft = {.greeting = "我是林晓，加回我吧", .remark = "陈工"};
+    ui.click("发送好友验证");
     EXPECT_TRUE(ui.seesMessage("好友申请已发送"));
     EXPECT_TRUE(ui.seesNo("发送好友验证"));
+    ASSERT_EQ(opener.asked.size(), 2);
+    EXPECT_EQ(opener.asked.last().name, "陈远");
+    ASSERT_EQ(chat.state.friendRequests.size(), 1);
+    const standin::chat::FriendRequest& request = chat.state.friendRequests.begin()->second;
+    EXPECT_EQ(request.to, peer);
+    EXPECT_EQ(request.greeting, "我是林晓，加回我吧");
+    EXPECT_EQ(request.remark, "陈工");
 }
 
 TEST_F(ChatScreens, RetriesAFailedSend) {

@@ -2,6 +2,7 @@
 
 #include "base/files.h"
 #include "core/network/api_exception.h"
+#include "core/storage/session_store.h"
 #include "features/navigation/screen_opener.h"
 
 namespace quorvia {
@@ -63,8 +64,13 @@ QWidget* passwordEye(ui::State<bool>& obscured) {
 }
 
 QString apiMessageOr(const std::exception& failure, const QString& fallback) {
-    const auto* refusal = dynamic_cast<const ApiException*>(&failure);
-    return refusal ? refusal->message() : fallback;
+    if (const auto* refusal = dynamic_cast<const ApiException*>(&failure)) {
+        return refusal->message();
+    }
+    if (const auto* unwritable = dynamic_cast<const UnwritableDataFolderException*>(&failure)) {
+        return unwritable->message();
+    }
+    return fallback;
 }
 
 QString enterpriseLookupMessage(const std::exception& failure) {

@@ -19,7 +19,8 @@ Task<bool> showLoginAgreementPrompt(QWidget* context);
 /// The eye that shows and hides passwords.
 QWidget* passwordEye(ui::State<bool>& obscured);
 
-/// The message of an `ApiException`, and the fallback for any other failure.
+/// The message of an `ApiException` or of a data folder that cannot be written, and the fallback for any other
+/// failure.
 [[nodiscard]] QString apiMessageOr(const std::exception& failure, const QString& fallback);
 
 /// What to say when an enterprise could not be looked up, or stored in place of the one before.

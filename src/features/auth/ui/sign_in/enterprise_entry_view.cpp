@@ -1,6 +1,7 @@
 #include "features/auth/ui/sign_in/enterprise_entry_view.h"
 
 #include "core/bootstrap/bootstrap_domain_manager.h"
+#include "core/storage/session_store.h"
 #include "features/auth/domain/auth_errors.h"
 #include "features/auth/ui/form/account_flows.h"
 #include "features/auth/ui/form/form_parts.h"
@@ -103,6 +104,8 @@ Task<> EnterpriseEntryView::_resolveDefaultEnterprise(QString code) {
         co_await _appState.resolveEnterprise(code);
         _loadRegistrationOptions();
         _loadBrandAuthorization();
+    } catch (const UnwritableDataFolderException& failure) {
+        showSignInMessage(this, failure.message());
     } catch (const std::exception&) {
         showSignInMessage(this, u"默认企业连接失败，请检查网络或输入正确企业编码"_s);
     }

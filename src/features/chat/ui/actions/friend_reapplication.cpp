@@ -3,7 +3,8 @@
 #include "core/network/api_errors.h"
 #include "features/chat/data/controller/chat_controller.h"
 #include "features/chat/domain/json_readers.h"
-#include "features/friends/ui/requests/friend_application_page.h"
+#include "features/navigation/screen_opener.h"
+#include "shared/components/kit/kit.h"
 
 #include <algorithm>
 
@@ -30,11 +31,10 @@ Task<> reapplyToActivePeer(QWidget* context, ChatController* controller, std::fu
         ui::showMessage(context, u"无法识别对方账号，请返回联系人后重新添加"_s);
         co_return;
     }
-    const FriendApplicationPage::Options options{
-        .name = peer.name,
-        .avatarUrl = controller->resourceUrl(peer.avatar.value_or(QString())).value_or(QString()),
-        .initialGreeting = defaultFriendApplicationGreeting(controller->currentUserName())};
-    const std::optional<KivFriendApplicationDraft> draft = co_await FriendApplicationPage::compose(context, options);
+    const FriendApplicationPeer asked{
+        .name = peer.name, .avatarUrl = controller->resourceUrl(peer.avatar.value_or(QString())).value_or(QString())};
+    const std::optional<KivFriendApplicationDraft> draft =
+        co_await ScreenOpener::current().openFriendApplication(*controller, asked);
     if (!draft) {
         co_return;
     }

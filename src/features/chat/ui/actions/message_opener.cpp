@@ -12,7 +12,7 @@
 #include "features/chat/ui/conversation/chat_page.h"
 #include "features/chat/ui/media/image_file_preview_page.h"
 #include "features/chat/ui/media/image_gallery_page.h"
-#include "features/friends/ui/requests/friend_application_page.h"
+#include "features/navigation/screen_opener.h"
 #include "shared/components/kit/kit.h"
 
 #include <QRegularExpression>
@@ -173,10 +173,8 @@ Task<> MessageOpener::_openPersonCard(QString uid, QString name, QString avatar,
     }
     const KivContact stranger{
         .uid = uid, .name = name, .avatar = avatar.isEmpty() ? std::nullopt : std::optional(avatar), .raw = data};
-    const std::optional<KivFriendApplicationDraft> draft = co_await FriendApplicationPage::compose(
-        _context, {.name = name,
-                   .avatarUrl = _controller.resourceUrl(avatar).value_or(QString()),
-                   .initialGreeting = defaultFriendApplicationGreeting(_controller.currentUserName())});
+    const std::optional<KivFriendApplicationDraft> draft = co_await ScreenOpener::current().openFriendApplication(
+        _controller, {.name = name, .avatarUrl = _controller.resourceUrl(avatar).value_or(QString())});
     if (!draft) {
         co_return;
     }

@@ -7,7 +7,7 @@
 #include "features/chat/ui/actions/group_member_mute_dialog.h"
 #include "features/chat/ui/group/group_action_gate.h"
 #include "features/chat/ui/group/group_settings_model.h"
-#include "features/friends/ui/requests/friend_application_page.h"
+#include "features/navigation/screen_opener.h"
 #include "shared/components/image/kiv_safe_avatar.h"
 #include "shared/components/kit/kit.h"
 
@@ -306,10 +306,8 @@ Task<> GroupMemberList::openMember(KivGroupMember member) {
         _gate.setStatus(u"群内添加好友已关闭"_s);
         co_return;
     }
-    const std::optional<KivFriendApplicationDraft> draft = co_await FriendApplicationPage::compose(
-        page(), {.name = member.name,
-                 .avatarUrl = avatarUrlOf(controller, member.avatar),
-                 .initialGreeting = defaultFriendApplicationGreeting(controller.currentUserName())});
+    const std::optional<KivFriendApplicationDraft> draft = co_await ScreenOpener::current().openFriendApplication(
+        controller, {.name = member.name, .avatarUrl = avatarUrlOf(controller, member.avatar)});
     if (!draft) {
         co_return;
     }

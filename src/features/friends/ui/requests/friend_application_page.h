@@ -1,5 +1,6 @@
 #pragma once
 
+#include "features/navigation/screen_opener.h"
 #include "shared/components/kit/kit.h"
 
 #include <QString>
@@ -7,12 +8,6 @@
 #include <optional>
 
 namespace quorvia {
-
-/// Both texts are trimmed, and the greeting is never empty.
-struct KivFriendApplicationDraft {
-    QString greeting;
-    QString remark;
-};
 
 /// `name` is the sender's.
 [[nodiscard]] QString defaultFriendApplicationGreeting(const QString& name);

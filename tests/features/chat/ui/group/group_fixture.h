@@ -10,7 +10,7 @@
 #include "support/chat_session/chat_device.h"
 #include "support/environment.h"
 #include "support/host/fake_host.h"
-#include "support/navigation/null_screen_opener.h"
+#include "support/navigation/friend_application_opener.h"
 #include "support/printers.h"
 #include "support/standin/sample_files.h"
 #include "support/standin/test_server.h"
@@ -24,7 +24,7 @@
 namespace quorvia::testing {
 
 /// Notes which screens of other features the group screens ask for.
-class RecordingOpener final : public NullScreenOpener {
+class RecordingOpener final : public FriendApplicationOpener {
 public:
     Task<> openChatReport(ChatController&, const KivChat& chat) override {
         reported.append(chat.name());

@@ -151,13 +151,14 @@ TEST_F(GroupMemberScreens, LogsEachMemberActionWithItsStateAndOutcome) {
 
 TEST_F(GroupMemberScreens, AsksAStrangerToBeAFriendAndOpensAFriendsChat) {
     openMembers(team);
+    opener.draft = {.greeting = "你好，我是林晓", .remark = "孙老师"};
     ui.click("孙悦");
-    EXPECT_TRUE(ui.sees("申请添加好友"));
-    EXPECT_EQ(ui.textOf("验证申请"), "你好，我是林晓");
-    ui.click("发送好友申请");
     EXPECT_TRUE(ui.sees("好友申请已发送"));
+    ASSERT_EQ(opener.asked.size(), 1);
+    EXPECT_EQ(opener.asked[0].name, "孙悦");
     ASSERT_EQ(chat.state.friendRequests.size(), 1);
     EXPECT_EQ(chat.state.friendRequests.begin()->second.to, sun);
+    EXPECT_EQ(chat.state.friendRequests.begin()->second.remark, "孙老师");
 
     ui.click("陈远");
     EXPECT_EQ(await(*settings), true);
@@ -187,13 +188,15 @@ TEST_F(GroupMemberScreens, KeepsToTheEnterprisesRuleOnFriendRequests) {
     openMembers(team);
     ui.click("孙悦");
     EXPECT_TRUE(ui.sees("普通账号添加好友已关闭，仅特权账号可以添加或被添加"));
-    EXPECT_FALSE(ui.has("申请添加好友"));
+    EXPECT_TRUE(opener.asked.isEmpty());
 
     // A privileged colleague may still be asked.
     chat.state.world().findAccount(zhao)->privileged = true;
     refresh();
     ui.click("赵一鸣");
-    EXPECT_TRUE(ui.sees("申请添加好友"));
+    EXPECT_TRUE(ui.sees("好友申请已发送"));
+    ASSERT_EQ(opener.asked.size(), 1);
+    EXPECT_EQ(opener.asked[0].name, "赵一鸣");
 }
 
 TEST_F(GroupMemberScreens, APlainMemberReachesOnlyFriendsWhileTheGroupForbidsBefriending) {
@@ -202,7 +205,7 @@ TEST_F(GroupMemberScreens, APlainMemberReachesOnlyFriendsWhileTheGroupForbidsBef
     openMembers(club);
     EXPECT_EQ(ui.count("成员操作"), 0);
     ui.click("孙悦");
-    EXPECT_FALSE(ui.has("申请添加好友"));
+    EXPECT_TRUE(opener.asked.isEmpty());
     ui.click("王思琪");
     EXPECT_EQ(await(*settings), true);
     EXPECT_EQ(app->activeChat()->name(), "王思琪");

@@ -16,6 +16,7 @@
 #include "support/chat_session/chat_device.h"
 #include "support/environment.h"
 #include "support/host/fake_host.h"
+#include "support/navigation/friend_application_opener.h"
 #include "support/printers.h"
 #include "support/services/fake_shell.h"
 #include "support/standin/test_server.h"
@@ -321,6 +322,7 @@ TEST_F(MediaScreens, AnEmptyVideoIsNoVideo) {
 }
 
 TEST_F(MediaScreens, CardsLeadToAFriendAStrangerAndAGroup) {
+    FriendApplicationOpener opener;
     const Id friendId = chat.addFriend(me, "苏晴");
     const Id stranger = chat.addUser("王磊");
     standin::chat::Group& group = chat.addGroup(peer, {}, "设计评审");
@@ -334,8 +336,12 @@ TEST_F(MediaScreens, CardsLeadToAFriendAStrangerAndAGroup) {
     EXPECT_TRUE(ui.seesMessage("名片信息不完整"));
 
     ui.click("王磊");
-    ui.click("发送好友申请");
     EXPECT_TRUE(ui.seesMessage("好友申请已发送"));
+    ASSERT_EQ(opener.asked.size(), 1);
+    EXPECT_EQ(opener.asked[0].name, "王磊");
+    ASSERT_EQ(chat.state.friendRequests.size(), 1);
+    EXPECT_EQ(chat.state.friendRequests.begin()->second.to, stranger);
+    EXPECT_EQ(chat.state.friendRequests.begin()->second.greeting, "你好，我是林晓");
 
     ui.click("设计评审");
     EXPECT_EQ(ui.textOf("入群申请说明"), "我是林晓");
@@ -370,13 +376,14 @@ TEST_F(MediaScreens, OpensAPictureFileInPlaceAndPlaysAVoiceNote) {
 }
 
 TEST_F(MediaScreens, AFriendsCardOpensTheirChatOnAFreshProfile) {
+    FriendApplicationOpener opener;
     const Id friendId = chat.addFriend(me, "苏晴");
     chat.sendCard(peer, toUser(me), toUser(friendId));
     startAndOpen();
     ASSERT_TRUE(app->contacts().isEmpty());
     ui.click("苏晴");
     waitUntil([&] { return app->activeChat() && app->activeChat()->name() == "苏晴"; });
-    EXPECT_FALSE(ui.has("发送好友申请"));
+    EXPECT_TRUE(opener.asked.isEmpty());
 }
 
 QString failureOf(const Task<QString>& task) {
