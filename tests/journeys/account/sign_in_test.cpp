@@ -227,7 +227,8 @@ TEST_F(SignInJourney, AnotherEnterpriseThatCannotBeStoredLeavesTheFirstChosen) {
         const ExpectedErrors errors;
         ui().fill("请输入企业编码", other);
         ui().click("请输入账号");
-        EXPECT_TRUE(ui().seesMessage("本机数据无法写入，请检查磁盘空间和权限后重试"));
+        EXPECT_TRUE(ui().seesMessage(u"无法写入数据文件夹 %1，请确认它可以写入且磁盘仍有空间"_s.arg(
+            QDir::toNativeSeparators(BuildSettings::current().supportFolder))));
         waitUntil([this] { return !appState().busy(); });
     }
     QDir(preferences).removeRecursively();
