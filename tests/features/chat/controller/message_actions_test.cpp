@@ -134,6 +134,8 @@ struct RecallCase {
     /// Where the message "说错了" is written, and by whom.
     bool inGroup = false;
     bool byTheUser = false;
+    /// It is the first message of a friend whose conversation the list does not hold yet.
+    bool inNewConversation = false;
     /// Another message after it, which makes it an older one.
     bool followedByAnother = false;
     bool noticesHidden = false;
@@ -166,12 +168,14 @@ protected:
     }
 
     standin::chat::Group& group = chat.addGroup(peer, {me});
+    const Id newcomer = chat.addFriend(me, "周宁");
 };
 
 TEST_P(Recalls, LeaveTheNoticeAsTheSummary) {
     const RecallCase& test = GetParam();
     const standin::chat::Target target = test.inGroup ? toGroup(group.id) : toUser(me);
-    const standin::chat::Target shown = test.inGroup ? toGroup(group.id) : toUser(peer);
+    const Id sender = test.inNewConversation ? newcomer : peer;
+    const standin::chat::Target shown = test.inGroup ? toGroup(group.id) : toUser(sender);
     if (test.opensPeer) {
         app.open(shown);
     }
@@ -181,10 +185,10 @@ TEST_P(Recalls, LeaveTheNoticeAsTheSummary) {
         own = app.say("说错了");
         mid = own->mid()->toLongLong();
     } else {
-        mid = chat.say(peer, target, "说错了");
+        mid = chat.say(sender, target, "说错了");
     }
     if (test.followedByAnother) {
-        chat.say(peer, target, "这句才对");
+        chat.say(sender, target, "这句才对");
     }
     deliverBatch();
     ASSERT_EQ(entryOf(shown).lastMessage(), test.followedByAnother ? "这句才对" : "说错了");
@@ -192,7 +196,7 @@ TEST_P(Recalls, LeaveTheNoticeAsTheSummary) {
     if (own) {
         await(app->recallMessage(*own));
     } else {
-        chat.recall(peer, target, mid);
+        chat.recall(sender, target, mid);
     }
     app.roundTrip();
     deliverBatch();
@@ -223,6 +227,8 @@ INSTANTIATE_TEST_SUITE_P(
         RecallCase{.name = "ByThePeerInTheOpenConversation", .opensPeer = true, .summary = "消息已撤回"},
         RecallCase{.name = "ByTheUser", .opensPeer = true, .byTheUser = true, .summary = "你撤回了一条消息"},
         RecallCase{.name = "ByAMemberOfAGroup", .inGroup = true, .summary = "消息已撤回"},
+        RecallCase{
+            .name = "OfTheMessageThatBroughtTheConversation", .inNewConversation = true, .summary = "消息已撤回"},
         RecallCase{.name = "OfAnOlderMessage", .followedByAnother = true, .summary = "这句才对"},
         RecallCase{.name = "WithoutNoticesInAClosedConversation", .noticesHidden = true, .summary = ""},
         RecallCase{

@@ -16,6 +16,8 @@ namespace quorvia {
 namespace {
 
 constexpr AliasKeys kGroupIdKeys = {"groupid", "groupId", "g"};
+/// Where a message body holds what was written.
+constexpr AliasKeys kContentKeys = {"c", "html", "content"};
 
 struct NoticeSwitch {
     QStringView systemKey;
@@ -62,6 +64,16 @@ KivMessage readMessage(Json body, bool isGroup, const QString& presumedLink) {
     return KivMessage::fromServerJson(body, presumedLink);
 }
 
+/// The keys of a message body that a conversation made from it keeps. What was written stays with the message:
+/// the summary speaks for it, and follows a recall or an edit where a copy would not.
+Json conversationKeysOf(const KivMessage& message) {
+    Json keys = message.raw();
+    for (const Key key : kContentKeys) {
+        keys.remove(key);
+    }
+    return keys;
+}
+
 KivChat provisionalPeerChat(const KivMessage& message, const QString& ownUid, const QList<KivContact>& contacts) {
     const QString link = trim(message.chatlinkid());
     const Json& raw = message.raw();
@@ -71,7 +83,7 @@ KivChat provisionalPeerChat(const KivMessage& message, const QString& ownUid, co
     const auto found = std::ranges::find(contacts, peer, &KivContact::uid);
     const KivContact contact = found == contacts.end() ? KivContact() : *found;
 
-    Json chatRaw = raw.with({{"chatlinkid", link}, {"chatmode", ChatMode::kOneToOne}});
+    Json chatRaw = conversationKeysOf(message).with({{"chatlinkid", link}, {"chatmode", ChatMode::kOneToOne}});
     setIfGiven(chatRaw, "peerUid", unlessEmpty(peer));
     return KivChat({
         .id = link,
@@ -93,7 +105,8 @@ KivChat provisionalGroupChat(const KivMessage& message, const QString& groupid, 
     const std::optional<QString> serverLink = unlessEmpty(
         firstText(raw, {"serverChatlinkid", "serverChatLinkId"}, stated.startsWith(u'-') ? QString() : stated));
 
-    Json chatRaw = raw.with({{"chatlinkid", link}, {"groupid", groupid}, {"chatmode", ChatMode::kGroup}});
+    Json chatRaw =
+        conversationKeysOf(message).with({{"chatlinkid", link}, {"groupid", groupid}, {"chatmode", ChatMode::kGroup}});
     setIfGiven(chatRaw, "serverChatlinkid", serverLink);
     return KivChat({
         .id = link,
