@@ -26,6 +26,14 @@ static_library() {
         >"$prefix/lib/pkgconfig/$1.pc"
 }
 
+# apply_patches NAME: our mends of the source, patches/NAME-*.patch, which are part of NAME's recipe.
+apply_patches() {
+    local patch
+    for patch in "$here/patches/$1"-*.patch; do
+        patch -d source -p1 --forward --quiet <"$patch"
+    done
+}
+
 # qt_module OPTION...
 qt_module() {
     cmake -S source -B build -G Ninja --toolchain "$here/gcc.cmake" -DCMAKE_BUILD_TYPE=Release \
@@ -50,6 +58,7 @@ recipe_openssl() {
 recipe_qtbase() {
     unpack_source qt6-base
     keep_licence qt6-base
+    apply_patches qtbase
     # Debian strips the tablet interface's headers from its source.
     qt_module -DQT_QMAKE_TARGET_MKSPEC=win32-g++ -DOPENSSL_ROOT_DIR="$prefix" \
         -DFEATURE_{system_zlib,schannel,openssl_linked}=ON -DINPUT_opengl=no \
@@ -126,7 +135,10 @@ recipe_json() {
 
 build_library() {
     local name=$1 recipe stamp=$cache/built/$1 work=$cache/work/$1 log=$cache/logs/$1.log
-    recipe=$(declare -f "recipe_$name" | sha256sum)
+    recipe=$({
+        declare -f "recipe_$name"
+        cat "$here/patches/$name"-*.patch 2>/dev/null || true
+    } | sha256sum)
     [[ ! -e $stamp || $(<"$stamp") != "$recipe" ]] || return 0
 
     echo "Building $name for Windows (log: $log)"

@@ -39,6 +39,8 @@ qint64 appendLines(const QString& path, const QStringList& lines) {
     if (size > 0 && file.seek(size - 1) && file.peek(1) != "\n") {
         text.prepend('\n');
     }
+    // Windows has no append mode of its own: Qt writes where the file stands, which would be over that last end.
+    file.seek(size);
     if (file.write(text) != text.size() || !file.flush()) {
         file.resize(size);
         return size;
