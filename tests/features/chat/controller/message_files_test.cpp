@@ -59,6 +59,21 @@ TEST_F(MessageFilesTest, RequestsForOneFileShareADownloadThatIsThenKept) {
     EXPECT_EQ(server.count(url), 1);
 }
 
+TEST_F(MessageFilesTest, AFileTakesItsNameOnlyOnceItIsWhole) {
+    // Whatever has the name counts as downloaded, at the next request or after a restart.
+    const KivMessage file = message(ContentType::kFile, url, "报告.pdf");
+    standin::Script& held = server.script(url).holdBody(100'000);
+    const Task<QString> path = app->fileMessageFilePath(file);
+    waitUntil([&] { return held.waiting() == 1 && !cachedFiles().isEmpty(); });
+    const QStringList partial = cachedFiles();
+    ASSERT_THAT(partial, SizeIs(1));
+    EXPECT_TRUE(partial.first().endsWith(".download"));
+
+    held.release();
+    EXPECT_EQ(readFile(await(path)), content);
+    EXPECT_THAT(cachedFiles(), ElementsAre(await(path)));
+}
+
 TEST_F(MessageFilesTest, ACutDownloadLeavesNothingBehind) {
     const KivMessage video = message(ContentType::kVideo, url);
     server.script(url).cutBody(100'000);
