@@ -130,6 +130,19 @@ TEST_F(MediaScreens, ACallRecordCallsAgain) {
     await(app->endCurrentCall());
 }
 
+TEST_F(MediaScreens, ACallRecordAsksForTheDevicesBeforeItCalls) {
+    FakeHost host;
+    HostConnection connection{host};
+    host.desktop().cameraAllowed = false;
+    chat.messenger.post(peer, toUser(me),
+                        standin::chat::callRecord(standin::chat::CallType::Video, standin::chat::Hangup::Normal, 65));
+    startAndOpen();
+    ui.click("再次呼叫");
+    ui.click("去开启权限");
+    EXPECT_TRUE(ui.seesMessage("请在系统设置开启权限，返回后重新点击通话按钮"));
+    EXPECT_EQ(app->callState().mode, KivCallMode::idle);
+}
+
 TEST_F(MediaScreens, ACallRecordInAGroupIsRefusedByTheController) {
     FakeHost host;
     HostConnection connection{host};
