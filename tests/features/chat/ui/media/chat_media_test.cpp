@@ -1,6 +1,7 @@
 #include "base/files.h"
 #include "core/network/api_errors.h"
 #include "core/platform/host_channel.h"
+#include "core/storage/session_store.h"
 #include "features/chat/domain/message/media_info.h"
 #include "features/chat/ui/actions/message_opener.h"
 #include "features/chat/ui/conversation/chat_page.h"
@@ -277,6 +278,12 @@ TEST_F(MediaScreens, DownloadsAVideoWithACancelAndARetryAndSavesIt) {
     ui.click("下载");
     waitUntil([&] { return held.waiting() == 1; });
     ui.waitFor(containing("取消 "));
+    // Windows of other profiles share the folder, so the partial file is this profile's own.
+    waitUntil([] { return !QDir(video_cache::folder()).entryList(QDir::Files).isEmpty(); });
+    const QStringList partial = QDir(video_cache::folder()).entryList(QDir::Files);
+    ASSERT_EQ(partial.size(), 1);
+    EXPECT_TRUE(partial.first().endsWith(u".%1.download"_s.arg(SessionStore::profile())))
+        << partial.first().toStdString();
     ui.shoot("chat/video_downloading");
     ui.click(containing("取消 "));
     EXPECT_TRUE(ui.sees("下载"));
