@@ -70,6 +70,11 @@ std::optional<Duration> Clock::nextDue() const {
     return _queue->empty() ? std::nullopt : std::optional(_queue->begin()->first.first);
 }
 
+bool Clock::isDueAt(Duration elapsed) const {
+    const auto first = _queue->lower_bound({elapsed, 0});
+    return first != _queue->end() && first->first.first == elapsed;
+}
+
 void Clock::fireNext() {
     const auto next = _queue->extract(_queue->begin());
     runGuarded(next.mapped());

@@ -36,6 +36,8 @@ protected:
 
     /// The `elapsed()` time of the earliest timer.
     [[nodiscard]] std::optional<Duration> nextDue() const;
+    /// Whether a timer falls due at this `elapsed()` time.
+    [[nodiscard]] bool isDueAt(Duration elapsed) const;
     void fireNext();
     virtual void nextDueChanged() {}
 

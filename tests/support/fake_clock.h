@@ -25,6 +25,8 @@ public:
     void advance(Duration duration);
     /// Moves in steps, giving the network a moment after each, until the condition holds; throws past the limit.
     void advanceUntil(const std::function<bool()>& condition, Duration step = 100ms, Duration limit = 10min);
+    /// Whether a timer falls due at this `elapsed()` time.
+    using Clock::isDueAt;
     /// Makes the wall clock jump. Timers do not notice.
     void setNow(Instant instant) { _origin = instant - _elapsed; }
 

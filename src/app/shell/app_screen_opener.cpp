@@ -66,8 +66,8 @@ Task<> AppScreenOpener::openChatHistorySearch(ChatController& controller, const 
     return _navigator.push(new ChatHistorySearchPage(controller, chat), u"chat_history_search"_s);
 }
 
-Task<> AppScreenOpener::openCreateGroup(ChatController& controller, std::function<void()> onOpenChat) {
-    return _navigator.push(new CreateGroupPage(controller, std::move(onOpenChat)), u"create_group"_s);
+Task<> AppScreenOpener::openCreateGroup(ChatController& controller) {
+    return _navigator.push(new CreateGroupPage(controller), u"create_group"_s);
 }
 
 Task<> AppScreenOpener::openGroupSearch(ChatController& controller, std::function<void()> onOpenChat) {

@@ -130,6 +130,11 @@ bool isRecoverableNetworkError(const QString& failureText) {
 }
 
 QString userFacingNetworkError(const std::exception& failure) {
+    // A refusal of the server says more than that the connection failed.
+    if (const auto* network = dynamic_cast<const NetworkError*>(&failure);
+        network && network->kind == NetworkError::Kind::upgrade) {
+        return network->message() + u"，正在尝试重新连接"_s;
+    }
     return isRecoverableNetworkError(failure) ? kConnectionFailureMessage.toString() : errorText(failure);
 }
 

@@ -19,6 +19,7 @@ QString nameOf(NetworkError::Kind kind) {
     case NetworkError::Kind::http:
         return u"HttpException"_s;
     case NetworkError::Kind::webSocket:
+    case NetworkError::Kind::upgrade:
         return u"WebSocketException"_s;
     }
     Q_UNREACHABLE();
@@ -32,7 +33,7 @@ bool is(const std::exception& failure) {
 } // namespace
 
 NetworkError::NetworkError(Kind kind, const QString& detail, std::optional<int> statusCode)
-    : Error(nameOf(kind) + u": "_s + detail), kind(kind), statusCode(statusCode) {}
+    : Error(kind == Kind::upgrade ? detail : nameOf(kind) + u": "_s + detail), kind(kind), statusCode(statusCode) {}
 
 QString failureTypeName(const std::exception& failure) {
     if (const auto* network = dynamic_cast<const NetworkError*>(&failure)) {

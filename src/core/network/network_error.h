@@ -19,9 +19,11 @@ public:
         handshake,   ///< TLS failed for another reason than trust.
         certificate, ///< The server's certificate could not be verified.
         http,        ///< A malformed reply, or redirects that lead nowhere.
-        webSocket,   ///< The upgrade was refused, or the peer broke the protocol.
+        webSocket,   ///< The peer broke the protocol.
+        upgrade,     ///< The server refused the upgrade to a WebSocket, or gave no valid reply to it.
     };
 
+    /// A refused upgrade's detail is a sentence for the user, and is the whole message.
     NetworkError(Kind kind, const QString& detail, std::optional<int> statusCode = std::nullopt);
 
     Kind kind;

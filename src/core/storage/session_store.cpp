@@ -96,6 +96,30 @@ Task<> SessionStore::remove(QString key) {
     return _write(std::move(key), nullptr);
 }
 
+Task<> SessionStore::removeTogether(QStringList keys) {
+    for (const QString& key : std::as_const(keys)) {
+        ++_removalCounts[key];
+    }
+    co_await opened();
+    std::vector<std::pair<QString, Json>> before;
+    for (const QString& key : std::as_const(keys)) {
+        const QString scoped = _profileScopedKey(key);
+        before.emplace_back(scoped, _file->value(scoped));
+        _file->set(scoped, nullptr);
+    }
+    try {
+        co_await _file->save();
+    } catch (const std::exception&) {
+        // A key that was written again meanwhile keeps its new value.
+        for (const auto& [scoped, value] : before) {
+            if (_file->value(scoped).isAbsent()) {
+                _file->set(scoped, value);
+            }
+        }
+        throw;
+    }
+}
+
 int SessionStore::removalCount(const QString& key) const {
     return _removalCounts.value(key);
 }

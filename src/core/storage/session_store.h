@@ -57,6 +57,8 @@ public:
     Task<QStringList> readStringList(QString key);
     Task<> writeStringList(QString key, QStringList values);
     Task<> remove(QString key);
+    /// Removes all of them or, when they cannot be written, none: then they keep their values and it fails.
+    Task<> removeTogether(QStringList keys);
 
     /// How often `remove` was called for the key. Lets slow work notice that its value is no longer wanted.
     [[nodiscard]] int removalCount(const QString& key) const;

@@ -30,8 +30,9 @@ public:
     /// Answers true when the user left or dissolved the group, or opened a member's conversation.
     virtual Task<bool> openGroupSettings(ChatController& controller, const KivChat& chat) = 0;
     virtual Task<> openChatHistorySearch(ChatController& controller, const KivChat& chat) = 0;
-    /// `onOpenChat` runs once the new or found group's conversation is open and the screen has closed.
-    virtual Task<> openCreateGroup(ChatController& controller, std::function<void()> onOpenChat) = 0;
+    /// Once the group is made, its chat takes the screen's place, and back from there leads to the caller's screen.
+    virtual Task<> openCreateGroup(ChatController& controller) = 0;
+    /// `onOpenChat` runs once the found group's conversation is open and the screen has closed.
     virtual Task<> openGroupSearch(ChatController& controller, std::function<void()> onOpenChat) = 0;
     virtual Task<> openMassSend(ChatController& controller) = 0;
     virtual Task<> openEnterpriseInfo() = 0;

@@ -119,7 +119,7 @@ TEST_F(Diagnostics, ThisProfilesCrashesAreLoggedOnce) {
     const QList<Json> crashes = log.events("native_windows_crash_recovered");
     ASSERT_THAT(crashes, SizeIs(2));
     EXPECT_EQ(crashes[0]["details"],
-              json(R"({"pid": 1, "profile": "1", "markerFile": "quorvia-native-crash-profile-1-77-1300.jsonl"})"));
+              json(R"({"pid": 1, "profile": 1, "markerFile": "quorvia-native-crash-profile-1-77-1300.jsonl"})"));
     EXPECT_THAT(await(KivOperationLog::nativeCrashArtifacts()), SizeIs(2));
 }
 

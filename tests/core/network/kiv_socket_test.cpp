@@ -148,8 +148,20 @@ TEST(OpeningHandshake, AcceptsOnlyTheReplyToItsOwnKey) {
     EXPECT_TRUE(handshake.consumeReply(received));
     EXPECT_EQ(received, "frame");
 
-    for (QByteArray reply : QByteArrayList{head + "other\r\n\r\n", "SSH-2.0\r\n\r\n", head + QByteArray(20'000, 'x')}) {
-        EXPECT_THROW(handshake.consumeReply(reply), NetworkError);
+    const std::pair<QByteArray, QString> refusals[] = {
+        {"HTTP/1.1 403 Forbidden\r\n\r\n", "服务器拒绝了连接升级（HTTP 403）"},
+        {head + "other\r\n\r\n", "服务器没有确认连接升级"},
+        {"SSH-2.0\r\n\r\n", "服务器对连接升级的应答无法识别"},
+        {head + QByteArray(20'000, 'x'), "服务器对连接升级的应答过长"},
+    };
+    for (auto [reply, message] : refusals) {
+        try {
+            handshake.consumeReply(reply);
+            ADD_FAILURE() << "accepted " << reply.left(40).toStdString();
+        } catch (const NetworkError& refusal) {
+            EXPECT_EQ(refusal.message(), message);
+            EXPECT_EQ(failureTypeName(refusal), "WebSocketException");
+        }
     }
 }
 

@@ -183,6 +183,23 @@ TEST_F(SessionListScreens, KeepsLongNamesAndMessagesInsideTheirRows) {
     ui.shoot("sessions/long_names");
 }
 
+TEST_F(SessionListScreens, SaysItIsLoadingUntilTheFirstListHasCome) {
+    ui.show(new SessionListPage(*app.controller));
+    EXPECT_TRUE(ui.sees("消息正在加载中"));
+    const Task<> started = app->start();
+    EXPECT_TRUE(ui.sees("消息正在加载中")) << "while connecting";
+    app.waitUntilConnected();
+    await(started);
+    EXPECT_TRUE(ui.sees("消息正在加载中")) << "connected, before the list";
+    EXPECT_FALSE(ui.has("此分组暂无会话"));
+    ui.shoot("sessions/loading");
+
+    clock.advanceUntil([&] { return app->conversationsLoadedFromServer(); }, 250ms);
+    EXPECT_TRUE(ui.sees("此分组暂无会话"));
+    EXPECT_FALSE(ui.has("消息正在加载中"));
+    ui.shoot("sessions/empty");
+}
+
 TEST_F(SessionListScreens, OffersARetryWhenTheFirstLoadFails) {
     chat.say(peer, toUser(me), "你好");
     server.script("/recovery/conversations").reply(Reply::fail("服务维护中"));

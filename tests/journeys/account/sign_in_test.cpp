@@ -3,10 +3,13 @@
 #include "core/config/build_settings.h"
 #include "core/storage/profile_files.h"
 #include "features/home/ui/main_tab_page.h"
+#include "shared/components/kit/navigation/message_bar.h"
 #include "standin/account/directory.h"
 #include "standin/account/seed.h"
 
 #include <QAccessible>
+#include <QDir>
+#include <QFile>
 
 namespace quorvia::testing {
 
@@ -65,6 +68,23 @@ TEST_F(SignInScreens, AFirstStartLeadsThroughTheDocumentsToTheHome) {
     // The record is finished although its page is gone.
     waitUntil([] { return events("auth.login").size() == 2; });
     EXPECT_EQ(events("auth.login").last()["result"], "success");
+}
+
+TEST_F(SignInScreens, AToastCoversNoControlOfTheSignInCard) {
+    start();
+    for (const QSize size : {QSize(1280, 720), QSize(900, 600)}) {
+        ui().resize(size);
+        submitSignIn(lin.loginName, "not-the-one");
+        waitUntil([this] { return ui().navigator().messages().current() == "账号或密码不正确"; });
+        ui().settle();
+        ui().shoot(u"account/sign_in_toast_%1"_s.arg(size.width()));
+        const ui::MessageBar& toast = ui().navigator().messages();
+        const QRect shown(toast.mapTo(&ui().window(), QPoint()), toast.size());
+        for (const char* control : {"登录", "注册", "验证码登录", "忘记密码", "用户协议", "隐私政策", "导出诊断包"}) {
+            EXPECT_FALSE(shown.intersects(ui().rectOf(QString::fromUtf8(control)))) << control << " " << size.width();
+        }
+        EXPECT_TRUE(ui().seesMessage("账号或密码不正确"));
+    }
 }
 
 TEST_F(SignInScreens, AnAccountIsOfferedAgainButNeverSignedInByItself) {
@@ -188,6 +208,35 @@ TEST_F(SignInJourney, ATapIntoTheFormSelectsNoOtherEnterpriseUnderAWaitingSignIn
     waitUntil([this] { return !appState().busy(); });
     ASSERT_EQ(appState().enterprise()->enterpriseId, enterpriseId());
     configuration.release();
+    waitForHome(lin);
+}
+
+TEST_F(SignInJourney, AnotherEnterpriseThatCannotBeStoredLeavesTheFirstChosen) {
+    const QString other = standin::seedSecondEnterprise(server).id;
+    start();
+    ui().fill("请输入企业编码", enterpriseId());
+    ui().click("请输入账号");
+    ASSERT_TRUE(ui().sees(containing("当前企业：")));
+
+    // The disk keeps what it had while the file cannot be replaced.
+    const QString preferences = BuildSettings::current().supportFolder + "/kiv_preferences_profile_1.json";
+    const QByteArray onDisk = readFile(preferences);
+    QFile::remove(preferences);
+    QDir().mkpath(preferences + "/unwritable");
+    {
+        const ExpectedErrors errors;
+        ui().fill("请输入企业编码", other);
+        ui().click("请输入账号");
+        EXPECT_TRUE(ui().seesMessage("本机数据无法写入，请检查磁盘空间和权限后重试"));
+        waitUntil([this] { return !appState().busy(); });
+    }
+    QDir(preferences).removeRecursively();
+    writeFileAtomically(preferences, onDisk);
+    EXPECT_EQ(appState().enterprise()->enterpriseId, enterpriseId());
+
+    ui().fill("请输入企业编码", enterpriseId());
+    EXPECT_TRUE(ui().sees(containing("当前企业：")));
+    submitSignIn(lin.loginName, lin.password);
     waitForHome(lin);
 }
 

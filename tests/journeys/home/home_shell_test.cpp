@@ -7,6 +7,10 @@
 
 #include <gmock/gmock.h>
 
+#include <cstdint>
+#include <functional>
+#include <ranges>
+
 namespace quorvia::testing {
 namespace {
 
@@ -117,6 +121,45 @@ TEST_F(HomeScreens, CountsMessagesAndAnnouncesThemOnlyWhileTheWindowIsAway) {
     application().setLifecycleState(LifecycleState::hidden);
     receive(peer, me, "请接电话");
     EXPECT_EQ(hostCalls("showNotification"), 1);
+}
+
+TEST_F(HomeScreens, TheTrayForgetsTheCountOfASessionThatEnded) {
+    const Id me = chat.addUser("林晓");
+    const Id peer = chat.addFriend(me, "陈远");
+    const Id next = chat.addUser("苏晴");
+    chat.sayMany(chat.addFriend(next, "周宁"), toUser(next), 2);
+    chat.connections.onlineWithoutClient.insert(peer);
+    const auto shownCount = [this] {
+        const auto last = std::ranges::find(host.calls() | std::views::reverse, "setUnread",
+                                            [](const FakeHost::RecordedCall& made) { return made.call.method; });
+        return last == host.calls().rend() ? -1 : last->call.argument<std::int64_t>("unread", -1);
+    };
+    const struct {
+        const char* name;
+        std::function<void()> end;
+    } endings[] = {
+        {"sign-out", [this] { await(appState().logout()); }},
+        {"expiry",
+         [this, me] {
+             server.world().endSessionsOf(me);
+             await(appState().confirmAndHandleSessionExpired());
+         }},
+        {"removed enterprise", [this] { await(appState().clearEnterprise()); }},
+    };
+    for (const auto& [name, end] : endings) {
+        SCOPED_TRACE(name);
+        enter(me);
+        receive(peer, me, "在吗");
+        ASSERT_GT(shownCount(), 0);
+        end();
+        waitUntil([this] { return find<MainTabPage>() == nullptr; });
+        EXPECT_EQ(shownCount(), 0);
+    }
+
+    enter(me);
+    signOut();
+    signIn(server.world().account(next));
+    clock.advanceUntil([&] { return shownCount() == 2; });
 }
 
 TEST_F(HomeScreens, AnExpiredSessionLeavesOnlyTheSignInPage) {

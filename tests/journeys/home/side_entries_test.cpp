@@ -74,7 +74,7 @@ TEST_F(SideEntryScreens, EveryEntryOpensItsScreen) {
     visit("发起群聊");
 }
 
-TEST_F(SideEntryScreens, AGroupCreatedFromTheContactsOpensInTheConversationsTab) {
+TEST_F(SideEntryScreens, AGroupCreatedFromTheContactsOpensOverThemAndBackLeadsThere) {
     enter();
     ui().click("联系人");
     ui().click("我的群组");
@@ -87,7 +87,10 @@ TEST_F(SideEntryScreens, AGroupCreatedFromTheContactsOpensInTheConversationsTab)
     EXPECT_TRUE(ui().sees("输入消息"));
     ASSERT_TRUE(controller().activeChat());
     EXPECT_EQ(controller().activeChat()->name(), "周会小组");
-    EXPECT_EQ(events("home.switch_tab").last()["targetId"].textOr(), "sessions");
+    ui().click("返回");
+    EXPECT_TRUE(ui().seesNo("输入消息"));
+    EXPECT_TRUE(ui().sees("我的群组"));
+    EXPECT_EQ(events("home.switch_tab").last()["targetId"].textOr(), "friends");
 }
 
 } // namespace

@@ -88,8 +88,17 @@ TEST_F(List, AHistoryFollowsItsEndOnlyWhileItIsThere) {
     ui.resize({700, 400});
     EXPECT_EQ(list->rowRect("新1").bottom(), 399);
 
+    // Only the user reaches for the start: the program's scroll, or a turn down, asks for nothing.
     list->scrollTo(0);
+    ui.wheel("行0", 1);
+    list->scrollTo(0);
+    EXPECT_THAT(log, ElementsAre());
+    ui.wheel("行0", -1);
     EXPECT_THAT(log, ElementsAre("older"));
+    list->setFocus();
+    ui.press(Qt::Key_PageDown);
+    ui.press(Qt::Key_Home);
+    EXPECT_THAT(log, ElementsAre("older", "older"));
     keys = numbered("旧", 20) + keys + numbered("后", 3);
     sync();
     EXPECT_EQ(list->rowRect("行0").top(), 0);

@@ -41,7 +41,7 @@ Task<> NullScreenOpener::openChatHistorySearch(ChatController&, const KivChat&) 
     return Task<>::ready();
 }
 
-Task<> NullScreenOpener::openCreateGroup(ChatController&, std::function<void()>) {
+Task<> NullScreenOpener::openCreateGroup(ChatController&) {
     return Task<>::ready();
 }
 

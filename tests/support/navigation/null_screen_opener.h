@@ -20,7 +20,7 @@ public:
     Task<> openChatReport(ChatController& controller, const KivChat& chat) override;
     Task<bool> openGroupSettings(ChatController& controller, const KivChat& chat) override;
     Task<> openChatHistorySearch(ChatController& controller, const KivChat& chat) override;
-    Task<> openCreateGroup(ChatController& controller, std::function<void()> onOpenChat) override;
+    Task<> openCreateGroup(ChatController& controller) override;
     Task<> openGroupSearch(ChatController& controller, std::function<void()> onOpenChat) override;
     Task<> openMassSend(ChatController& controller) override;
     Task<> openEnterpriseInfo() override;

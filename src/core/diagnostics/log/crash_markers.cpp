@@ -66,11 +66,11 @@ Artifacts without(Artifacts artifacts, const QStringList& markerNames) {
 
 void logCrash(const KivNativeCrashArtifact& artifact) {
     for (const Json& record : artifact.records) {
-        KivOperationLog::record(u"crash"_s, u"native_windows_crash_recovered"_s,
-                                {.result = u"error"_s,
-                                 .message = u"Windows native exception marker recovered"_s,
-                                 .details = record.with({{"markerFile", artifact.markerName()},
-                                                         {"profile", QString::number(SessionStore::profile())}})});
+        KivOperationLog::record(
+            u"crash"_s, u"native_windows_crash_recovered"_s,
+            {.result = u"error"_s,
+             .message = u"Windows native exception marker recovered"_s,
+             .details = record.with({{"markerFile", artifact.markerName()}, {"profile", SessionStore::profile()}})});
     }
 }
 

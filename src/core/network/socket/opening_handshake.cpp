@@ -17,7 +17,7 @@ constexpr qsizetype kMaxReplyBytes = 16 * 1024;
 constexpr QByteArrayView kEndOfHead = "\r\n\r\n";
 
 [[noreturn]] void refuse(const QString& detail, std::optional<int> statusCode = std::nullopt) {
-    throw NetworkError(NetworkError::Kind::webSocket, detail, statusCode);
+    throw NetworkError(NetworkError::Kind::upgrade, detail, statusCode);
 }
 
 /// The proof that RFC 6455 asks of the server.
@@ -32,7 +32,7 @@ HttpHead parseHead(const QByteArray& bytes) {
     QStringList lines = QString::fromLatin1(bytes).split(u"\r\n"_s);
     const QRegularExpressionMatch status = statusLine.match(lines.takeFirst());
     if (!status.hasMatch()) {
-        refuse(u"the reply to the upgrade is no HTTP"_s);
+        refuse(u"服务器对连接升级的应答无法识别"_s);
     }
     HttpHead head{.statusCode = status.captured(1).toInt()};
     for (const QString& line : std::as_const(lines)) {
@@ -63,21 +63,21 @@ OpeningHandshake::OpeningHandshake(const QUrl& uri, HttpHeaders headers, Random&
 bool OpeningHandshake::consumeReply(QByteArray& received) const {
     const qsizetype end = received.indexOf(kEndOfHead);
     if ((end < 0 ? received.size() : end) > kMaxReplyBytes) {
-        refuse(u"the reply to the upgrade is too long"_s);
+        refuse(u"服务器对连接升级的应答过长"_s);
     }
     if (end < 0) {
         return false;
     }
     const HttpHead head = parseHead(received.first(end));
     if (head.statusCode != 101) {
-        refuse(u"the upgrade was refused, HTTP status code: %1"_s.arg(head.statusCode), head.statusCode);
+        refuse(u"服务器拒绝了连接升级（HTTP "_s + QString::number(head.statusCode) + u"）"_s, head.statusCode);
     }
     const auto lowerValue = [&head](QStringView name) {
         return head.headers.value(name).value_or(QString()).toLower();
     };
     if (lowerValue(u"Upgrade") != u"websocket" || !lowerValue(u"Connection").contains(u"upgrade") ||
         head.headers.value(u"Sec-WebSocket-Accept") != acceptValueFor(_key)) {
-        refuse(u"the reply does not confirm the upgrade"_s);
+        refuse(u"服务器没有确认连接升级"_s);
     }
     received.remove(0, end + kEndOfHead.size());
     return true;

@@ -94,13 +94,10 @@ Task<std::optional<EnterpriseInfo>> EnterpriseDirectory::restoreEnterpriseFromCa
 
 Task<> EnterpriseDirectory::clearEnterprise() {
     _routes->abandonRunningApply();
-    std::vector<Task<>> removals;
-    for (const QString& key :
-         {account_keys::kEnterprise, account_keys::kWebEntryAccepted, kLocalOverrideKey, u"kiv.apiBaseUrl"_s,
-          u"kiv.resourceBaseUrl"_s, account_keys::kSession, u"kiv.cookie"_s}) {
-        removals.push_back(_store->remove(key));
-    }
-    return whenAll(removals);
+    // Together, so that a failed write leaves the enterprise and its sign-in as they were.
+    return _store->removeTogether({account_keys::kEnterprise, account_keys::kWebEntryAccepted, kLocalOverrideKey,
+                                   u"kiv.apiBaseUrl"_s, u"kiv.resourceBaseUrl"_s, account_keys::kSession,
+                                   u"kiv.cookie"_s});
 }
 
 Task<EnterpriseInfo> EnterpriseDirectory::fetchEnterpriseProfile(EnterpriseInfo info, std::function<bool()> isWanted) {

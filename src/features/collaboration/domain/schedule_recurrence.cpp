@@ -40,6 +40,28 @@ QDateTime collaborationScheduleOccurrenceEnd(const EnterpriseSchedule& schedule,
     return collaborationScheduleOccurrenceStart(schedule, day).addMSecs(schedule.startAt.msecsTo(schedule.endAt));
 }
 
+bool collaborationScheduleEnded(const EnterpriseSchedule& schedule, const QDateTime& moment) {
+    switch (schedule.recurrenceType) {
+    case ScheduleRepeat::daily:
+    case ScheduleRepeat::weekly:
+    case ScheduleRepeat::monthly:
+        if (!schedule.recurrenceUntil) {
+            return false;
+        }
+        // Every rule occurs at least once in any 62 days from its start, so this walks back two months at most.
+        for (QDate day = schedule.recurrenceUntil->date(); day >= schedule.startAt.date(); day = day.addDays(-1)) {
+            if (collaborationScheduleOccursOn(schedule, day)) {
+                return collaborationScheduleOccurrenceEnd(schedule, day) < moment;
+            }
+        }
+        break;
+    case ScheduleRepeat::none:
+        break;
+    }
+    // A single schedule, one whose repeat ends before it begins, and one of a rule unknown here end with their own end.
+    return schedule.endAt < moment;
+}
+
 qsizetype collaborationScheduleOccurrenceCountOn(const QList<EnterpriseSchedule>& schedules, QDate day) {
     return std::ranges::count_if(
         schedules, [day](const EnterpriseSchedule& schedule) { return collaborationScheduleOccursOn(schedule, day); });

@@ -17,6 +17,9 @@ namespace quorvia {
 [[nodiscard]] QDateTime collaborationScheduleOccurrenceStart(const EnterpriseSchedule& schedule, QDate day);
 [[nodiscard]] QDateTime collaborationScheduleOccurrenceEnd(const EnterpriseSchedule& schedule, QDate day);
 
+/// Whether its last occurrence has ended by that moment: never for a repeating one without a repeat end.
+[[nodiscard]] bool collaborationScheduleEnded(const EnterpriseSchedule& schedule, const QDateTime& moment);
+
 /// Cancelled schedules count too.
 [[nodiscard]] qsizetype collaborationScheduleOccurrenceCountOn(const QList<EnterpriseSchedule>& schedules, QDate day);
 

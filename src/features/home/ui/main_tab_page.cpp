@@ -36,6 +36,7 @@ MainTabPage::MainTabPage(KivAppState& appState) : _appState(appState), _session(
     watch(&_session.updateService(), &AppUpdateService::changed);
     watch(&appState, &KivAppState::changed);
     watch(&_marks, &AttentionMarks::changed);
+    connect(this, &View::ended, &_tray, &TraySync::end);
     connect(this, &View::ended, &_session, &HomeSession::dispose);
 
     // The conversations and the other tabs each start afresh when the user comes back to them.
@@ -147,11 +148,10 @@ QWidget* MainTabPage::_otherTabs() {
     ChatController& controller = _session.controller();
     const auto showChat = [this] { _selectDesktopTab(Tab::sessions); };
     auto* friends = new FriendListPage(
-        controller,
-        {.onOpenChat = showChat,
-         .onMassSend = [&controller] { ScreenOpener::current().openMassSend(controller); },
-         .onCreateGroup = [&controller, showChat] { ScreenOpener::current().openCreateGroup(controller, showChat); },
-         .active = inFriends()});
+        controller, {.onOpenChat = showChat,
+                     .onMassSend = [&controller] { ScreenOpener::current().openMassSend(controller); },
+                     .onCreateGroup = [&controller] { ScreenOpener::current().openCreateGroup(controller); },
+                     .active = inFriends()});
     const ui::Condition inMassSend = _isSelected(Tab::massSend);
     auto* massSend = new MassSendPage(controller, {.embedded = true, .active = inMassSend()});
     auto* mine = new MinePage({

@@ -4,6 +4,7 @@
 #include "features/home/ui/home_session.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace quorvia {
 
@@ -17,6 +18,16 @@ Task<> TraySync::_initialize() {
     _lastTotalUnread = _session.controller().totalUnread();
     co_await KivWindowsDesktop::updateUnread(_lastTotalUnread);
     _desktopReady = true;
+}
+
+void TraySync::end() {
+    if (std::exchange(_ended, true)) {
+        return;
+    }
+    disconnect(&_session.controller(), nullptr, this, nullptr);
+    // A start that is still under way would send the count again.
+    endTasksOf(this);
+    KivWindowsDesktop::updateUnread(0);
 }
 
 void TraySync::_sync() {

@@ -13,6 +13,9 @@ class TraySync : public QObject {
 public:
     explicit TraySync(HomeSession& session);
 
+    /// The session is over: the tray shows no count of its user's any more, and the next user starts from their own.
+    void end();
+
 private:
     Task<> _initialize();
     void _sync();
@@ -20,6 +23,7 @@ private:
     HomeSession& _session;
     qint64 _lastTotalUnread = 0;
     bool _desktopReady = false;
+    bool _ended = false;
 };
 
 } // namespace quorvia

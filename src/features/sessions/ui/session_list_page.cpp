@@ -86,7 +86,11 @@ QWidget* SessionListPage::_states() {
                         .subtitle = [this] { return _controller.error().value_or(QString()); },
                         .actionLabel = u"刷新"_s,
                         .onAction = refresh})},
-        {[this, hasNothing] { return hasNothing() && _controller.refreshing(); }, ui::loadingView(u"消息正在加载中"_s)},
+        // Until the server has answered once, an empty list only means that nothing has come yet.
+        {[this, hasNothing] {
+             return hasNothing() && (_controller.refreshing() || !_controller.conversationsLoadedFromServer());
+         },
+         ui::loadingView(u"消息正在加载中"_s)},
         {true, ui::stateView({.icon = "chat-dots"_icon,
                               .title = u"此分组暂无会话"_s,
                               .subtitle = emptyHint,
@@ -117,10 +121,10 @@ ui::MenuItems SessionListPage::_addMenu() {
     return {
         {u"添加好友"_s, "person-plus"_icon,
          logged(u"addFriend"_s, [this] { ScreenOpener::current().openAddFriend(_controller); })},
-        // The new or found group opens in the pane beside this list.
+        // A found group opens in the pane beside this list; a new one in its own chat over it.
         {.text = u"创建群聊"_s,
          .icon = "people"_icon,
-         .onChosen = logged(u"createGroup"_s, [this] { ScreenOpener::current().openCreateGroup(_controller, {}); }),
+         .onChosen = logged(u"createGroup"_s, [this] { ScreenOpener::current().openCreateGroup(_controller); }),
          .shown = _controller.featureFlags().isOpenCreateGroup},
         {u"添加群聊"_s, "search"_icon,
          logged(u"searchGroup"_s, [this] { ScreenOpener::current().openGroupSearch(_controller, {}); })},

@@ -1,8 +1,13 @@
+#include "base/files.h"
+#include "core/config/build_settings.h"
 #include "features/auth/domain/auth_errors.h"
 #include "standin/account/directory.h"
 #include "standin/account/registration.h"
 #include "standin/services/bootstrap.h"
 #include "support/auth/auth_fixture.h"
+
+#include <QDir>
+#include <QFile>
 
 namespace quorvia::testing {
 namespace {
@@ -151,6 +156,39 @@ TEST_F(Enterprises, ASecondResolutionSharesTheFirstAndARemovalWaitsForBoth) {
     }
     EXPECT_FALSE(await(api().cookieValue()));
     EXPECT_EQ(await(store().readStringList("kiv.enterprise.history")).size(), 1);
+}
+
+TEST_F(Enterprises, ARemovalThatCannotBeWrittenRemovesNothing) {
+    window.signIn(me);
+    const QStringList keys{"kiv.enterprise", "kiv.apiBaseUrl", "kiv.resourceBaseUrl", "kiv.session", "kiv.cookie"};
+    QStringList before;
+    for (const QString& key : keys) {
+        before.append(window.stored(key).value_or("absent"));
+    }
+    // The disk keeps what it had while the file cannot be replaced.
+    const QString preferences = BuildSettings::current().supportFolder + "/kiv_preferences_profile_1.json";
+    const QByteArray onDisk = readFile(preferences);
+    QFile::remove(preferences);
+    QDir().mkpath(preferences + "/unwritable");
+    awaitFailure(state().clearEnterprise());
+    QDir(preferences).removeRecursively();
+    writeFileAtomically(preferences, onDisk);
+
+    EXPECT_FALSE(state().busy());
+    ASSERT_TRUE(state().enterprise() && state().session());
+    EXPECT_EQ(state().enterprise()->enterpriseId, enterpriseId);
+    EXPECT_EQ(state().session()->userId, me.uid());
+    for (qsizetype index = 0; index < keys.size(); ++index) {
+        EXPECT_EQ(window.stored(keys[index]).value_or("absent"), before[index]) << keys[index].toStdString();
+    }
+    // Nor does a later write remove it.
+    await(store().writeString("kiv.later", "1"));
+    window.restart();
+    await(state().restore());
+    ASSERT_TRUE(state().enterprise());
+    EXPECT_EQ(state().enterprise()->enterpriseId, enterpriseId);
+    EXPECT_EQ(storedSession().userId, me.uid());
+    EXPECT_TRUE(await(api().cookieValue()));
 }
 
 TEST_F(Enterprises, AResolutionWaitsForARunningRemoval) {

@@ -1,6 +1,9 @@
 #include "features/chat/controller/controller_fixture.h"
 
+#include <functional>
+#include <map>
 #include <optional>
+#include <utility>
 
 namespace quorvia::testing {
 namespace {
@@ -160,6 +163,130 @@ TEST_F(List, AFriendRequestRaisesTheBadge) {
     app.roundTrip();
     EXPECT_EQ(app->friendApplyCount(), 1);
 }
+
+/// The user's own messages, wherever they were written, change their conversations' summaries and never a count.
+struct OwnMessageCase {
+    const char* name;
+    /// Whatever comes before, such as opening a conversation or starting a second window.
+    std::function<void(class OwnMessages&)> prepare;
+    /// Writes in the user's name, and answers where and what.
+    std::function<std::pair<QList<standin::chat::Target>, QString>(OwnMessages&)> write;
+};
+
+void PrintTo(const OwnMessageCase& test, std::ostream* out) {
+    *out << test.name;
+}
+
+class OwnMessages : public ControllerTest, public ::testing::WithParamInterface<OwnMessageCase> {
+public:
+    // For the cases of the table.
+    using ControllerTest::app;
+    using ControllerTest::chat;
+    using ControllerTest::clock;
+    using ControllerTest::me;
+    using ControllerTest::peer;
+    using ControllerTest::text;
+
+protected:
+    OwnMessages() {
+        chat.say(peer, toUser(me), "早");
+        chat.say(other, toUser(me), "在吗");
+        chat.say(peer, toGroup(group.id), "大家好");
+        app.start();
+    }
+
+    std::optional<KivChat> entryOf(standin::chat::Target target) const {
+        const QString link = target.isGroup ? "-" + text(target.id) : chat.linkId(me, target);
+        const auto found = std::ranges::find(app->chats(), link, &KivChat::chatlinkid);
+        return found == app->chats().end() ? std::nullopt : std::optional(*found);
+    }
+
+public:
+    const Id other = chat.addFriend(me, "苏晴");
+    const Id newcomer = chat.addFriend(me, "周宁");
+    standin::chat::Group& group = chat.addGroup(peer, {me});
+    ChatDevice twin{server, clock, me};
+};
+
+TEST_P(OwnMessages, ChangeTheSummaryAndNoCount) {
+    GetParam().prepare(*this);
+    const qint64 total = app->totalUnread();
+    const std::optional<KivChat> open = app->activeChat();
+    const QStringList shown = app.texts();
+    std::map<Id, qint64> unread;
+    for (const Id uid : {peer, other, newcomer}) {
+        unread[uid] = entryOf(toUser(uid)).value_or(KivChat()).unread();
+    }
+    unread[group.id] = entryOf(toGroup(group.id)).value_or(KivChat()).unread();
+
+    const auto [targets, written] = GetParam().write(*this);
+    app.roundTrip();
+    deliverBatch();
+
+    for (const standin::chat::Target& target : targets) {
+        const std::optional<KivChat> entry = entryOf(target);
+        ASSERT_TRUE(entry) << target.id;
+        EXPECT_EQ(entry->lastMessage(), written);
+        EXPECT_EQ(entry->unread(), unread[target.id]) << entry->name().toStdString();
+    }
+    EXPECT_EQ(app->totalUnread(), total);
+    EXPECT_EQ(app->activeChat().has_value(), open.has_value());
+    if (open) {
+        EXPECT_EQ(app->activeChat()->chatlinkid(), open->chatlinkid());
+        EXPECT_EQ(app.texts(), shown);
+    }
+}
+
+const auto kNothing = [](OwnMessages&) {};
+
+INSTANTIATE_TEST_SUITE_P(
+    List, OwnMessages,
+    ::testing::Values(
+        OwnMessageCase{"FromASecondWindow",
+                       [](OwnMessages& test) {
+                           test.twin.start();
+                           test.twin.open(toUser(test.peer));
+                       },
+                       [](OwnMessages& test) {
+                           test.twin.say("我在路上");
+                           return std::pair{QList{toUser(test.peer)}, QString("我在路上")};
+                       }},
+        OwnMessageCase{"DeliveredOverTheSocket", kNothing,
+                       [](OwnMessages& test) {
+                           test.chat.say(test.me, toUser(test.other), "马上到");
+                           return std::pair{QList{toUser(test.other)}, QString("马上到")};
+                       }},
+        OwnMessageCase{"FirstOfANewConversation", kNothing,
+                       [](OwnMessages& test) {
+                           test.chat.say(test.me, toUser(test.newcomer), "你好，我是林晓");
+                           return std::pair{QList{toUser(test.newcomer)}, QString("你好，我是林晓")};
+                       }},
+        OwnMessageCase{"InAGroup", kNothing,
+                       [](OwnMessages& test) {
+                           test.chat.say(test.me, toGroup(test.group.id), "收到");
+                           return std::pair{QList{toGroup(test.group.id)}, QString("收到")};
+                       }},
+        OwnMessageCase{"WhileAnotherConversationIsOpen", [](OwnMessages& test) { test.app.open(toUser(test.other)); },
+                       [](OwnMessages& test) {
+                           test.chat.say(test.me, toUser(test.peer), "稍等");
+                           return std::pair{QList{toUser(test.peer)}, QString("稍等")};
+                       }},
+        OwnMessageCase{"BroadcastToTwoFriends", kNothing,
+                       [](OwnMessages& test) {
+                           await(test.app->sendMassText(
+                               {.uids = {OwnMessages::text(test.peer), OwnMessages::text(test.other)}}, "明天放假"));
+                           return std::pair{QList{toUser(test.peer), toUser(test.other)}, QString("明天放假")};
+                       }},
+        OwnMessageCase{"ForwardToTwoFriends", [](OwnMessages& test) { test.app.open(toUser(test.peer)); },
+                       [](OwnMessages& test) {
+                           await(test.app->forwardMessages(
+                               test.app->messages(),
+                               {{.uid = OwnMessages::text(test.other)}, {.uid = OwnMessages::text(test.newcomer)}},
+                               {}));
+                           test.clock.advanceUntil([&test] { return test.app->forwardTask()->isFinished(); }, 1s);
+                           return std::pair{QList{toUser(test.other), toUser(test.newcomer)}, QString("早")};
+                       }}),
+    [](const ::testing::TestParamInfo<OwnMessageCase>& info) { return std::string(info.param.name); });
 
 } // namespace
 

@@ -1,5 +1,7 @@
 #include "features/chat/controller/controller_fixture.h"
 
+#include <optional>
+
 namespace quorvia::testing {
 namespace {
 
@@ -147,6 +149,113 @@ TEST_F(Actions, AClearTakesTheMessagesThatStillWaitToBeStored) {
     EXPECT_THAT(await(app->repository()->messageCache().cachedMessages(app.chatWith(toUser(peer)), text(me))),
                 IsEmpty());
 }
+
+/// A recall of a conversation's last message leaves the notice that the chat shows for it as the summary.
+struct RecallCase {
+    const char* name;
+    /// The recall comes while this conversation is open; none keeps every conversation closed.
+    bool opensPeer = false;
+    /// Where the message "说错了" is written, and by whom.
+    bool inGroup = false;
+    bool byTheUser = false;
+    /// Another message after it, which makes it an older one.
+    bool followedByAnother = false;
+    bool noticesHidden = false;
+    QString summary;
+};
+
+void PrintTo(const RecallCase& test, std::ostream* out) {
+    *out << test.name;
+}
+
+class Recalls : public ControllerTest, public ::testing::WithParamInterface<RecallCase> {
+protected:
+    Recalls() {
+        config.turn("isOpenBackMsgNotify", !GetParam().noticesHidden);
+        chat.say(peer, toUser(me), "早");
+        chat.say(peer, toGroup(group.id), "大家好");
+        app.start();
+    }
+
+    [[nodiscard]] KivChat entryOf(standin::chat::Target target) const {
+        const QString link = target.isGroup ? "-" + text(target.id) : chat.linkId(me, target);
+        const auto found = std::ranges::find(app->chats(), link, &KivChat::chatlinkid);
+        return found == app->chats().end() ? KivChat() : *found;
+    }
+
+    [[nodiscard]] QString storedSnapshot() {
+        const std::optional<ChatHomeSnapshot> snapshot =
+            await(app->repository()->homeCache().cachedHomeSnapshot(text(me)));
+        return snapshot ? snapshot->encode(text(me)) : QString();
+    }
+
+    standin::chat::Group& group = chat.addGroup(peer, {me});
+};
+
+TEST_P(Recalls, LeaveTheNoticeAsTheSummary) {
+    const RecallCase& test = GetParam();
+    const standin::chat::Target target = test.inGroup ? toGroup(group.id) : toUser(me);
+    const standin::chat::Target shown = test.inGroup ? toGroup(group.id) : toUser(peer);
+    if (test.opensPeer) {
+        app.open(shown);
+    }
+    std::optional<KivMessage> own;
+    Id mid = 0;
+    if (test.byTheUser) {
+        own = app.say("说错了");
+        mid = own->mid()->toLongLong();
+    } else {
+        mid = chat.say(peer, target, "说错了");
+    }
+    if (test.followedByAnother) {
+        chat.say(peer, target, "这句才对");
+    }
+    deliverBatch();
+    ASSERT_EQ(entryOf(shown).lastMessage(), test.followedByAnother ? "这句才对" : "说错了");
+
+    if (own) {
+        await(app->recallMessage(*own));
+    } else {
+        chat.recall(peer, target, mid);
+    }
+    app.roundTrip();
+    deliverBatch();
+
+    EXPECT_EQ(entryOf(shown).lastMessage(), test.summary);
+    if (test.opensPeer && !test.followedByAnother) {
+        EXPECT_EQ(app.texts().last(), test.summary);
+    }
+    if (!test.followedByAnother) {
+        for (const KivChat& entry : app->chats()) {
+            EXPECT_FALSE(entry.toStoredJson().encode().contains("说错了")) << entry.name().toStdString();
+        }
+        EXPECT_FALSE(storedSnapshot().contains("说错了"));
+
+        // The history says the same once it answers.
+        if (test.opensPeer) {
+            app.close();
+        }
+        app.open(shown);
+        EXPECT_EQ(entryOf(shown).lastMessage(), app.texts().last());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Actions, Recalls,
+    ::testing::Values(
+        RecallCase{.name = "ByThePeerInAClosedConversation", .summary = "消息已撤回"},
+        RecallCase{.name = "ByThePeerInTheOpenConversation", .opensPeer = true, .summary = "消息已撤回"},
+        RecallCase{.name = "ByTheUser", .opensPeer = true, .byTheUser = true, .summary = "你撤回了一条消息"},
+        RecallCase{.name = "ByAMemberOfAGroup", .inGroup = true, .summary = "消息已撤回"},
+        RecallCase{.name = "OfAnOlderMessage", .followedByAnother = true, .summary = "这句才对"},
+        RecallCase{.name = "WithoutNoticesInAClosedConversation", .noticesHidden = true, .summary = ""},
+        RecallCase{
+            .name = "WithoutNoticesInTheOpenConversation", .opensPeer = true, .noticesHidden = true, .summary = "早"},
+        RecallCase{.name = "OfAnOlderMessageInTheOpenConversation",
+                   .opensPeer = true,
+                   .followedByAnother = true,
+                   .summary = "这句才对"}),
+    [](const ::testing::TestParamInfo<RecallCase>& info) { return std::string(info.param.name); });
 
 } // namespace
 

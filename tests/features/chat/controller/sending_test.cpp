@@ -3,6 +3,7 @@
 
 #include <QFile>
 
+#include <functional>
 #include <optional>
 
 namespace quorvia::testing {
@@ -226,6 +227,83 @@ TEST_F(Sending, ADeletedFailedTextStaysDeletedThoughItWasTheOnlyMessage) {
     app.open(toUser(other));
     EXPECT_THAT(app->messages(), IsEmpty());
 }
+
+TEST_F(Sending, ARefusedTextLeavesNothingToHappenAtItsTimeOut) {
+    chat.gateway.ignored = {Command::SendToPeer};
+    const Duration timeOut = clock.elapsed() + 15s;
+    app.say("这条发不出去");
+    ASSERT_TRUE(clock.isDueAt(timeOut));
+    receive(701, {{"code", 20004}, {"msg", "内容不合规"}});
+    EXPECT_EQ(app.texts().last(), "内容不合规");
+    EXPECT_FALSE(clock.isDueAt(timeOut));
+}
+
+/// A line that this client adds in the system's name belongs to the open chat alone.
+struct LocalTipCase {
+    const char* name;
+    /// Makes the server add a tip; answers the tip's text.
+    std::function<QString(class LocalTips&)> provoke;
+};
+
+void PrintTo(const LocalTipCase& test, std::ostream* out) {
+    *out << test.name;
+}
+
+class LocalTips : public Sending, public ::testing::WithParamInterface<LocalTipCase> {
+public:
+    using Sending::app;
+    using Sending::chat;
+    using Sending::me;
+    using Sending::peer;
+
+    void receive(int command, std::initializer_list<Json::Entry> body) { Sending::receive(command, body); }
+
+protected:
+    [[nodiscard]] QString summary() const { return app.chatWith(toUser(peer)).lastMessage(); }
+    [[nodiscard]] QString storedSnapshot() {
+        const std::optional<ChatHomeSnapshot> snapshot =
+            await(app->repository()->homeCache().cachedHomeSnapshot(text(me)));
+        return snapshot ? snapshot->encode(text(me)) : QString();
+    }
+};
+
+TEST_P(LocalTips, NeverBecomeTheSummary) {
+    const QString tip = GetParam().provoke(*this);
+    app.roundTrip();
+    ASSERT_EQ(app.texts().last(), tip);
+    EXPECT_EQ(summary(), "早");
+    EXPECT_FALSE(storedSnapshot().contains(tip));
+
+    app->retryActiveHistory();
+    app.roundTrip();
+    clock.advance(1s);
+    app.roundTrip();
+    EXPECT_EQ(summary(), "早");
+    EXPECT_FALSE(storedSnapshot().contains(tip));
+}
+
+INSTANTIATE_TEST_SUITE_P(Sending, LocalTips,
+                         ::testing::Values(LocalTipCase{"TheFriendReapplyTip",
+                                                        [](LocalTips& test) {
+                                                            test.chat.state.mailbox(test.peer).friends.erase(test.me);
+                                                            test.app->sendText("还在吗");
+                                                            return QString("你还不是他(她)好友 发送好友验证");
+                                                        }},
+                                           LocalTipCase{"ATipOfAnError",
+                                                        [](LocalTips& test) {
+                                                            test.receive(701, {{"msg", "服务器繁忙"}});
+                                                            return QString("服务器繁忙");
+                                                        }},
+                                           LocalTipCase{"ATipOfARefusal",
+                                                        [](LocalTips& test) {
+                                                            test.chat.gateway.ignored = {Command::SendToPeer};
+                                                            test.app.say("这条发不出去");
+                                                            test.receive(701, {{"code", 20004}, {"msg", "内容不合规"}});
+                                                            return QString("内容不合规");
+                                                        }}),
+                         [](const ::testing::TestParamInfo<LocalTipCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 } // namespace
 

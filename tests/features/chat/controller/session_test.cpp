@@ -1,4 +1,5 @@
 #include "features/chat/controller/controller_fixture.h"
+#include "features/chat/data/controller/rules/back_off.h"
 #include "support/services/recorded_log.h"
 
 #include <optional>
@@ -41,6 +42,49 @@ TEST_F(Session, StartsFromItsCachedListAndReconcilesOnceWhenStable) {
     clock.advance(10s);
     app.roundTrip();
     EXPECT_EQ(server.count("/recovery/conversations"), 1);
+}
+
+TEST_F(Session, WithNothingToShowAsksForTheListAsSoonAsTheConnectionIsStable) {
+    // What a user whose list is on show waits for, and this one must not.
+    ASSERT_GT(stableClientJitter({"home-index", text(me), "1"}, 110'000), 11s);
+    // None stored yet, and then one that holds an empty list.
+    for (const bool snapshotStored : {false, true}) {
+        SCOPED_TRACE(snapshotStored);
+        if (snapshotStored) {
+            chat.addConversations(me, 2);
+            app.restart();
+        }
+        const Task<> started = app->start();
+        app.waitUntilConnected();
+        await(started);
+        ASSERT_TRUE(app->chats().isEmpty());
+
+        clock.advanceUntil([&] { return app->conversationsLoadedFromServer(); }, 250ms, 11s);
+        waitUntil([&] { return !app->refreshing(); });
+        EXPECT_EQ(app->chats().size(), snapshotStored ? 2 : 0);
+    }
+
+    // A list on show waits for its turn.
+    app.restart();
+    const Task<> started = app->start();
+    app.waitUntilConnected();
+    await(started);
+    ASSERT_THAT(app->chats(), SizeIs(2));
+    clock.advance(11s);
+    EXPECT_FALSE(app->conversationsLoadedFromServer());
+}
+
+TEST_F(Session, ARefusedUpgradeIsToldInChineseWithItsStatus) {
+    const RecordedLog log;
+    server.script("/").reply(Reply::raw(403)).always();
+    const Task<> started = app->start();
+    clock.advanceUntil([&] { return app->connectionStatus() == ConnectionStatus::error; }, 250ms);
+    await(started);
+    EXPECT_EQ(app->error(), "服务器拒绝了连接升级（HTTP 403），正在尝试重新连接");
+    const QList<Json> failures = log.events("connect_failure_stage");
+    ASSERT_THAT(failures, SizeIs(1));
+    EXPECT_EQ(failures[0]["message"], "服务器拒绝了连接升级（HTTP 403）");
+    EXPECT_EQ(failures[0]["details"]["errorType"], "WebSocketException");
 }
 
 TEST_F(Session, ConnectsWithoutAServerThatAdmits) {

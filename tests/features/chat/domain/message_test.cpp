@@ -68,6 +68,7 @@ TEST(Message, ItsTypeAndSummaryFollowItsPayload) {
         {R"({"ct": 4294967302, "c": "x"})", 2147483647, "x"},
         {R"({"ct": 6, "localStatus": "recalled", "nick": "张三"})", 6, "张三撤回了一条消息"},
         {R"({"recalled": 1})", 1, "消息已撤回"},
+        {R"({"recalled": true, "c": "你撤回了一条消息", "nick": "张三"})", 1, "你撤回了一条消息"},
         {R"({"status": "Recalled", "c": "x"})", 1, "x"},
         {R"({"ct": 11})", 11, "语音通话结束"},
         {R"({"c": {"calltype": 10}})", 1, "视频通话结束"},

@@ -20,6 +20,10 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QImage>
+#include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionSlider>
+#include <QTest>
 
 #include <gmock/gmock.h>
 
@@ -34,6 +38,27 @@ using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
 using ChatScreens = ChatScreenTest;
+
+/// Takes the handle of the bar and pulls it up past the top, as the user would.
+void dragScrollBarToTop(QScrollBar& bar) {
+    QStyleOptionSlider option;
+    option.initFrom(&bar);
+    option.orientation = bar.orientation();
+    option.minimum = bar.minimum();
+    option.maximum = bar.maximum();
+    option.sliderPosition = bar.sliderPosition();
+    option.sliderValue = bar.value();
+    option.pageStep = bar.pageStep();
+    option.singleStep = bar.singleStep();
+    const QRect handle = bar.style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, &bar);
+    QWidget* window = bar.window();
+    const QPoint from = bar.mapTo(window, handle.center());
+    QTest::mousePress(window->windowHandle(), Qt::LeftButton, {}, from);
+    for (int step = 1; step <= 10; ++step) {
+        QTest::mouseMove(window->windowHandle(), from - QPoint(0, bar.height() * step / 10));
+    }
+    QTest::mouseRelease(window->windowHandle(), Qt::LeftButton, {}, from - QPoint(0, bar.height()));
+}
 
 TEST(MessageRows, ReplacesKnownEmojiTags) {
     EXPECT_EQ(withEmoji("[微笑][未知] [[点赞]]"), "🙂[未知] [👍]");
@@ -284,8 +309,21 @@ TEST_F(ChatScreens, AWheelTurnAtTheTopAsksForOlderMessagesOnceAtATime) {
     const auto asks = [this] { return chat.gateway.received(me, Command::AskPeerHistory).size(); };
     const qsizetype before = asks();
     chat.gateway.ignored = {Command::AskPeerHistory};
+
+    // Where the program moves the view, at the top or not, nothing is asked for.
+    const QString oldest = app->messages().first().mid().value();
+    const Task<> jump = history().jumpToMessage(oldest);
+    passTimeUntil([&] { return jump.isDone() && !history().isGliding(); });
     history().scrollTo(0);
-    waitUntil([&] { return asks() == before + 1; });
+    chat.say(peer, toUser(me), "新的");
+    ui.waitFor("最新消息 · 1");
+    history().jumpToLatest();
+    passTimeUntil([&] { return !history().isGliding(); });
+    history().scrollTo(0);
+    app.roundTrip();
+    ASSERT_EQ(history().offset(), 0);
+    EXPECT_EQ(asks(), before);
+
     for (int turn = 0; turn < 3; ++turn) {
         ui.wheel("聊天记录", -1);
     }
@@ -303,6 +341,40 @@ TEST_F(ChatScreens, AWheelTurnAtTheTopAsksForOlderMessagesOnceAtATime) {
     waitUntil([this] { return history().rowCount() > 20; });
     EXPECT_EQ(asks(), before + 2);
     EXPECT_EQ(history().rowRect(top), place) << "the older page goes in above without a jump";
+
+    // The page kept the view where it was, below the top, so only the user's drag of the bar asks again.
+    ASSERT_GT(history().offset(), 24);
+    app.roundTrip();
+    EXPECT_EQ(asks(), before + 2);
+    dragScrollBarToTop(*history().findChild<QScrollBar*>());
+    waitUntil([this] { return history().rowCount() > 40; });
+    EXPECT_EQ(asks(), before + 3);
+}
+
+TEST_F(ChatScreens, AJumpFindsOnlyServerIdsAndStopsWithTheMessageAThirdDownTheView) {
+    const QList<Id> said = chat.sayMany(peer, toUser(me), 18);
+    startAndOpen(toUser(peer));
+    ui.waitFor("消息 18");
+    const QString target = QString::number(said[3]);
+    const Task<> found = history().jumpToMessage(target);
+    passTimeUntil([&] { return found.isDone() && !history().isGliding(); });
+    const int third = history().height() * 32 / 100;
+    EXPECT_EQ(history().rowRect(target).y(), third);
+    chat.say(peer, toUser(me), "新的");
+    ui.waitFor("最新消息 · 1");
+    EXPECT_EQ(history().rowRect(target).y(), third) << "the view no longer follows the newest message";
+
+    // The whole history is here, and a message on its way has only its local id.
+    chat.socketOf(me).hold();
+    app->sendText("还没送达");
+    const KivMessage pending = app->messages().last();
+    ASSERT_FALSE(pending.mid());
+    const Task<> local = history().jumpToMessage(pending.localId());
+    waitUntil([&] {
+        clock.advance(100ms);
+        return local.isDone() && !history().isGliding();
+    });
+    EXPECT_TRUE(ui.seesMessage("原消息不在当前可加载的聊天记录中")) << "a local id is no message's server id";
 }
 
 TEST_F(ChatScreens, AQuoteLeadsToItsUnloadedOriginal) {

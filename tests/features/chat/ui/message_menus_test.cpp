@@ -109,6 +109,28 @@ TEST_F(MessageMenuScreens, ARecallTellsItsOwnOutcomeAndNotAnEarlierOne) {
     EXPECT_TRUE(ui.seesNo("收到"));
 }
 
+TEST_F(MessageMenuScreens, EnterSavesAnEditAsItSendsAndTheComposersLineBreakBreaksTheLine) {
+    app.start();
+    app.open(toUser(peer));
+    app.say("周五交");
+    open(toUser(peer));
+    app.roundTrip();
+    choose(Target("周五交"), "修改文字");
+    ui.press(Qt::Key_End);
+    ui.type("方案");
+    ui.press(Qt::Key_Return, Qt::ControlModifier);
+    ui.type("和报价");
+    ui.press(Qt::Key_Return, Qt::ShiftModifier);
+    ui.compose("dan");
+    ui.press(Qt::Key_Return);
+    EXPECT_TRUE(ui.has("修改文字消息")) << "Enter that ends a composition saves nothing";
+    ui.commit("单");
+    ui.press(Qt::Key_Return);
+    EXPECT_TRUE(ui.seesMessage("消息已修改"));
+    EXPECT_TRUE(ui.seesNo("修改文字消息"));
+    EXPECT_EQ(lastText(), "周五交方案\n和报价\n单");
+}
+
 TEST_F(MessageMenuScreens, TheLongPressDialogCopiesAndARefusalIsShown) {
     chat.say(peer, toUser(me), "报销单已提交[点赞]");
     startAndOpen(toUser(peer));

@@ -61,6 +61,33 @@ TEST(ScheduleRecurrence, AnOccurrenceKeepsTheTimeOfDayAndTheLength) {
     EXPECT_EQ(collaborationScheduleOccurrenceEnd(single, day), single.endAt);
 }
 
+TEST(ScheduleRecurrence, HasEndedWhenItsLastOccurrenceHas) {
+    const struct {
+        EnterpriseSchedule schedule;
+        const char* moment;
+        bool ended;
+    } cases[]{
+        {schedule(0, "2024-01-02 09:00", "2024-01-03 10:00"), "2024-01-03 09:59", false},
+        {schedule(0, "2024-01-02 09:00", "2024-01-03 10:00"), "2024-01-03 10:01", true},
+        {schedule(2, "2024-01-01 09:00", "2024-01-01 10:00"), "2030-01-01 00:00", false},
+        {schedule(1, "2024-01-01 09:00", "2024-01-01 10:00"), "2030-01-01 00:00", false},
+        // The repeat end's day still has its occurrence.
+        {schedule(2, "2024-01-01 09:00", "2024-01-01 10:00", "2024-01-15 00:00"), "2024-01-15 09:59", false},
+        {schedule(2, "2024-01-01 09:00", "2024-01-01 10:00", "2024-01-15 00:00"), "2024-01-15 10:01", true},
+        // On a day without an occurrence the last one counts.
+        {schedule(2, "2024-01-01 09:00", "2024-01-01 10:00", "2024-01-19 00:00"), "2024-01-16 00:00", true},
+        {schedule(3, "2024-01-31 09:00", "2024-01-31 10:00", "2024-03-30 00:00"), "2024-02-01 00:00", true},
+        {schedule(3, "2024-01-31 09:00", "2024-01-31 10:00", "2024-03-31 00:00"), "2024-02-01 00:00", false},
+        {schedule(1, "2024-01-01 23:00", "2024-01-02 01:00", "2024-01-05 00:00"), "2024-01-06 00:30", false},
+        {schedule(1, "2024-01-05 09:00", "2024-01-05 10:00", "2024-01-01 00:00"), "2024-01-05 10:01", true},
+        {schedule(7, "2024-01-05 09:00", "2024-01-05 10:00"), "2024-01-05 10:01", true},
+    };
+    for (const auto& [each, moment, ended] : cases) {
+        EXPECT_EQ(collaborationScheduleEnded(each, QDateTime::fromString(moment, "yyyy-MM-dd HH:mm")), ended)
+            << qToUnderlying(each.recurrenceType) << " at " << moment;
+    }
+}
+
 TEST(ScheduleRecurrence, SurvivesAChangeOfTheClocks) {
     const auto restore = qScopeGuard([zone = qgetenv("TZ")] { setZone(zone); });
     setZone("CET-1CEST,M3.5.0,M10.5.0/3");

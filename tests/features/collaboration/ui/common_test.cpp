@@ -119,6 +119,18 @@ TEST_F(AttachmentSheetScreens, UploadsAndOpensOnlyWhatIsSafeAndWhole) {
     EXPECT_EQ(QFileInfo(savedPath(list)).absoluteFilePath(), QFileInfo(shell.opened.value(0)).absoluteFilePath());
 }
 
+TEST_F(AttachmentSheetScreens, OpeningClearsWhatAnEarlierAttemptLeftAndKeepsTheFileWhenTheSystemCannotOpenIt) {
+    const CollaborationAttachment plan = attach("方案.pdf", "%PDF-1.7 方案");
+    const QString leftOver = savedPath(plan) + ".part";
+    writeFileAtomically(leftOver, "%PDF-1.7 半");
+    openSheet();
+    shell.refuses = true;
+    ui.click("方案.pdf");
+    EXPECT_TRUE(ui.seesMessage("Windows 无法打开该文件"));
+    EXPECT_EQ(readFile(savedPath(plan)), "%PDF-1.7 方案");
+    EXPECT_FALSE(QFile::exists(leftOver));
+}
+
 TEST_F(AttachmentSheetScreens, AnExecutableIsKeptButNotLaunched) {
     const CollaborationAttachment program = attach("安装程序.EXE", "MZ");
     openSheet();
@@ -130,6 +142,7 @@ TEST_F(AttachmentSheetScreens, AnExecutableIsKeptButNotLaunched) {
 
 TEST_F(AttachmentSheetScreens, AFailedDownloadWritesNoFile) {
     const CollaborationAttachment plan = attach("方案.pdf", "%PDF-1.7 方案");
+    writeFileAtomically(savedPath(plan) + ".part", "%PDF");
     openSheet();
     const std::vector<std::pair<Reply, QString>> failures{
         {Reply::fail("附件已被删除"), "附件已被删除"},
@@ -141,6 +154,7 @@ TEST_F(AttachmentSheetScreens, AFailedDownloadWritesNoFile) {
         ui.click("方案.pdf");
         EXPECT_TRUE(ui.seesMessage(message));
         EXPECT_FALSE(QFile::exists(savedPath(plan))) << message.toStdString();
+        EXPECT_FALSE(QFile::exists(savedPath(plan) + ".part")) << message.toStdString();
     }
     EXPECT_TRUE(shell.opened.isEmpty());
 }

@@ -1,5 +1,6 @@
 #include "features/auth/ui/form/form_parts.h"
 
+#include "base/files.h"
 #include "core/network/api_exception.h"
 #include "features/navigation/screen_opener.h"
 
@@ -67,6 +68,10 @@ QString apiMessageOr(const std::exception& failure, const QString& fallback) {
 }
 
 QString enterpriseLookupMessage(const std::exception& failure) {
+    // Choosing an enterprise stores it, and removes the one before.
+    if (dynamic_cast<const FileException*>(&failure)) {
+        return u"本机数据无法写入，请检查磁盘空间和权限后重试"_s;
+    }
     return apiMessageOr(failure, u"企业编码验证失败，请检查网络后重试"_s);
 }
 

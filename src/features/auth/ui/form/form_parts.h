@@ -22,7 +22,7 @@ QWidget* passwordEye(ui::State<bool>& obscured);
 /// The message of an `ApiException`, and the fallback for any other failure.
 [[nodiscard]] QString apiMessageOr(const std::exception& failure, const QString& fallback);
 
-/// What to say when an enterprise code could not be looked up.
+/// What to say when an enterprise could not be looked up, or stored in place of the one before.
 [[nodiscard]] QString enterpriseLookupMessage(const std::exception& failure);
 
 } // namespace quorvia

@@ -50,7 +50,7 @@ struct ChatController::Collaborators {
     GroupMembership membership{state, {navigator, incoming, operations, groupSettings, history, home}};
     TextSender texts{state, {policy, groupSettings, history, connection, home}};
     MediaSender media{state, {policy, groupSettings, history, connection, home}};
-    ServerNotices notices{state, policy, groupSettings, home};
+    ServerNotices notices{state, policy, groupSettings, home, texts};
     MessageActions actions{state, operations, groupSettings};
     FriendActions friends{state, navigator, peerSettings, home};
     ForwardTracker forwards{state, home};

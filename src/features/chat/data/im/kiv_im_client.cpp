@@ -216,17 +216,20 @@ Task<std::shared_ptr<ImConnection>> KivImClient::_open(QUrl url, Attempt attempt
                                     {"generation", attempt.generation}});
     const auto opening = ImConnection::open(url, co_await _setup.api->clientHeaders(), attempt.generation, &_clock);
     QString errorType;
+    QString message;
     try {
         auto connection = co_await opening;
         KivOperationLog::record(u"im"_s, u"socket_open"_s, {.result = u"success"_s, .details = peer});
         co_return connection;
     } catch (const std::exception& failure) {
         errorType = failureTypeName(failure);
+        message = errorText(failure);
     }
     co_await _countFailure(attempt, u"websocket_open_"_s + errorType);
     KivOperationLog::record(
         u"im"_s, u"connect_failure_stage"_s,
         {.result = u"error"_s,
+         .message = message,
          .details = Json::object({{"stage", "websocket_open"}, {"errorType", errorType}}).merge(peer)});
     // Throws the opening's failure.
     co_return opening.result();

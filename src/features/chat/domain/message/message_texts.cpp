@@ -55,7 +55,9 @@ QString displayName(const QString& name, const QString& currentUserName) {
 
 QString messageSummaryText(const KivMessage& message) {
     if (message.recalled()) {
-        return recallNoticeText(message);
+        // A recall leaves its notice as the text, and the summary says what the chat shows.
+        return message.contentType() == ContentType::kText && !isBlank(message.text()) ? message.text()
+                                                                                       : recallNoticeText(message);
     }
     if (const std::optional<KivCallRecord> call = KivCallRecord::fromMessage(message)) {
         return callRecordText(*call);

@@ -319,6 +319,7 @@ Task<> editOf(QWidget* page, ChatController* controller, KivMessage message) {
                                                              .text = message.text(),
                                                              .minLines = 2,
                                                              .maxLines = 6,
+                                                             .enterSubmits = true,
                                                              .maxLength = 4096,
                                                              .counter = false},
                                                             u"保存"_s);

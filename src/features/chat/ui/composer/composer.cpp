@@ -10,7 +10,9 @@
 #include "shared/components/kit/controls/text_editor.h"
 #include "shared/components/kit/kit.h"
 
+#include <QApplication>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QPointer>
 #include <QScopedValueRollback>
 
@@ -41,7 +43,7 @@ public:
 
 private:
     void keyPressEvent(QKeyEvent* event) override {
-        const bool isEnter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+        const bool isEnter = ui::isEnterKey(*event);
         if (isComposing()) {
             if (isEnter || event->key() == Qt::Key_Escape) {
                 return; // They belong to the input method's composition, and end nothing else.
@@ -49,7 +51,6 @@ private:
             return TextEditor::keyPressEvent(event);
         }
         const Qt::KeyboardModifiers held = event->modifiers();
-        const bool modified = held & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
         if (event->key() == Qt::Key_V && (held & Qt::ControlModifier) &&
             !(held & (Qt::AltModifier | Qt::MetaModifier)) && !event->isAutoRepeat()) {
             return ui::react(this, _actions.paste);
@@ -57,7 +58,7 @@ private:
         if (!isEnter) {
             return TextEditor::keyPressEvent(event);
         }
-        if (modified || (held & Qt::ShiftModifier)) {
+        if (ui::isLineBreakKey(*event)) {
             // The field's own break would be a paragraph or line separator; the draft holds plain line feeds.
             insertPlainText(u"\n"_s);
             ensureCursorVisible();
@@ -76,12 +77,44 @@ private:
     Actions _actions;
 };
 
+/// While the panel is open, a press anywhere else on the page closes it, and the keys go back to the field unless the
+/// press gave them to another one. Dialogs over the page, such as the panel's own, are no part of it.
+class PanelCloser final : public QObject {
+public:
+    PanelCloser(QWidget* panel, QList<QWidget*> toggles, std::function<void()> close)
+        : QObject(panel), _panel(panel), _toggles(std::move(toggles)), _close(std::move(close)) {}
+
+    void setWatching(bool watching) { watching ? qApp->installEventFilter(this) : qApp->removeEventFilter(this); }
+
+private:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::MouseButtonPress || !watched->isWidgetType()) {
+            return false;
+        }
+        auto* pressed = static_cast<QWidget*>(watched);
+        const auto within = [pressed](const QWidget* area) { return area == pressed || area->isAncestorOf(pressed); };
+        const ui::Route* page = ui::Route::holding(_panel);
+        if (page && ui::Route::holding(pressed) == page && !within(_panel) && std::ranges::none_of(_toggles, within)) {
+            _close();
+        }
+        return false;
+    }
+
+    QWidget* _panel;
+    QList<QWidget*> _toggles;
+    std::function<void()> _close;
+};
+
 Composer::Composer(ChatController& controller, ui::Text notice)
     : _controller(controller),
       _notice(std::move(notice)),
       _input(new ComposerInput(
           {.send = [this] { _send(); }, .paste = [this] { _paste(); }, .tapped = [this] { _tapped(); }})),
-      _panel(new StickerPanel(controller, {.insertEmoji = [this](const QString& emoji) { insertTextAtCursor(emoji); },
+      _panel(new StickerPanel(controller, {.insertEmoji =
+                                               [this](const QString& emoji) {
+                                                   insertTextAtCursor(emoji);
+                                                   _input->setFocus();
+                                               },
                                            .stickerSent = [this] { closePanels(); }})) {
     setFocusProxy(_input);
     connect(_input, &QTextEdit::textChanged, this, [this] {
@@ -97,6 +130,19 @@ Composer::Composer(ChatController& controller, ui::Text notice)
 
     QWidget* editing = ui::column({_tools(), ui::expanded(ui::padded({8, 0}, _input)), _footer()},
                                   {.gap = 6, .padding = {12, 6, 16, 12}});
+    _panelCloser = new PanelCloser(_panel, _panelButtons, [this] {
+        closePanels();
+        // After the press, which may have given the focus to what it hit, such as the history.
+        QMetaObject::invokeMethod(
+            _input,
+            [input = _input] {
+                const QWidget* focus = QApplication::focusWidget();
+                if (!qobject_cast<const QLineEdit*>(focus) && !qobject_cast<const QTextEdit*>(focus)) {
+                    input->setFocus();
+                }
+            },
+            Qt::QueuedConnection);
+    });
     ui::enabledWhile([this] { return _notice().isEmpty(); }, editing);
     QWidget* panel = ui::shownWhile([this] { return _panelOpen && _notice().isEmpty(); }, ui::column({_panel}));
     setContent(
@@ -127,7 +173,11 @@ void Composer::addMention(const MentionSelection& mention) {
 void Composer::closePanels() {
     if (_panelOpen) {
         _panelOpen = false;
+        _panelCloser->setWatching(false);
         ui::requestSyncAround(this);
+        if (_input->isEnabled()) {
+            _input->setFocus();
+        }
     }
 }
 
@@ -150,8 +200,11 @@ QWidget* Composer::_tools() {
             ui::iconButton(icon, toolTip, [this, type] { pickAndSendCard(this, &_controller, type); }));
     };
     const auto panelButton = [this](ui::Icon icon, const QString& toolTip, bool stickers) {
-        return ui::iconButton(icon, toolTip, [this, stickers] { _togglePanel(stickers); },
-                              {.selected = [this, stickers] { return _panelOpen && _panelShowsStickers == stickers; }});
+        QWidget* button =
+            ui::iconButton(icon, toolTip, [this, stickers] { _togglePanel(stickers); },
+                           {.selected = [this, stickers] { return _panelOpen && _panelShowsStickers == stickers; }});
+        _panelButtons.append(button);
+        return button;
     };
     return ui::flow({panelButton("emoji-smile"_icon, u"表情"_s, false),
                      panelButton("filetype-gif"_icon, u"GIF / 动图"_s, true),
@@ -255,7 +308,6 @@ Task<> Composer::_togglePanel(bool showStickers) {
         closePanels();
         co_return;
     }
-    _input->clearFocus();
     // An open panel turns to the other mode at once, and the account's stickers follow when they have been read.
     const bool wasOpen = _panelOpen;
     if (wasOpen) {
@@ -279,8 +331,12 @@ void Composer::_showPanel(bool stickers) {
     if (ui::View* view = ui::View::around(this)) {
         view->flushSync();
     }
-    // The panel holds the focus, so that Escape reaches the page around it.
-    _panel->setFocus();
+    _panelCloser->setWatching(true);
+    // The keys stay with the field, so that an emoji goes in at the caret and typing goes on; Escape, which the
+    // field leaves alone, reaches the page around it and closes the panel.
+    if (_input->isEnabled()) {
+        _input->setFocus();
+    }
 }
 
 Task<> Composer::_openMentionSheet() {

@@ -5,6 +5,8 @@
 #include "features/chat/ui/composer/mention_tracker.h"
 #include "shared/components/kit/binding/dynamic.h"
 
+#include <QList>
+
 #include <memory>
 #include <optional>
 
@@ -12,6 +14,7 @@ namespace quorvia {
 
 class ChatController;
 class ComposerInput;
+class PanelCloser;
 class StickerPanel;
 
 /// The input area under the history. It syncs with the view around it.
@@ -30,6 +33,7 @@ public:
     void addMention(const MentionSelection& mention);
 
     [[nodiscard]] bool panelIsOpen() const { return _panelOpen; }
+    /// Closes the panel and gives the keys back to the field.
     void closePanels();
     /// Runs when the user clicks into the field, before the panel closes.
     void setOnTapped(std::function<void()> onTapped) { _onTapped = std::move(onTapped); }
@@ -55,6 +59,9 @@ private:
     ui::Text _notice;
     ComposerInput* _input;
     StickerPanel* _panel;
+    /// The buttons that open and turn the panel.
+    QList<QWidget*> _panelButtons;
+    PanelCloser* _panelCloser = nullptr;
     std::optional<KivMessage> _quotedMessage;
     MentionTracker _mentions;
     bool _panelOpen = false;

@@ -55,7 +55,6 @@ private:
 
 StickerPanel::StickerPanel(ChatController& controller, Actions actions)
     : _controller(controller), _actions(std::move(actions)) {
-    setFocusPolicy(Qt::ClickFocus);
     watch(&controller, &ChatController::changed);
     QWidget* body = ui::firstOf({{_showingStickers, _stickerGrid()}, {true, _emojiGrid()}});
     QWidget* content = ui::column({ui::divider(), _header(), ui::sized({.height = kBodyHeight}, body)}, {.gap = 0});
@@ -119,9 +118,6 @@ QWidget* StickerPanel::_tile(const KivSticker& sticker) {
 }
 
 void StickerPanel::_showMode(bool stickers) {
-    if (QWidget* focused = window()->focusWidget(); focused && focused != this && !isAncestorOf(focused)) {
-        setFocus();
-    }
     _showingStickers = stickers;
 }
 

@@ -17,7 +17,6 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
-#include <QScopedValueRollback>
 
 #include <algorithm>
 #include <tuple>
@@ -83,7 +82,6 @@ void HistoryView::_sync() {
                              _reapplyingFriend && isFriendReapplySystemMessage(message));
         }));
     if (goesToEnd) {
-        const QScopedValueRollback steering(_steering, true);
         _policy.setFollowing(true);
         scrollToEnd();
     }
@@ -153,8 +151,9 @@ void HistoryView::_followScrolling() {
     }
 }
 
+// Reached only by the user's own scrolling, never by the program's, so no jump or correction loads a page.
 void HistoryView::_loadOlder() {
-    if (!_steering && !isGliding() && _controller.canLoadOlderMessages()) {
+    if (_controller.canLoadOlderMessages()) {
         _controller.loadOlderMessages();
     }
 }
@@ -188,14 +187,14 @@ Task<> HistoryView::jumpToMessage(QString mid) {
 
 bool HistoryView::_reveal(const QString& mid) {
     _sync();
-    if (rowRect(mid).isNull()) {
+    // Only a server id names a message here: a local one is never what a quote or the viewer means.
+    const QList<KivMessage> messages = _controller.messages();
+    if (std::ranges::none_of(messages, [&mid](const KivMessage& message) { return message.mid() == mid; }) ||
+        rowRect(mid).isNull()) {
         return false;
     }
-    {
-        // At once into view, however far away it is; then the last stretch glides.
-        const QScopedValueRollback steering(_steering, true);
-        scrollToRow(mid);
-    }
+    // At once into view, however far away it is; then the last stretch glides.
+    scrollToRow(mid);
     // The row is measured on the way, so its place is asked again at every frame.
     glideTo(
         [this, mid] {

@@ -74,8 +74,6 @@ private:
     MessageOpener* _opener;
     VideoTiles* _videos;
     ui::Stamp _shown;
-    /// The program is scrolling, not the user.
-    bool _steering = false;
     bool _reapplyingFriend = false;
     /// By row key. The rows' cached layouts own them.
     QHash<QString, std::weak_ptr<MessageText>> _texts;

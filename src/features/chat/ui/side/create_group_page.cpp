@@ -3,6 +3,7 @@
 #include "base/error_hook.h"
 #include "base/text.h"
 #include "features/chat/data/controller/chat_controller.h"
+#include "features/chat/ui/conversation/chat_page.h"
 #include "shared/components/image/kiv_safe_avatar.h"
 
 namespace quorvia {
@@ -26,9 +27,8 @@ QList<KivContact> filtered(const QList<KivContact>& contacts, const QString& que
 
 } // namespace
 
-CreateGroupPage::CreateGroupPage(ChatController& controller, ui::Action onOpenChat)
+CreateGroupPage::CreateGroupPage(ChatController& controller)
     : _controller(controller),
-      _onOpenChat(std::move(onOpenChat)),
       _search(ui::textField({
           .hint = u"搜索好友"_s,
           .icon = "search"_icon,
@@ -143,12 +143,9 @@ Task<> CreateGroupPage::_create() {
     const auto creating = _creating.raise();
     try {
         co_await _controller.createGroup(members, trim(*name));
-        // A copy runs, since the page is gone by then.
-        const ui::Action onOpenChat = _onOpenChat;
-        pop();
-        if (onOpenChat) {
-            onOpenChat();
-        }
+        // The controller has opened the new group; its chat takes this page's place, so that back from there leads
+        // to the screen that began the creation.
+        ui::Navigator::of(this)->replace(new ChatPage(_controller));
     } catch (const std::exception& failure) {
         ui::showMessage(this, errorText(failure));
     }

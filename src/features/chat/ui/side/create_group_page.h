@@ -8,11 +8,10 @@ namespace quorvia {
 
 class ChatController;
 
-/// Starts a group with ticked friends and an optional name, and closes once its conversation is open.
+/// Starts a group with ticked friends and an optional name, and gives its place to the new group's chat.
 class CreateGroupPage : public ui::Page {
 public:
-    /// `onOpenChat` runs once the new group's conversation is open and this page has closed.
-    CreateGroupPage(ChatController& controller, ui::Action onOpenChat);
+    explicit CreateGroupPage(ChatController& controller);
 
 protected:
     void sync() override;
@@ -25,7 +24,6 @@ private:
     Task<> _create();
 
     ChatController& _controller;
-    ui::Action _onOpenChat;
     ui::State<QString> _query{this};
     ui::State<QSet<QString>> _selected{this};
     ui::State<bool> _creating{this};

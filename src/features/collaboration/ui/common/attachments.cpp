@@ -11,6 +11,7 @@
 #include "features/collaboration/ui/common/list_loader.h"
 #include "shared/components/kit/kit.h"
 
+#include <QFile>
 #include <QFileInfo>
 
 namespace quorvia {
@@ -140,13 +141,17 @@ Task<> openCollaborationAttachment(QWidget* context, CollaborationAttachment att
     }
     opening->edit().insert(attachment.id);
     const Finally done(context, [opening, id = attachment.id] { opening->edit().remove(id); });
+    const QString name = collaborationSafeAttachmentFileName(attachment.fileName);
+    const QString path = collaborationAttachmentFolder() + u'/' + QString::number(attachment.id) + u'_' + name;
     try {
+        // The folder outlives every copy of the client, and an opening that failed may have left its partial file
+        // under this name; it goes first, whatever the download brings.
+        co_await runOnWorker([partial = path + u".part"_s] { QFile::remove(partial); });
         const QByteArray bytes = co_await download(attachment.id);
         if (attachment.fileSize > 0 && attachment.fileSize != bytes.size()) {
             throw ApiException(u"附件文件校验失败，请重新下载"_s);
         }
-        const QString name = collaborationSafeAttachmentFileName(attachment.fileName);
-        const QString path = collaborationAttachmentFolder() + u'/' + QString::number(attachment.id) + u'_' + name;
+        // Written whole under a name of its own and then renamed, so that no partial file stays behind.
         co_await runOnWorker([path, bytes] { writeFileAtomically(path, bytes); });
         if (!isOpenableCollaborationAttachment(name)) {
             ui::showMessage(context, kCannotOpen.toString());

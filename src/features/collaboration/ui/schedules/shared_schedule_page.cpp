@@ -110,7 +110,7 @@ QWidget* SharedSchedulePage::_listBody() {
         const QDateTime moment = now();
         std::vector<ScheduleCard> cards;
         for (const EnterpriseSchedule& schedule : _schedules.items()) {
-            cards.push_back({schedule, schedule.endAt < moment});
+            cards.push_back({schedule, collaborationScheduleEnded(schedule, moment)});
         }
         return cards;
     };

@@ -5,6 +5,7 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QContextMenuEvent>
+#include <QKeyEvent>
 #include <QTextBlock>
 #include <QtMath>
 
@@ -23,6 +24,15 @@ int heightOf(const QString& text, const QFont& font, int width) {
 }
 
 } // namespace
+
+bool isEnterKey(const QKeyEvent& event) {
+    return event.key() == Qt::Key_Return || event.key() == Qt::Key_Enter;
+}
+
+bool isLineBreakKey(const QKeyEvent& event) {
+    return isEnterKey(event) &&
+           (event.modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+}
 
 TextEditor::TextEditor(int minLines, int maxLines) : _minLines(minLines), _maxLines(maxLines) {
     setAcceptRichText(false);

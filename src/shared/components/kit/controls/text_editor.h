@@ -2,7 +2,14 @@
 
 #include <QTextEdit>
 
+class QKeyEvent;
+
 namespace quorvia::ui {
+
+/// Return or the keypad's Enter, with any modifiers.
+[[nodiscard]] bool isEnterKey(const QKeyEvent& event);
+/// Where Enter alone submits, as in the composer, Enter with Shift, Ctrl, Alt or Meta breaks the line.
+[[nodiscard]] bool isLineBreakKey(const QKeyEvent& event);
 
 /// A frameless editor of plain text that grows with its content between two numbers of lines.
 class TextEditor : public QTextEdit {

@@ -253,8 +253,16 @@ void TextField::_acceptEdit() {
 }
 
 bool TextField::_filterKey(const QKeyEvent& event) {
-    if (!_line || (event.key() != Qt::Key_Return && event.key() != Qt::Key_Enter)) {
+    if (!isEnterKey(event) || (_lines && !_options.enterSubmits)) {
         return false;
+    }
+    if (_lines && isLineBreakKey(event)) {
+        if (!_composing) {
+            // The editor's own break would be a paragraph or line separator; the text holds plain line feeds.
+            _lines->insertPlainText(u"\n"_s);
+            _lines->ensureCursorVisible();
+        }
+        return true;
     }
     if (!_composing && !event.isAutoRepeat()) {
         react(this, _options.onSubmit);

@@ -21,8 +21,11 @@ struct TextFieldOptions {
     /// Shows dots.
     Condition password;
     int minLines = 1;
-    /// Above 1, or with `minLines` above 1, Enter breaks the line.
+    /// Above 1, or with `minLines` above 1, Enter breaks the line, unless `enterSubmits`.
     int maxLines = 1;
+    /// In a field of several lines, Enter submits as it does in one line, and breaks the line with Shift, Ctrl, Alt
+    /// or Meta, as in the composer.
+    bool enterSubmits = false;
     /// In graphemes; limits the user's edits only. 0 for none.
     int maxLength = 0;
     /// Shows "3/120" under a field with a limit.
@@ -43,7 +46,7 @@ struct TextFieldOptions {
     QWidget* suffix = nullptr;
     /// For the user's edits; `setText` does not call it.
     std::function<void(QString)> onChanged;
-    /// Enter in a field of one line, unless it commits a composition.
+    /// Enter in a field of one line or one that `enterSubmits`, unless it commits a composition.
     Action onSubmit;
     Action onTap;
     int iconSize = 18;

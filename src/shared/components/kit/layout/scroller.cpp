@@ -121,11 +121,15 @@ Scroller::Scroller(Qt::Orientation orientation, ScrollOptions options)
     _bar->setSingleStep(kPixelsPerNotch / 3);
     _bar->hide();
     connect(_bar, &QScrollBar::sliderPressed, this, &Scroller::_stopGlide);
+    // Every move of the user's on the bar, its handle dragged or its track clicked, comes as an action before the
+    // bar takes its new value, so that value is applied here as the user's.
+    connect(_bar, &QScrollBar::actionTriggered, this,
+            [this](int action) { _scrollByUser(_bar->sliderPosition(), action == QAbstractSlider::SliderMove); });
     connect(_bar, &QScrollBar::valueChanged, this, [this] {
         if (!_adjusting) {
             arrange();
             emit scrolled();
-            _reportNearEnds();
+            _reportNearEnds(_userReachesStart);
         }
     });
 }
@@ -209,11 +213,16 @@ int Scroller::_viewLength() const {
     return _orientation == Qt::Vertical ? height() : width();
 }
 
-void Scroller::_reportNearEnds() {
+void Scroller::_scrollByUser(int offset, bool dragged) {
+    const QScopedValueRollback reaching(_userReachesStart, dragged || offset < this->offset());
+    scrollTo(offset);
+}
+
+void Scroller::_reportNearEnds(bool userReachesStart) {
     if (_options.onNearEnd && maxOffset() - offset() < _options.nearDistance) {
         _options.onNearEnd();
     }
-    if (_options.onNearStart && offset() < _options.nearDistance) {
+    if (_options.onNearStart && userReachesStart && offset() < _options.nearDistance) {
         _options.onNearStart();
     }
 }
@@ -256,12 +265,12 @@ void Scroller::wheelEvent(QWheelEvent* event) {
     _stopGlide();
 
     const int before = offset();
-    scrollTo(before + pixels);
+    _scrollByUser(before + pixels);
     if (offset() != before || pixels > 0) {
         _wheelBeganAtTop = false;
     }
     if (offset() == before && pixels != 0) {
-        _reportNearEnds();
+        _reportNearEnds(pixels < 0);
     }
     _wheelPull -= pixels;
     if (_wheelBeganAtTop && _wheelPull >= kPullToRefresh) {
@@ -276,15 +285,15 @@ void Scroller::keyPressEvent(QKeyEvent* event) {
     _stopGlide();
     switch (event->key()) {
     case Qt::Key_Up:
-        return scrollTo(offset() - _bar->singleStep());
+        return _scrollByUser(offset() - _bar->singleStep());
     case Qt::Key_Down:
-        return scrollTo(offset() + _bar->singleStep());
+        return _scrollByUser(offset() + _bar->singleStep());
     case Qt::Key_PageUp:
-        return scrollTo(offset() - page);
+        return _scrollByUser(offset() - page);
     case Qt::Key_PageDown:
-        return scrollTo(offset() + page);
+        return _scrollByUser(offset() + page);
     case Qt::Key_Home:
-        return scrollTo(0);
+        return _scrollByUser(0);
     case Qt::Key_End:
         return scrollToEnd();
     default:

@@ -20,6 +20,9 @@ struct ScrollOptions {
     std::function<Task<>()> onRefresh;
     /// Runs on every scroll that ends within `nearDistance` of that end, and on the wheel when nothing can scroll.
     Action onNearEnd;
+    /// Runs only for the user's own reach for the start: a drag of the bar, or the wheel or keys moving towards it,
+    /// that ends within `nearDistance` of it, and a wheel turn up that cannot move. What the program scrolls never
+    /// runs it, so that a history loads older pages only when the user asks.
     Action onNearStart;
     int nearDistance = 260;
 };
@@ -67,7 +70,9 @@ protected:
 
 private:
     [[nodiscard]] int _viewLength() const;
-    void _reportNearEnds();
+    /// Moves as the user asked, through the wheel, the keys or the bar.
+    void _scrollByUser(int offset, bool dragged = false);
+    void _reportNearEnds(bool userReachesStart);
     void _showPull(int distance);
     void _stopGlide();
 
@@ -80,6 +85,8 @@ private:
     int _wheelPull = 0;
     bool _wheelBeganAtTop = false;
     bool _adjusting = false;
+    /// While the user's drag of the bar, or a move of theirs towards the start, is being applied.
+    bool _userReachesStart = false;
     bool _refreshing = false;
     bool _gliding = false;
     quint64 _glide = 0;

@@ -1,6 +1,7 @@
 #include "shared/components/kit/navigation/message_bar.h"
 
 #include "shared/components/kit/navigation/navigator.h"
+#include "shared/components/kit/theme/app_theme.h"
 #include "shared/components/kit/theme/painting.h"
 
 #include <QAccessible>
@@ -24,6 +25,13 @@ MessageBar* barAround(const QWidget* context) {
 }
 
 } // namespace
+
+Insets MessageBar::placement() {
+    constexpr int kGap = 8;
+    constexpr int kSide = 24;
+    // The shadow is part of the widget, so the box itself starts a gap below the title bar.
+    return {kSide, AppTheme::light().titleBar.height + kGap - kShadow, kSide, kSide};
+}
 
 MessageBar::MessageBar() {
     setAttribute(Qt::WA_TransparentForMouseEvents);

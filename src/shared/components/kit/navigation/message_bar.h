@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/clock.h"
+#include "shared/components/kit/layout/boxes.h"
 
 #include <QWidget>
 
@@ -11,12 +12,17 @@ namespace quorvia::ui {
 
 inline constexpr std::chrono::milliseconds kMessageTime{4000};
 
-/// Short messages at the bottom of the window, one after the other. They outlive the page that showed them.
+/// Short messages at the top of the window, one after the other. They outlive the page that showed them.
 class MessageBar : public QWidget {
     Q_OBJECT
 
 public:
     MessageBar();
+
+    /// Where the bar stands in its window, for every screen: centred just under the height of a title bar. Pages keep
+    /// their actions in the title bar's corners, at their foot and in the middle of forms and cards, so the bar hides
+    /// none of what the user is about to press.
+    [[nodiscard]] static Insets placement();
 
     void enqueue(const QString& text, std::chrono::milliseconds duration = kMessageTime);
     /// Goes on to the next message.

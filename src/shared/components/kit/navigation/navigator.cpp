@@ -61,7 +61,7 @@ Navigator::Navigator(QWidget* parent) : View(parent), _messages(new MessageBar) 
     AppTheme::light().install();
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     (new LayersLayout(this, {}, LayersLayout::Mode::Free))
-        ->addLayer({_messages, Qt::AlignHCenter | Qt::AlignBottom, {24, 24, 24, 72}});
+        ->addLayer({_messages, Qt::AlignHCenter | Qt::AlignTop, MessageBar::placement()});
     livingNavigators().push_back(this);
     new DoubleClickGuard(this);
 

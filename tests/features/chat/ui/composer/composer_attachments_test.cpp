@@ -91,6 +91,31 @@ TEST_F(ComposerScreens, TheOpenPanelTurnsToStickersAtOnceAndReadsTheAccountAgain
     EXPECT_TRUE(ui.seesNo("我的动图"));
 }
 
+TEST_F(ComposerScreens, TheEmojiPanelLeavesTheKeysInTheFieldAndClosesOnEscapeOrAClickOutside) {
+    chat.say(peer, toUser(me), "今晚聚餐");
+    startAndOpen(toUser(peer));
+    ui.type("好");
+    ui.press(Qt::Key_Home);
+    ui.click("表情");
+    ui.waitFor("基础表情");
+    ui.click("[微笑]");
+    ui.type("的");
+    ui.shoot("chat/emoji_then_typing");
+    EXPECT_EQ(draft(), "🙂的好") << "at the caret, and the next keys type on";
+    EXPECT_TRUE(ui.hasFocus("输入消息"));
+    ui.press(Qt::Key_Escape);
+    EXPECT_TRUE(ui.seesNo("基础表情"));
+    EXPECT_TRUE(ui.hasFocus("输入消息"));
+    EXPECT_TRUE(app->activeChat());
+
+    ui.click("表情");
+    ui.waitFor("基础表情");
+    ui.click("今晚聚餐");
+    EXPECT_TRUE(ui.seesNo("基础表情"));
+    ui.type("!");
+    EXPECT_EQ(draft(), "🙂的!好");
+}
+
 TEST_F(ComposerScreens, ChoosesEmojiAndSavesSendsAndRemovesASticker) {
     using namespace standin::chat;
     startAndOpen(toUser(peer));

@@ -1,3 +1,4 @@
+#include "features/chat/ui/conversation/chat_page.h"
 #include "features/chat/ui/side/create_group_page.h"
 #include "features/chat/ui/side/group_search_page.h"
 #include "side_fixture.h"
@@ -21,10 +22,11 @@ protected:
 };
 
 TEST_F(GroupEntryScreens, CreatesAGroupFromFilteredFriendsAndLandsInItsChat) {
-    chat.addFriend(me, "Chen Jie");
+    const standin::Id chenJie = chat.addFriend(me, "Chen Jie");
     standin::Script& outage = server.script("/chat/mailList").reply(standin::Reply::fail("通讯录维护中")).always();
     start(false);
-    const auto closed = ui.push(new CreateGroupPage(*app.controller, countOpened), "create_group");
+    ui.show(new ui::Page)->setTitle("通讯录");
+    const auto closed = ui.push(new CreateGroupPage(*app.controller), "create_group");
     EXPECT_TRUE(ui.sees("通讯录维护中"));
     EXPECT_TRUE(ui.has("暂无可选择好友"));
     outage.cancel();
@@ -40,36 +42,52 @@ TEST_F(GroupEntryScreens, CreatesAGroupFromFilteredFriendsAndLandsInItsChat) {
     EXPECT_FALSE(ui.has("陈远"));
     ui.fill("搜索好友", QString::number(wang).right(3));
     ui.click("王思琪");
+    ui.fill("搜索好友", "Chen");
+    ui.click("Chen Jie");
     ui.fill("搜索好友", "陈");
     ui.click("陈远");
-    EXPECT_TRUE(ui.sees("已选择 2 位好友"));
+    EXPECT_TRUE(ui.sees("已选择 3 位好友"));
     ui.click("清空");
     EXPECT_TRUE(ui.sees("Chen Jie"));
     ui.shoot("chat_side/create_group");
 
-    ui.click("创建(2)");
+    ui.click("创建(3)");
     ui.click("取消");
-    EXPECT_TRUE(ui.sees("创建(2)"));
-    ui.click("创建(2)");
+    EXPECT_TRUE(ui.sees("创建(3)"));
+    ui.click("创建(3)");
     ui.click("创建");
     EXPECT_TRUE(ui.seesMessage("企业管理员已关闭创建群聊功能"));
-    EXPECT_TRUE(ui.has("已选择 2 位好友"));
+    EXPECT_TRUE(ui.has("已选择 3 位好友"));
 
     config.turn("isOpenCreateGroup", true);
     await(app->loadClientSwitches());
-    ui.click("创建(2)");
+    ui.click("创建(3)");
     ui.fill("不填则使用默认群名", QString(25, QChar(u'名')));
     EXPECT_EQ(ui.textOf("不填则使用默认群名").size(), 24);
     ui.fill("不填则使用默认群名", "   ");
     ui.click("创建");
     await(closed);
-    EXPECT_EQ(openedChats, 1);
     ASSERT_EQ(server.count(kCreate), 1);
     const standin::Fields form = server.requests(kCreate).first().form;
     EXPECT_FALSE(form.contains("name")) << "blanks leave the name to the server";
-    EXPECT_EQ(form["uidList"], QString::number(chen) + "," + QString::number(wang)) << "in the directory's order";
+    QStringList listed;
+    for (const KivContact& contact : app->contacts()) {
+        listed.append(contact.uid);
+    }
+    const QStringList ticked{QString::number(wang), QString::number(chenJie), QString::number(chen)};
+    ASSERT_NE(listed, ticked);
+    EXPECT_EQ(form["uidList"], listed.join(",")) << "in the directory's order, not the order of the ticks";
+
+    // The page gave its place to the new group's chat, and back leads to where the creation began.
     ASSERT_TRUE(app->activeChat());
     EXPECT_TRUE(app->activeChat()->isGroup());
+    EXPECT_NE(dynamic_cast<ChatPage*>(ui.navigator().topPage()), nullptr);
+    EXPECT_TRUE(ui.sees(app->activeChat()->name()));
+    ui.shoot("chat_side/created_group_chat");
+    ui.click("返回");
+    EXPECT_TRUE(ui.sees("通讯录"));
+    EXPECT_TRUE(ui.seesNo("发起群聊"));
+    EXPECT_EQ(ui.navigator().topPage(), ui.navigator().routes().front());
 }
 
 TEST_F(GroupEntryScreens, FindsAGroupByNumberAppliesAndOpensItOnceAMember) {

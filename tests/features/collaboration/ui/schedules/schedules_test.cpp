@@ -283,6 +283,29 @@ TEST_F(ScheduleScreens, ATaskOpensTheFormLinkedToItself) {
     EXPECT_FALSE(created[0].form.contains("linkedTaskId"));
 }
 
+TEST_F(ScheduleScreens, ARepeatingScheduleHasEndedOnlyWithItsLastOccurrence) {
+    const CollaborationRepository repository(app.client.api);
+    // Weekly from last Wednesday, 09:00 to 10:00.
+    const std::pair<QString, std::optional<QDateTime>> weekly[] = {
+        {"每周例会", std::nullopt},
+        {"周会收尾", QDateTime({2026, 6, 17}, {0, 0})},
+        {"周会续期", QDateTime({2026, 6, 24}, {0, 0})},
+    };
+    for (const auto& [title, until] : weekly) {
+        await(repository.createSchedule({.title = title,
+                                         .startAt = QDateTime({2026, 6, 10}, {9, 0}),
+                                         .endAt = QDateTime({2026, 6, 10}, {10, 0}),
+                                         .recurrenceType = ScheduleRepeat::weekly,
+                                         .recurrenceUntil = until}));
+    }
+    openSchedules();
+    ui.select("筛选", "包含历史日程");
+    ASSERT_TRUE(ui.sees("周会续期"));
+    EXPECT_EQ(ui.count("已结束"), 1) << "only the one whose last occurrence was this morning";
+    const QStringList shown = ui.texts();
+    EXPECT_EQ(shown.indexOf("已结束"), shown.indexOf("周会收尾") + 1);
+}
+
 TEST_F(ScheduleScreens, EndedAndCancelledSchedulesSaySoAndFailedChangesAreTold) {
     const CollaborationRepository repository(app.client.api);
     await(repository.createSchedule({.title = "供应商洽谈",

@@ -233,7 +233,12 @@ void SessionLifecycle::_scheduleStableCheck() {
 
 Task<> SessionLifecycle::_reconcile() {
     if (!_uses.home.status().loadedFromServer) {
-        _scheduleInitialReconcile();
+        // The spread over the first minutes is for lists on show: with none, the user would look at an empty list.
+        if (_list.chats().isEmpty()) {
+            co_await _uses.home.refresh();
+        } else {
+            _scheduleInitialReconcile();
+        }
     } else if (_uses.home.needsReconcile()) {
         co_await _uses.home.refresh();
     } else {

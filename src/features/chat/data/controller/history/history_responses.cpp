@@ -164,7 +164,9 @@ bool HistoryLoader::_merge(const HistoryRequest& request, const QList<KivMessage
 
 void HistoryLoader::_showMerged(bool wasNewestPage, const QString& serverLastMid) {
     if (!_open.messages().isEmpty()) {
-        KivChat::Changes summary = summaryChangesFor(_open.messages().last(), _context.clock().now());
+        // A tip of this client's own is no message of the conversation.
+        const std::optional<KivMessage> last = lastRealMessage(_open.messages());
+        KivChat::Changes summary = last ? summaryChangesFor(*last, _context.clock().now()) : KivChat::Changes();
         summary.unread = 0;
         if (intValue(serverLastMid) > intValue(_open.newestMid())) {
             // Newer messages are still to be fetched, so the list must not pass for current.

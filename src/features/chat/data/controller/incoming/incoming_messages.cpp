@@ -143,9 +143,14 @@ bool IncomingMessages::_count(const QString& link, const QList<KivMessage>& mess
     if (!chat || _list.isRetired(*chat)) {
         return false;
     }
+    // What the user wrote elsewhere is news to this window, but nothing that the user has yet to read.
+    const qsizetype fromOthers = std::ranges::count_if(
+        messages, [ownUid = _context.userId()](const KivMessage& message) { return message.senderUid() != ownUid; });
     KivChat::Changes changes = summaryChangesFor(messages.last(), _context.clock().now());
-    changes.unread = _list.find(*chat).value_or(*chat).unread() + messages.size();
-    _list.forgetRead(*chat);
+    changes.unread = _list.find(*chat).value_or(*chat).unread() + fromOthers;
+    if (fromOthers > 0) {
+        _list.forgetRead(*chat);
+    }
     _list.updateOrAdd(*chat, changes);
 
     PendingCache& pending = _pendingCache[link];

@@ -7,6 +7,7 @@
 #include "features/chat/data/controller/rules/operation_bodies.h"
 #include "features/chat/data/controller/rules/server_texts.h"
 #include "features/chat/domain/json_readers.h"
+#include "features/chat/domain/message/message_texts.h"
 
 #include <algorithm>
 #include <exception>
@@ -90,8 +91,19 @@ std::optional<KivChat> MessageOperations::operationChat(const Json& body) const 
 
 Task<> MessageOperations::applyRecall(const QStringList& ids, const QString& notice,
                                       const std::optional<KivChat>& chat) {
-    return _apply(chat ? chat : _open.chat(), ids, recallTombstone(notice, _switches.flags().isOpenBackMsgNotify),
-                  u"recall_cache_failed"_s);
+    const std::optional<KivChat> target = chat ? chat : _open.chat();
+    const bool recallsLast = target && _isLastMessage(*target, ids);
+    const bool noticesShown = _switches.flags().isOpenBackMsgNotify;
+    Task<> recorded = _apply(target, ids, recallTombstone(notice, noticesShown), u"recall_cache_failed"_s);
+    if (recallsLast) {
+        // The summary says what the chat shows in its place, and never the withdrawn text.
+        const bool open = _open.isOpenLink(chatlinkidOf(*target));
+        const std::optional<KivMessage> last = open ? lastRealMessage(_open.messages()) : std::nullopt;
+        const QString summary = noticesShown ? notice : last ? messageSummaryText(*last) : QString();
+        _list.update(*target, {.lastMessage = summary});
+        _context.notify();
+    }
+    return recorded;
 }
 
 void MessageOperations::applyEdit(const Json& body, bool isGroup) {
@@ -108,6 +120,14 @@ void MessageOperations::applyEdit(const Json& body, bool isGroup) {
     }
     _apply(chat, {mid}, {.operation = MessageOperation::edit, .content = text}, u"edit_cache_failed"_s);
     _context.notify();
+}
+
+bool MessageOperations::_isLastMessage(const KivChat& chat, const QStringList& ids) const {
+    if (_open.isOpenLink(chatlinkidOf(chat)) && !_open.messages().isEmpty()) {
+        return OperationTargets(ids)(_open.messages().last());
+    }
+    const std::optional<KivChat> entry = _list.find(chat);
+    return entry && ids.contains(lastMessageIdOf(*entry));
 }
 
 std::optional<KivChat> MessageOperations::_chatForChatlinkid(const QString& id) const {

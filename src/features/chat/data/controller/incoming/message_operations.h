@@ -29,6 +29,8 @@ public:
     void applyEdit(const Json& body, bool isGroup);
 
 private:
+    /// Whether the conversation's newest message is among them.
+    [[nodiscard]] bool _isLastMessage(const KivChat& chat, const QStringList& ids) const;
     [[nodiscard]] std::optional<KivChat> _chatForChatlinkid(const QString& id) const;
     [[nodiscard]] std::optional<KivChat> _chatFor(const QString& id, const QStringList& messageIds) const;
     /// To the store, and to the visible messages if the conversation is the open one.

@@ -133,8 +133,13 @@ void ServerNotices::_discardLatestPending(const QString& text) {
     if (!refused) {
         return;
     }
+    _texts.forget(refused->localId());
     _open.removeWhere([&refused](const KivMessage& message) { return message == *refused; });
     _open.cacheMessages();
+    // The refused text never reached anyone, so the summary goes back to what did.
+    const std::optional<KivMessage> last = lastRealMessage(_open.messages());
+    _list.update(*_open.chat(),
+                 last ? summaryChangesFor(*last, _context.clock().now()) : KivChat::Changes{.lastMessage = QString()});
     KivOperationLog::record(u"chat"_s, u"pending_message_rejected"_s,
                             {.result = u"rejected"_s,
                              .message = text,
@@ -144,7 +149,8 @@ void ServerNotices::_discardLatestPending(const QString& text) {
 }
 
 void ServerNotices::_appendSystemTip(const Json& body, const QString& text) {
-    const KivMessage tip = localSystemTip(body, text, chatlinkidOf(*_open.chat()), _context.clock().now());
+    const KivMessage tip =
+        localSystemTip(body.with({{kLocalTipKey, true}}), text, chatlinkidOf(*_open.chat()), _context.clock().now());
     if (tip.chatlinkid().isEmpty() || _open.isOpenLink(tip.chatlinkid())) {
         _open.append(tip);
         _open.cacheMessages();

@@ -2,6 +2,7 @@
 
 #include "features/chat/data/controller/groups/send_policy.h"
 #include "features/chat/data/controller/home/home_loader.h"
+#include "features/chat/data/controller/sending/text_sender.h"
 
 #include <QString>
 
@@ -12,8 +13,9 @@ namespace quorvia {
 /// Turns the server's errors, tips and announcements into what the user sees.
 class ServerNotices : public ChatService {
 public:
-    ServerNotices(const ChatState& state, SendPolicy& policy, GroupSettings& settings, HomeLoader& home)
-        : ChatService(state), _policy(policy), _settings(settings), _home(home) {}
+    ServerNotices(const ChatState& state, SendPolicy& policy, GroupSettings& settings, HomeLoader& home,
+                  TextSender& texts)
+        : ChatService(state), _policy(policy), _settings(settings), _home(home), _texts(texts) {}
 
     void handleError(const Json& body);
     void handleTip(const Json& body);
@@ -32,6 +34,7 @@ private:
     SendPolicy& _policy;
     GroupSettings& _settings;
     HomeLoader& _home;
+    TextSender& _texts;
 };
 
 } // namespace quorvia

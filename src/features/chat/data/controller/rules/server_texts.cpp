@@ -6,6 +6,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <ranges>
 
 namespace quorvia {
 namespace {
@@ -49,6 +50,15 @@ qint64 rateLimitSeconds(const QString& text) {
 
 bool isFriendReapplySystemMessage(const KivMessage& message) {
     return boolValue(message.raw()["kivFriendReapply"]);
+}
+
+bool isLocalTip(const KivMessage& message) {
+    return isFriendReapplySystemMessage(message) || boolValue(message.raw()[kLocalTipKey]);
+}
+
+std::optional<KivMessage> lastRealMessage(const QList<KivMessage>& messages) {
+    const auto found = std::ranges::find_if_not(messages | std::views::reverse, isLocalTip);
+    return found == std::ranges::rend(messages) ? std::nullopt : std::optional(*found);
 }
 
 bool isTransientLocalTip(const KivMessage& message) {

@@ -2,7 +2,10 @@
 
 #include "features/chat/domain/message/message.h"
 
+#include <QList>
 #include <QString>
+
+#include <optional>
 
 namespace quorvia {
 
@@ -21,6 +24,12 @@ inline constexpr QStringView kHistoryLoadingText = u"消息正在加载中，请
 [[nodiscard]] qint64 rateLimitSeconds(const QString& text);
 
 [[nodiscard]] bool isFriendReapplySystemMessage(const KivMessage& message);
+/// The raw key that marks a line which this client adds to the open chat for an error or a tip of the server.
+inline constexpr Key kLocalTipKey{"kivLocalTip"};
+/// A line of this client's own in the open chat, which speaks of the moment and is no message of the conversation.
+[[nodiscard]] bool isLocalTip(const KivMessage& message);
+/// The newest message that is no local tip: what the conversation's summary tells of.
+[[nodiscard]] std::optional<KivMessage> lastRealMessage(const QList<KivMessage>& messages);
 /// A tip that is shown but never stored, since it describes a state that passes.
 [[nodiscard]] bool isTransientLocalTip(const KivMessage& message);
 

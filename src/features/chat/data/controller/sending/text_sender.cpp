@@ -100,6 +100,11 @@ void TextSender::confirm(const KivMessage& copy) {
     }
 }
 
+void TextSender::forget(const QString& localId) {
+    _timeouts.erase(localId);
+    _unsent.remove(localId);
+}
+
 bool TextSender::_passesPolicy(const KivChat& chat) {
     try {
         _uses.policy.throwIfSendBlocked(chat);

@@ -23,6 +23,8 @@ public:
     void retry(const KivMessage& message);
     /// An own message came from the server, and may be the copy of a text whose conversation the user has left.
     void confirm(const KivMessage& copy);
+    /// The server refused the text, which is gone from the chat: its time-out has nothing left to decide.
+    void forget(const QString& localId);
 
 private:
     struct LeftBehind {
