@@ -87,6 +87,27 @@ TEST_F(DeviceScreens, ASlowRefreshDoesNotBringBackAReviewedSignIn) {
     EXPECT_FALSE(state().hasDeviceAttention());
 }
 
+TEST_F(DeviceScreens, EachCardStaysBusyUntilItsOwnRequestEnds) {
+    devices.requestApproval(me.id, "会议室平板");
+    devices.requestApproval(me.id, "前台电脑");
+    openPage();
+    standin::Script& held = server.script("/login/approveDeviceLogin.tio_x").holdRequest().times(2);
+    ui.click(Target("通过").nth(0));
+    waitUntil([&] { return held.waiting() == 1; });
+    ui.click("通过");
+    waitUntil([&] { return held.waiting() == 2; });
+
+    held.releaseOne();
+    // The first approval ends with a reload of the lists, whose reply comes before that of a later request.
+    waitUntil([&] { return server.count(kList) == 2; });
+    await(repository().devices().accountDevices());
+    ui.settle();
+    EXPECT_TRUE(ui.has("待审核登录"));
+    EXPECT_FALSE(ui.has("通过")) << "the card whose request still runs takes no second one";
+    EXPECT_FALSE(ui.has("拒绝"));
+    held.release();
+}
+
 TEST(DeviceTime, IsLocalAndEmptyWhereUnknownOrBeyondTheCalendar) {
     EXPECT_EQ(deviceTime(QDateTime({2026, 3, 7}, {9, 5}).toSecsSinceEpoch()), "2026-03-07 09:05");
     EXPECT_EQ(deviceTime(0), "");

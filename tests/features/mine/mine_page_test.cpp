@@ -7,6 +7,8 @@
 #include "mine_fixture.h"
 #include "support/environment.h"
 
+#include <QTest>
+
 #include <zbar.h>
 
 namespace quorvia::testing {
@@ -145,6 +147,21 @@ TEST_F(MineScreens, ExportsCrashRecordsAndKeepsThemAfterACancelOrAFailure) {
     EXPECT_FALSE(ui.isEnabled("下载"));
     EXPECT_EQ(crashCount, 0);
     EXPECT_TRUE(QFile::exists(testPath("crashes.zip")));
+}
+
+TEST_F(MineScreens, ADoubleClickOnTheCrashDownloadAsksWhereToSaveOnce) {
+    await(KivOperationLog::waitForNativeCrashRecovery());
+    writeFileAtomically(BuildSettings::current().temporaryFolder + "/quorvia-native-crash-profile-1-79-1300.jsonl",
+                        "{}\n");
+    showTab();
+    EXPECT_TRUE(ui.sees("有 1 个未下载报错包，请下载后发送给维护者"));
+    // Both clicks come before the records have been read.
+    QWidget* download = ui.widget("下载");
+    QTest::mouseClick(download, Qt::LeftButton);
+    QTest::mouseClick(download, Qt::LeftButton);
+    waitUntil([this] { return ui.files().saveRequests.size() == 1; });
+    ui.settle();
+    EXPECT_EQ(ui.files().saveRequests.size(), 1);
 }
 
 TEST_F(MineScreens, ReportsARefusedPermissionUntilItIsGranted) {

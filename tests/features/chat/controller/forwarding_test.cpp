@@ -63,6 +63,20 @@ TEST_F(ForwardingTest, AJobIsFollowedThroughFailedReadsAndAPauseToItsEnd) {
     EXPECT_THAT(chat.messages(targets.last(), toUser(me)), SizeIs(1));
 }
 
+TEST_F(ForwardingTest, AJobSubmittedWhileThePreviousOneIsPausingIsFollowedToo) {
+    forward();
+    standin::Script& pausing = server.script("/chat/msgForwardPause.tio_x").hold();
+    const Task<> pause = app->pauseForwardTask();
+    waitUntil([&] { return pausing.waiting() == 1; });
+    forward();
+    const ForwardTaskProgress second = *app->forwardTask();
+    pausing.release();
+    await(pause);
+
+    EXPECT_EQ(app->forwardTask()->jobId, second.jobId);
+    expectReadAfter(2s);
+}
+
 TEST_F(ForwardingTest, AnAnswerThatComesAfterTheDismissalLeavesNoTrace) {
     forward();
     standin::Script& slow = server.script(kStatusPath).hold();

@@ -116,6 +116,30 @@ TEST_F(Actions, RecallFollowsRolesTheLimitAndTheSwitch) {
     EXPECT_EQ(awaitFailure(app->recallMessage(own)).message(), "后台已关闭消息撤回功能");
 }
 
+TEST_F(Actions, ARecallGoesToTheConversationItBeganInThoughAnotherOpensMeanwhile) {
+    const Id group = chat.addGroup(peer, {me}).id;
+    chat.say(peer, toUser(me), "单聊的");
+    app.start();
+    app.open(toGroup(group));
+    const KivMessage own = app.say("我的");
+    // A recall reads the switches again first.
+    standin::Script& switches = server.script("*").hold();
+    const Task<> recall = app->recallMessage(own);
+    waitUntil([&] { return switches.waiting() == 1; });
+    app.open(toUser(peer));
+    switches.release();
+    await(recall);
+
+    EXPECT_TRUE(chat.messages(me, toGroup(group)).last().recalled);
+    EXPECT_FALSE(chat.messages(me, toUser(peer)).last().recalled);
+    EXPECT_THAT(app.texts(), ElementsAre("单聊的"));
+    // The stored copy of the group's history shows the recall.
+    const QList<KivMessage> stored =
+        await(app->repository()->messageCache().cachedMessages(app.chatWith(toGroup(group)), app->currentUserId()));
+    ASSERT_FALSE(stored.isEmpty());
+    EXPECT_TRUE(stored.last().recalled());
+}
+
 TEST_F(Actions, AClearTakesTheMessagesThatStillWaitToBeStored) {
     app.start();
     chat.sayMany(peer, toUser(me), 3);

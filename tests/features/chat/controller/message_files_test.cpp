@@ -4,6 +4,7 @@
 #include "support/services/fake_shell.h"
 
 #include <QDirIterator>
+#include <QFileInfo>
 #include <QUrl>
 
 namespace quorvia::testing {
@@ -57,6 +58,42 @@ TEST_F(MessageFilesTest, RequestsForOneFileShareADownloadThatIsThenKept) {
     EXPECT_EQ(readFile(first), content);
     EXPECT_EQ(await(app->fileMessageFilePath(file)), first);
     EXPECT_EQ(server.count(url), 1);
+}
+
+TEST_F(MessageFilesTest, AFileTakesItsNameOnlyOnceItIsWhole) {
+    // Whatever has the name counts as downloaded, at the next request or after a restart.
+    const KivMessage file = message(ContentType::kFile, url, "报告.pdf");
+    standin::Script& held = server.script(url).holdBody(100'000);
+    const Task<QString> path = app->fileMessageFilePath(file);
+    waitUntil([&] { return held.waiting() == 1 && !cachedFiles().isEmpty(); });
+    const QStringList partial = cachedFiles();
+    ASSERT_THAT(partial, SizeIs(1));
+    EXPECT_TRUE(partial.first().endsWith(".download"));
+
+    held.release();
+    EXPECT_EQ(readFile(await(path)), content);
+    EXPECT_THAT(cachedFiles(), ElementsAre(await(path)));
+}
+
+TEST_F(MessageFilesTest, ADownloadThatStallsForAMinuteFailsAndTheNextTryStartsAnew) {
+    const KivMessage file = message(ContentType::kFile, url, "报告.pdf");
+    standin::Script& stalled = server.script(url).holdBody(100'000);
+    const Task<QString> first = app->fileMessageFilePath(file);
+    waitUntil([&] { return stalled.waiting() == 1; });
+    clock.advance(59s);
+    EXPECT_FALSE(first.isDone());
+    clock.advance(1s);
+    awaitFailure(first);
+
+    EXPECT_EQ(readFile(await(app->fileMessageFilePath(file))), content);
+    stalled.release();
+}
+
+TEST_F(MessageFilesTest, AFileWithAVeryLongNameIsKeptUnderItsEndWithItsExtension) {
+    const QString name = "季度报告-" + QString(300, u'x') + ".pdf";
+    const QString path = await(app->fileMessageFilePath(message(ContentType::kFile, url, name)));
+    EXPECT_EQ(readFile(path), content);
+    EXPECT_TRUE(QFileInfo(path).fileName().endsWith(QString(150, u'x') + ".pdf"));
 }
 
 TEST_F(MessageFilesTest, ACutDownloadLeavesNothingBehind) {

@@ -66,6 +66,21 @@ TEST_F(StickersTest, AFailedSyncKeepsTheStickerAndItsUpload) {
     EXPECT_EQ(server.count(kUploadPath), 1);
 }
 
+TEST_F(StickersTest, ACopyFromBeforeTheStickerReachedTheAccountStillRemovesItThere) {
+    standin::Script& refusal = refuse("addAccountSticker");
+    awaitFailure(add(app, "smile"));
+    ASSERT_THAT(app->stickers(), SizeIs(1));
+    const KivSticker unsynced = app->stickers().first();
+    ASSERT_TRUE(unsynced.remoteId.isEmpty());
+    refusal.cancel();
+    await(app->loadStickers());
+    ASSERT_THAT(onAccount(), SizeIs(1));
+
+    await(app->removeSticker(unsynced));
+    EXPECT_THAT(onAccount(), IsEmpty());
+    EXPECT_THAT(app->stickers(), IsEmpty());
+}
+
 TEST_F(StickersTest, ChangesMadeDuringALoadHoldOverItsStaleList) {
     const KivSticker old = await(add(app, "old"));
     standin::Script& slow = server.script(kListPath).hold();

@@ -55,6 +55,30 @@ TEST_F(CacheTest, HalvesASnapshotUntilItFits) {
     EXPECT_EQ(snapshot.totalUnread, 0);
 }
 
+TEST_F(CacheTest, ASnapshotKeepsTheMuteAndTheGroupStatusUnderEachOfTheirNames) {
+    const std::pair<Key, bool> flags[] = {{"msgfreeflag", true},
+                                          {"msgFreeFlag", true},
+                                          {"status", false},
+                                          {"groupstatus", false},
+                                          {"groupStatus", false}};
+    QList<KivChat> chats;
+    for (const auto& [key, isMute] : flags) {
+        const QString link = (isMute ? "" : "-") + QString::number(chats.size() + 7);
+        chats.append(KivChat::fromJson(Json::object({{"chatlinkid", link}, {key, isMute ? 1 : 2}})));
+        ASSERT_TRUE(isMute ? chatIsMuted(chats.back()) : groupIsSuspended(chats.back()))
+            << key.toString().toStdString();
+    }
+    await(repository->homeCache().cacheHomeDataWithMetadata({chats}, uid, true, {5, "v1", 0}));
+
+    const ChatHomeSnapshot snapshot = await(repository->homeCache().cachedHomeSnapshot(uid)).value();
+    ASSERT_THAT(snapshot.bundle.chats, SizeIs(5));
+    for (std::size_t index = 0; index < std::size(flags); ++index) {
+        const auto& [key, isMute] = flags[index];
+        const KivChat& kept = snapshot.bundle.chats[qsizetype(index)];
+        EXPECT_TRUE(isMute ? chatIsMuted(kept) : groupIsSuspended(kept)) << key.toString().toStdString();
+    }
+}
+
 TEST_F(CacheTest, ReadsADamagedSnapshotAsNone) {
     const std::pair<QString, bool> cases[] = {
         {"[]", true}, {"{cut", false}, {'"' + QString(90'000, u'长') + '"', false}};
@@ -98,6 +122,22 @@ TEST_F(CacheTest, AQueuedBatchDoesNotBringClearedHistoryBack) {
     cache.clearCachedMessages(single, uid);
     cache.cacheMessages(single, numbered(7, 7), uid);
     EXPECT_THAT(await(cache.cachedMessages(single, uid)), ElementsAre(::testing::Property(&KivMessage::mid, "7")));
+}
+
+TEST_F(CacheTest, ARemovalTakesEffectAfterTheWritesMadeBeforeIt) {
+    MessageCache& cache = repository->messageCache();
+    const KivMessage draft({.localId = "draft-1", .chatlinkid = "55", .text = "草稿", .isLocal = true});
+    cache.cacheMessages(single, numbered(1, 2), uid);
+    cache.cacheMessages(single, numbered(1, 3) << draft, uid);
+    cache.deleteCachedMessagesByLocalIds(single, {"draft-1"}, uid);
+    EXPECT_THAT(await(cache.cachedMessages(single, uid)),
+                ::testing::AllOf(SizeIs(3),
+                                 ::testing::Each(::testing::Property(&KivMessage::localId, ::testing::Ne("draft-1")))));
+
+    cache.cacheMessages(single, numbered(1, 4), uid);
+    cache.cacheMessages(single, numbered(1, 5), uid);
+    cache.clearCachedMessages(single, uid);
+    EXPECT_THAT(await(cache.cachedMessages(single, uid)), IsEmpty());
 }
 
 TEST_F(CacheTest, AWaitingClearIsSeenByLaterReadsAndSparesLaterWrites) {

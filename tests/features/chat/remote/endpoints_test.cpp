@@ -187,6 +187,20 @@ TEST_F(EndpointsTest, KeepsFavoritesAndStickersThroughThePathVariants) {
     EXPECT_EQ(awaitFailure(favorites.favorites()).message(), "三");
 }
 
+TEST_F(EndpointsTest, AListedFavoriteNeverNamesAFileOnThisComputer) {
+    // What a favourite holds is whatever some client stored on the server, the path of a file on its own disk too.
+    const KivMessage saved({.text = Json::object({{"url", "/upload/报告.pdf"}, {"filename", "报告.pdf"}}).encode(),
+                            .contentType = ContentType::kFile,
+                            .mid = "9",
+                            .localFilePath = testPath("报告.pdf")});
+    await(repository->favorites().addFavorite(conversation(toUser(peer)), saved, "55"));
+
+    const QList<KivFavorite> listed = await(repository->favorites().favorites());
+    ASSERT_THAT(listed, SizeIs(1));
+    EXPECT_EQ(listed[0].message.mid(), "9");
+    EXPECT_EQ(listed[0].message.localFilePath(), std::nullopt);
+}
+
 TEST_F(EndpointsTest, SearchesHistoryCountingWhatItDrops) {
     chat.sayMany(peer, toUser(me), 35);
     EXPECT_THAT(await(repository->search().searchChatMessages(conversation(toUser(peer)), " 消息 ", 2)).items,

@@ -195,6 +195,19 @@ TEST_F(ImClientTest, WaitsBeforeRepeatingAFailedHandover) {
     EXPECT_EQ(server.count("/im"), 3);
 }
 
+TEST_F(ImClientTest, RepeatsAHandoverThatFailedWithoutAReasonNoSoonerThanASecondLater) {
+    activate(&server.listener());
+    awaitEvent("connected");
+    const standin::Script& broken = server.script("/im").reply(Reply::raw(500)).times(3);
+    activate(&server.addRoute({.host = "127.0.0.2"}));
+    waitUntil([&] { return broken.hits() == 1; });
+
+    const Duration start = clock.elapsed();
+    clock.advanceUntil([&] { return events.count("connected") == 2; });
+    EXPECT_GE(clock.elapsed() - start, 3s);
+    EXPECT_EQ(server.count("/im"), 5);
+}
+
 TEST_F(ImClientTest, ReportsTheLossWhenTheNewSocketEndsWithItsHandshake) {
     activate(&server.listener());
     awaitEvent("connected");

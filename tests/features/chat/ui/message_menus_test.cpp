@@ -92,6 +92,23 @@ TEST_F(MessageMenuScreens, EveryActionOfTheMenuReachesTheServerAndTellsHowItWent
     EXPECT_TRUE(ui.seesNo("明天上午十点开会"));
 }
 
+TEST_F(MessageMenuScreens, ARecallTellsItsOwnOutcomeAndNotAnEarlierOne) {
+    app.start();
+    app.open(toUser(peer));
+    app.say("收到");
+    open(toUser(peer));
+    app.roundTrip();
+    FakeHost host;
+    const HostConnection connection(host);
+    host.desktop().microphoneAllowed = false;
+    await(app->startCall(KivCallType::audio));
+    ASSERT_TRUE(app->error().has_value()) << "a refused call leaves its reason";
+
+    choose(Target("收到"), "撤回");
+    EXPECT_TRUE(ui.seesMessage("已撤回"));
+    EXPECT_TRUE(ui.seesNo("收到"));
+}
+
 TEST_F(MessageMenuScreens, EnterSavesAnEditAsItSendsAndTheComposersLineBreakBreaksTheLine) {
     app.start();
     app.open(toUser(peer));

@@ -3,10 +3,12 @@
 #include "core/diagnostics/kiv_operation_log.h"
 #include "features/collaboration/ui/collaboration_page.h"
 #include "standin/services/client_config.h"
+#include "standin/services/media.h"
 #include "support/auth/auth_fixture.h"
 #include "support/chat_session/chat_device.h"
 #include "support/environment.h"
 #include "support/printers.h"
+#include "support/standin/sample_files.h"
 #include "support/ui/ui_driver.h"
 
 #include <QJsonObject>
@@ -194,6 +196,16 @@ TEST_F(CollaborationPageScreens, ATapAsTheSwitchGoesOffOpensNothing) {
     EXPECT_TRUE(ui.seesMessage("该企业工具当前未开启"));
     EXPECT_TRUE(ui.seesNo("任务中心"));
     EXPECT_FALSE(ui.has("搜索与筛选")) << "the centre was not opened";
+}
+
+TEST_F(CollaborationPageScreens, TheEnterpriseCardFetchesTheLogoThatTheServerNamesByItsPath) {
+    const QString logo = server.family<standin::Media>().store("logo.png", readFile(writePicture("logo.png")));
+    server.script("/collaboration/profile.tio_x")
+        .reply(Reply::ok(QJsonObject{{"configured", true}, {"name", "星桥科技"}, {"logo", logo}, {"images", {}}}));
+    await(state().refreshEnterpriseInfo());
+    ASSERT_EQ(state().enterprise().value().logoUrl, logo);
+    showPage();
+    waitUntil([&] { return server.count(logo) == 1; });
 }
 
 TEST_F(CollaborationPageScreens, ALogoFromTheServerIsAlwaysAnAddress) {

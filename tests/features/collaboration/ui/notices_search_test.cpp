@@ -57,7 +57,8 @@ TEST_F(NoticeScreens, AnOlderFilterReplyDoesNotReplaceTheNewerOne) {
     ui.click("只看未读");
     EXPECT_TRUE(ui.sees("未读的通知"));
     slow.release();
-    waitUntil([&] { return slow.waiting() == 0; });
+    // A later request's reply comes after the released one, so the page has had the older reply by then.
+    await(repository.notices(false));
     ui.settle();
     EXPECT_FALSE(ui.has("已读的通知")) << "the reply for all notices came last and was dropped";
 }

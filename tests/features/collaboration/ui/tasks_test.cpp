@@ -310,8 +310,11 @@ TEST_F(TaskScreens, AnOlderListReplyDoesNotReplaceTheFilteredOne) {
     ui.fill("搜索标题或任务说明", "回访");
     ui.click("应用");
     EXPECT_TRUE(ui.sees("季度客户回访"));
+    // The older load asks for the members once its list has come, and ends with their reply.
+    const qsizetype members = server.count(collaborationPath("memberList"));
     slow.release();
-    waitUntil([&] { return slow.waiting() == 0; });
+    waitUntil([&] { return server.count(collaborationPath("memberList")) > members; });
+    await(repository.collaborationMembers());
     ui.settle();
     EXPECT_FALSE(ui.has("合同归档")) << "the unfiltered reply came last and was dropped";
 }

@@ -200,6 +200,7 @@ TEST_F(Tombstones, TheLatestOfSeveralDecides) {
     clock.advance(1ms);
     EXPECT_EQ(edit("a", "later"), "later");
     EXPECT_EQ(edit("1", "same-moment"), "same-moment");
+    EXPECT_EQ(edit("a", "same-moment again"), "same-moment again");
 }
 
 TEST_F(Tombstones, OnlyARowThatRefusesItsUpdateIsForgiven) {

@@ -104,6 +104,35 @@ TEST_F(ForwardScreens, ForwardsToALabelAndAGroupOnAFreshProfileAndFollowsTheJob)
     EXPECT_TRUE(ui.seesNo("关闭转发状态提示"));
 }
 
+TEST_F(ForwardScreens, ChoosingEveryoneWaitsForTheDirectory) {
+    standin::Script& directory = server.script("/chat/mailList").hold();
+    forwardASentMessage();
+    waitUntil([&] { return directory.waiting() == 1; });
+    for (const char* everyone : {"全选全部（最多1000）", "全选好友（最多1000）", "全选群聊（最多1000）"}) {
+        EXPECT_FALSE(ui.isEnabled(QString::fromUtf8(everyone))) << everyone;
+    }
+
+    directory.release();
+    waitUntil([&] { return ui.isEnabled("全选全部（最多1000）"); });
+    ui.click("全选全部（最多1000）");
+    EXPECT_TRUE(ui.sees("转发给 4/1000 个对象"));
+}
+
+TEST_F(ForwardScreens, AClearStopsTheChoiceOfEveryoneThatIsStillLoading) {
+    forwardASentMessage();
+    ui.waitFor("选择后按需加载群内好友（单次最多1000人）");
+    standin::Script& members = server.script("/friend/groupLabelFriendMembers.tio_x").hold();
+    ui.click("全选全部（最多1000）");
+    waitUntil([&] { return members.waiting() == 1; });
+    ui.click("清空");
+    members.release();
+    // The chips take taps again once the load has ended.
+    waitUntil([&] { return ui.isEnabled("全选全部（最多1000）"); });
+    ui.settle();
+    EXPECT_TRUE(ui.sees("转发给 0/1000 个对象"));
+    EXPECT_FALSE(ui.isChecked("苏晴"));
+}
+
 TEST_F(ForwardScreens, RefusesTheThousandAndFirstTarget) {
     chat.addFriends(me, 997);
     forwardASentMessage();

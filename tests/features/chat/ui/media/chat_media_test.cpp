@@ -1,6 +1,7 @@
 #include "base/files.h"
 #include "core/network/api_errors.h"
 #include "core/platform/host_channel.h"
+#include "core/storage/session_store.h"
 #include "features/chat/domain/message/media_info.h"
 #include "features/chat/ui/actions/message_opener.h"
 #include "features/chat/ui/conversation/chat_page.h"
@@ -129,6 +130,19 @@ TEST_F(MediaScreens, ACallRecordCallsAgain) {
     EXPECT_EQ(app->callState().type, KivCallType::video);
     EXPECT_EQ(app->callState().peerUid, QString::number(peer));
     await(app->endCurrentCall());
+}
+
+TEST_F(MediaScreens, ACallRecordAsksForTheDevicesBeforeItCalls) {
+    FakeHost host;
+    HostConnection connection{host};
+    host.desktop().cameraAllowed = false;
+    chat.messenger.post(peer, toUser(me),
+                        standin::chat::callRecord(standin::chat::CallType::Video, standin::chat::Hangup::Normal, 65));
+    startAndOpen();
+    ui.click("再次呼叫");
+    ui.click("去开启权限");
+    EXPECT_TRUE(ui.seesMessage("请在系统设置开启权限，返回后重新点击通话按钮"));
+    EXPECT_EQ(app->callState().mode, KivCallMode::idle);
 }
 
 TEST_F(MediaScreens, ACallRecordInAGroupIsRefusedByTheController) {
@@ -265,6 +279,12 @@ TEST_F(MediaScreens, DownloadsAVideoWithACancelAndARetryAndSavesIt) {
     ui.click("下载");
     waitUntil([&] { return held.waiting() == 1; });
     ui.waitFor(containing("取消 "));
+    // Windows of other profiles share the folder, so the partial file is this profile's own.
+    waitUntil([] { return !QDir(video_cache::folder()).entryList(QDir::Files).isEmpty(); });
+    const QStringList partial = QDir(video_cache::folder()).entryList(QDir::Files);
+    ASSERT_EQ(partial.size(), 1);
+    EXPECT_TRUE(partial.first().endsWith(u".%1.download"_s.arg(SessionStore::profile())))
+        << partial.first().toStdString();
     ui.shoot("chat/video_downloading");
     ui.click(containing("取消 "));
     EXPECT_TRUE(ui.sees("下载"));
