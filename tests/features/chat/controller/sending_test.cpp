@@ -238,6 +238,27 @@ TEST_F(Sending, ARefusedTextLeavesNothingToHappenAtItsTimeOut) {
     EXPECT_FALSE(clock.isDueAt(timeOut));
 }
 
+TEST_F(Sending, ARecallOfTheLastMessageReachesTheSummaryPastATipAfterIt) {
+    const Id mid = chat.say(peer, toUser(me), "说错了");
+    app.roundTrip();
+    receive(701, {{"msg", "服务器繁忙"}});
+    ASSERT_EQ(app.texts().last(), "服务器繁忙");
+    ASSERT_EQ(app.chatWith(toUser(peer)).lastMessage(), "说错了");
+
+    chat.recall(peer, toUser(me), mid);
+    app.roundTrip();
+    EXPECT_EQ(app.chatWith(toUser(peer)).lastMessage(), "消息已撤回");
+}
+
+TEST_F(Sending, AnEditOfTheLastMessageReachesTheSummaryPastATipAfterIt) {
+    const KivMessage own = app.say("周五交");
+    receive(701, {{"msg", "服务器繁忙"}});
+    ASSERT_EQ(app.texts().last(), "服务器繁忙");
+
+    await(app->editTextMessage(own, "周五交方案"));
+    EXPECT_EQ(app.chatWith(toUser(peer)).lastMessage(), "周五交方案");
+}
+
 /// A line that this client adds in the system's name belongs to the open chat alone.
 struct LocalTipCase {
     const char* name;

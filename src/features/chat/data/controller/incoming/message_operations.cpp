@@ -123,8 +123,10 @@ void MessageOperations::applyEdit(const Json& body, bool isGroup) {
 }
 
 bool MessageOperations::_isLastMessage(const KivChat& chat, const QStringList& ids) const {
-    if (_open.isOpenLink(chatlinkidOf(chat)) && !_open.messages().isEmpty()) {
-        return OperationTargets(ids)(_open.messages().last());
+    // A tip of this client's own after it is no message of the conversation.
+    if (const std::optional<KivMessage> last =
+            _open.isOpenLink(chatlinkidOf(chat)) ? lastRealMessage(_open.messages()) : std::nullopt) {
+        return OperationTargets(ids)(*last);
     }
     const std::optional<KivChat> entry = _list.find(chat);
     return entry && ids.contains(lastMessageIdOf(*entry));

@@ -6,6 +6,7 @@
 #include "features/chat/data/chat_repository.h"
 #include "features/chat/data/controller/rules/chat_identity.h"
 #include "features/chat/data/controller/rules/operation_bodies.h"
+#include "features/chat/data/controller/rules/server_texts.h"
 #include "features/chat/domain/json_readers.h"
 #include "features/chat/domain/message/epoch_time.h"
 
@@ -98,7 +99,8 @@ Task<> MessageActions::editTextMessage(KivMessage message, QString text) {
     }
     _open.updateWhere([&mid](const KivMessage& shown) { return shown.mid() == mid; },
                       [&text](const KivMessage& shown) { return asEdited(shown, text); });
-    if (!_open.messages().isEmpty() && _open.messages().last().mid() == mid) {
+    // A tip of this client's own after it is no message of the conversation.
+    if (const std::optional<KivMessage> last = lastRealMessage(_open.messages()); last && last->mid() == mid) {
         _list.update(chat, {.lastMessage = text});
     }
     _open.publish();
