@@ -9,6 +9,7 @@
 #include "base/error_hook.h"
 #include "standin/server.h"
 #include "support/chat_session/chat_device.h"
+#include "support/environment.h"
 #include "support/printers.h"
 #include "support/quiet_network.h"
 #include "support/standin/test_server.h"
@@ -488,6 +489,22 @@ TEST_P(Simulation, EveryConversationSettlesToTheServersCopy) {
 
 INSTANTIATE_TEST_SUITE_P(Seeds, Simulation, ::testing::ValuesIn(seeds()),
                          [](const ::testing::TestParamInfo<quint32>& info) { return std::to_string(info.param); });
+
+// A failure seen once comes back with its seed: the second run takes the same steps and sees the same screens.
+TEST(SimulationReplay, ASeedRepeatsItsRunEventByEvent) {
+    constexpr quint32 kSeed = 3;
+    // Each run in folders of its own, as each would have in a process of its own.
+    const auto eventsOfARun = [] {
+        const PrivateFolders folders;
+        return World(kSeed).run().events;
+    };
+    const QStringList first = eventsOfARun();
+    const QStringList second = eventsOfARun();
+    ASSERT_EQ(first.size(), second.size());
+    for (qsizetype index = 0; index < first.size(); ++index) {
+        ASSERT_EQ(first[index], second[index]) << "event " << index;
+    }
+}
 
 } // namespace
 } // namespace quorvia::testing
