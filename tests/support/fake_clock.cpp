@@ -16,20 +16,32 @@ FakeClock::~FakeClock() {
 
 void FakeClock::advance(Duration duration) {
     const Duration target = _elapsed + duration;
-    settle();
+    _settle();
     for (auto due = nextDue(); due && *due <= target; due = nextDue()) {
         _elapsed = *due;
         fireNext();
-        settle();
+        _settle();
     }
     _elapsed = target;
+}
+
+void FakeClock::_settle() const {
+    if (_settling) {
+        _settling();
+    } else {
+        settle();
+    }
 }
 
 void FakeClock::advanceUntil(const std::function<bool()>& condition, Duration step, Duration limit) {
     const Duration end = _elapsed + limit;
     while (true) {
-        const QDeadlineTimer moment(5ms);
-        waitUntil([&] { return condition() || moment.hasExpired(); });
+        if (_settling) {
+            _settling();
+        } else {
+            const QDeadlineTimer moment(5ms);
+            waitUntil([&] { return condition() || moment.hasExpired(); });
+        }
         if (condition()) {
             return;
         }

@@ -6,6 +6,7 @@
 #include <QRandomGenerator>
 
 #include <functional>
+#include <initializer_list>
 
 namespace quorvia::testing {
 
@@ -29,10 +30,16 @@ public:
     using Clock::isDueAt;
     /// Makes the wall clock jump. Timers do not notice.
     void setNow(Instant instant) { _origin = instant - _elapsed; }
+    /// What runs after each timer, and between the steps of `advanceUntil`; by default `settle`, and a few
+    /// milliseconds for the network in `advanceUntil`. A test that must repeat itself waits for the network here.
+    void setSettling(std::function<void()> settling) { _settling = std::move(settling); }
 
 private:
+    void _settle() const;
+
     Instant _origin;
     Duration _elapsed = 0s;
+    std::function<void()> _settling;
 };
 
 /// A repeatable random source. While it lives it is the process's source.
@@ -40,6 +47,18 @@ class SeededRandom final : public Random {
 public:
     explicit SeededRandom(quint32 seed = 1) : _generator(seed) { setCurrent(this); }
     ~SeededRandom() override { setCurrent(nullptr); }
+
+    qint64 below(qint64 bound) override { return _generator.bounded(bound); }
+
+private:
+    QRandomGenerator _generator;
+};
+
+/// A repeatable random source that only its holder draws from, so that what others draw cannot shift its numbers.
+class PrivateRandom final : public Random {
+public:
+    /// Seeded by all the numbers given, such as a run's seed and the number of a client in it.
+    explicit PrivateRandom(std::initializer_list<quint32> seed) : _generator(seed.begin(), qsizetype(seed.size())) {}
 
     qint64 below(qint64 bound) override { return _generator.bounded(bound); }
 

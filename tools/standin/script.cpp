@@ -1,8 +1,7 @@
 #include "standin/script.h"
 
 #include "standin/http/connection.h"
-
-#include <QTimer>
+#include "standin/world.h"
 
 #include <stdexcept>
 
@@ -104,7 +103,11 @@ void Script::_pass(Point point, Connection& connection, std::function<void()> ne
         _held.append(std::move(next));
         break;
     case Action::Delay:
-        QTimer::singleShot(_delay, Qt::PreciseTimer, &connection, std::move(next));
+        ++_delayed;
+        _world->later(_delay, connection, [this, next = std::move(next)] {
+            --_delayed;
+            next();
+        });
         break;
     case Action::Cut:
         connection.cut();

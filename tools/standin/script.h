@@ -13,6 +13,7 @@
 namespace standin {
 
 class Connection;
+class World;
 
 /// What the server does differently for the next request to one path:
 ///
@@ -22,7 +23,7 @@ class Connection;
 ///     slow.release();
 ///
 /// Scripts of one path are used up in the order in which they were made. Without `reply`, the real endpoint
-/// answers. The opening handshake of a WebSocket can be scripted like any request. Delays are real time.
+/// answers. The opening handshake of a WebSocket can be scripted like any request. Delays run on the world's timers.
 class Script {
 public:
     /// A path of "*" stands for every path.
@@ -60,6 +61,8 @@ public:
     /// How many requests the script has taken, and how many of them are held now.
     [[nodiscard]] int hits() const { return _hits; }
     [[nodiscard]] qsizetype waiting() const { return _held.size(); }
+    /// The requests that the script keeps back now, held or delayed.
+    [[nodiscard]] qsizetype keptBack() const { return _held.size() + _delayed; }
     /// Lets one held request go on; 0 is the oldest.
     void releaseOne(qsizetype index = 0);
     /// Lets every held request go on, and ends the script.
@@ -80,6 +83,7 @@ private:
     void _pass(Point point, Connection& connection, std::function<void()> next);
 
     QString _path;
+    const World* _world = nullptr;
     const Listener* _listener = nullptr;
     std::function<bool(const Request&)> _condition;
     int _toSkip = 0;
@@ -93,6 +97,7 @@ private:
     qint64 _offset = 0;
     std::chrono::milliseconds _delay{};
     QList<std::function<void()>> _held;
+    qsizetype _delayed = 0;
 };
 
 } // namespace standin

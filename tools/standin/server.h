@@ -50,7 +50,19 @@ public:
     [[nodiscard]] const CertificateAuthority& authority(Tls tls) { return _authorities[tls]; }
 
     /// Paths of the enterprise API are given here and below as the client names them, without the application path.
-    Script& script(const QString& path) { return _scripts.emplace_back(path); }
+    Script& script(const QString& path) {
+        Script& made = _scripts.emplace_back(path);
+        made._world = &_world;
+        return made;
+    }
+    /// The requests that scripts keep back now, held or delayed.
+    [[nodiscard]] qsizetype keptBack() const {
+        qsizetype count = 0;
+        for (const Script& script : _scripts) {
+            count += script.keptBack();
+        }
+        return count;
+    }
 
     /// Every request in the order of arrival, scripted ones and WebSocket handshakes included.
     [[nodiscard]] const QList<Request>& requests() const { return _requests; }

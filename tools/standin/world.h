@@ -4,7 +4,9 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QTimer>
 
+#include <chrono>
 #include <deque>
 #include <functional>
 #include <map>
@@ -62,10 +64,19 @@ class World final : public QObject {
 
 public:
     using TimeSource = std::function<QDateTime()>;
+    /// Calls back once the wait has passed, unless the context is gone by then.
+    using Timers =
+        std::function<void(std::chrono::milliseconds wait, QObject& context, std::function<void()> callback)>;
 
     [[nodiscard]] QDateTime now() const { return _timeSource(); }
     [[nodiscard]] qint64 nowMs() const { return now().toMSecsSinceEpoch(); }
     void setTimeSource(TimeSource source) { _timeSource = std::move(source); }
+
+    /// Every wait of the server. Real time, unless a test puts its own clock in place.
+    void later(std::chrono::milliseconds wait, QObject& context, std::function<void()> callback) const {
+        _timers(wait, context, std::move(callback));
+    }
+    void setTimers(Timers timers) { _timers = std::move(timers); }
 
     /// Rising, and never the same for two records of any kind, so that a mixed-up id finds nothing.
     [[nodiscard]] Id nextId() { return ++_lastId; }
@@ -95,6 +106,9 @@ signals:
 
 private:
     TimeSource _timeSource = [] { return QDateTime::currentDateTimeUtc(); };
+    Timers _timers = [](std::chrono::milliseconds wait, QObject& context, std::function<void()> callback) {
+        QTimer::singleShot(wait, Qt::PreciseTimer, &context, std::move(callback));
+    };
     Id _lastId = 500'000;
     Id _lastAccountId = 10'000;
     std::deque<Enterprise> _enterprises;

@@ -3,13 +3,16 @@
 #include "standin/chat/seed/seeded_enterprise.h"
 #include "support/app/app_test.h"
 #include "support/environment.h"
+#include "support/quiet_network.h"
 #include "support/ui/screen_reader.h"
 
 #include <QApplication>
 #include <QClipboard>
+#include <QCryptographicHash>
 #include <QRandomGenerator>
 
 #include <array>
+#include <optional>
 
 namespace quorvia::testing {
 namespace {
@@ -19,6 +22,9 @@ using standin::Request;
 
 /// What the monkey never presses: it would end the program or take the account away for good.
 const QStringList kAvoided{u"退出程序"_s, u"确认注销账号"_s};
+
+/// How many of the last steps a failure shows.
+constexpr qsizetype kStepsShown = 30;
 
 const std::array kTexts{u"你好"_s,        u"明天上午十点开会"_s,
                         u"  "_s,          u"a"_s,
@@ -33,10 +39,13 @@ quint32 environmentNumber(const char* name, quint32 fallback) {
 }
 
 /// Clicks and types at random over whatever the application shows, while the server fails, delays and signs the
-/// user out. The seed and the step count come from QUORVIA_MONKEY_SEED and QUORVIA_MONKEY_STEPS.
+/// user out. The seed and the step count come from QUORVIA_MONKEY_SEED and QUORVIA_MONKEY_STEPS. A seed repeats its
+/// run: the monkey, the server's share and the application each draw from a source of their own, seeded by it, and
+/// the clock moves on only once the network has gone quiet.
 class Monkey : public AppTest {
 protected:
     Monkey() {
+        clock.setSettling([this] { _network.wait(); });
         standin::seedEnterprise(chat);
         // Scripts are tried in order; each takes a random share and lets the others through.
         _delays = &server.script("*")
@@ -55,9 +64,16 @@ protected:
     }
 
     ~Monkey() override {
-        // The application ends after the monkey, and still asks the server on its way out.
+        // The application still asks the server on its way out, and draws from the monkey's source.
         _delays->cancel();
         _failures->cancel();
+        quit();
+    }
+
+    void seedAll(quint32 seed) {
+        _random.seed(seed);
+        _serverRandom.seed(seed ^ 0x5eedu);
+        _applicationRandom.emplace(seed ^ 0xa99u);
     }
 
     [[nodiscard]] bool shaking() const { return _shaking; }
@@ -269,10 +285,13 @@ protected:
     standin::Chat& chat = server.family<standin::Chat>();
     standin::Script* _delays = nullptr;
     standin::Script* _failures = nullptr;
-    /// The server's share depends on how many requests the client makes, so it has a source of its own, and the
-    /// monkey's acts repeat with their seed.
+    QuietNetwork _network{[this] { return server.keptBack(); }};
+    /// The server's share depends on how many requests the client makes, and the application's on what it does, so
+    /// each has a source of its own, and the monkey's acts repeat with their seed.
     QRandomGenerator _random;
     QRandomGenerator _serverRandom;
+    /// The process's source while the application runs.
+    std::optional<SeededRandom> _applicationRandom;
     QStringList _failedPaths;
     bool _shaking = false;
     int _signedOutSteps = 0;
@@ -282,9 +301,9 @@ TEST_F(Monkey, SurvivesRandomUseWhileTheServerMisbehaves) {
     // CI runs the short default; longer runs and other seeds are asked for through the environment.
     const quint32 seed = environmentNumber("QUORVIA_MONKEY_SEED", 20261228);
     const quint32 steps = environmentNumber("QUORVIA_MONKEY_STEPS", 300);
-    _random.seed(seed);
-    _serverRandom.seed(seed ^ 0x5eedu);
+    seedAll(seed);
     QStringList recent;
+    QCryptographicHash digest(QCryptographicHash::Sha256);
     QStringList unexpected;
     int current = 0;
     const ErrorHook previous = setErrorHook([&](const std::exception_ptr& failure) {
@@ -297,22 +316,25 @@ TEST_F(Monkey, SurvivesRandomUseWhileTheServerMisbehaves) {
     _shaking = true;
     for (current = 0; current < int(steps) && unexpected.isEmpty(); ++current) {
         try {
-            recent.append(step());
+            recent.append(u"step %1: %2"_s.arg(current).arg(step()));
+            _network.wait();
             signInAgainIfNeeded();
         } catch (const std::exception& failure) {
             recent.append(u"failed: "_s + QString::fromUtf8(failure.what()));
             ADD_FAILURE() << "Step " << current << " failed";
             break;
         }
-        if (recent.size() > 12) {
+        digest.addData(recent.last().toUtf8());
+        if (recent.size() > kStepsShown) {
             recent.removeFirst();
         }
     }
     _shaking = false;
-    std::printf("The monkey took %d of %u steps with seed %u\n", current, steps, seed);
+    std::printf("The monkey took %d of %u steps with seed %u, steps %s\n", current, steps, seed,
+                digest.result().toHex().left(16).constData());
     EXPECT_TRUE(unexpected.isEmpty()) << unexpected.join(u'\n').toStdString();
     if (HasFailure()) {
-        ADD_FAILURE() << "The last steps:\n" << recent.join(u'\n').toStdString();
+        ADD_FAILURE() << "The last steps of seed " << seed << ":\n" << recent.join(u'\n').toStdString();
     }
 }
 

@@ -215,6 +215,55 @@ TEST_F(Sending, OfTheTextsUnderWayWhenTheUserLeavesOnlyTheLostOneFails) {
     EXPECT_EQ(lastError(), "消息发送超时，请检查网络后点击重试");
 }
 
+// The echo of a text is lost with the socket after the user has left its conversation; the server's copy comes back by
+// the history page of the next opening, and the user acts on it before the text's time-out.
+TEST_F(Sending, ATextWhoseCopyCameByAHistoryPageIsNeverBroughtBackAsFailed) {
+    enum class Step { deleted, recalled, edited };
+    for (const Step step : {Step::deleted, Step::recalled, Step::edited}) {
+        for (const bool leaves : {false, true}) {
+            SCOPED_TRACE(::testing::Message() << "step " << int(step) << (leaves ? ", left" : ", stayed"));
+            const Id other = chat.addFriend(me, "苏晴");
+            app.open(toUser(other));
+            chat.socketOf(me).hold();
+            const qsizetype sent = chat.gateway.received(me, Command::SendToPeer).size();
+            ASSERT_TRUE(app->sendText("到了"));
+            const QString clientId = last().localId();
+            waitUntil([&] { return chat.gateway.received(me, Command::SendToPeer).size() > sent; });
+            app.close();
+            app.cutSocket();
+            app.waitUntilConnected();
+            app.open(toUser(other));
+            ASSERT_TRUE(last().localId() == clientId && last().mid());
+
+            switch (step) {
+            case Step::deleted:
+                await(app->deleteMessages({last()}));
+                break;
+            case Step::recalled:
+                await(app->recallMessage(last()));
+                break;
+            case Step::edited:
+                await(app->editTextMessage(last(), "到了，在门口"));
+                break;
+            }
+            if (leaves) {
+                app.close();
+            }
+            clock.advance(15s);
+            settle();
+            if (leaves) {
+                app.open(toUser(other));
+            }
+            qsizetype copies = 0;
+            for (const KivMessage& message : app->messages()) {
+                EXPECT_FALSE(messageSendFailed(message)) << message.text().toStdString();
+                copies += message.localId() == clientId ? 1 : 0;
+            }
+            EXPECT_EQ(copies, step == Step::deleted ? 0 : 1);
+        }
+    }
+}
+
 TEST_F(Sending, ADeletedFailedTextStaysDeletedThoughItWasTheOnlyMessage) {
     const Id other = chat.addFriend(me, "苏晴");
     app.open(toUser(other));

@@ -1,15 +1,21 @@
 // Three people talk while the network misbehaves; once it has settled, every conversation that a client opens must
 // hold what the server holds, and every text that was typed must be delivered or shown as failed.
 //
-// QUORVIA_SIMULATION_SEEDS="first-last" runs that range of seeds in place of the fixed handful.
+// QUORVIA_SIMULATION_SEEDS="first-last" runs that range of seeds in place of the fixed handful, and
+// QUORVIA_SIMULATION_EVENTS=1 prints each run's events. A seed repeats its run
+// event by event: the simulation, each client and the rest of the process draw from sources of their own, seeded by
+// it, and the clock moves on only once the network has gone quiet.
 
 #include "base/error_hook.h"
 #include "standin/server.h"
 #include "support/chat_session/chat_device.h"
+#include "support/environment.h"
 #include "support/printers.h"
+#include "support/quiet_network.h"
 #include "support/standin/test_server.h"
 #include "support/waiting.h"
 
+#include <QCryptographicHash>
 #include <QHash>
 #include <QSet>
 #include <QString>
@@ -29,6 +35,8 @@ using standin::toUser;
 using standin::chat::Target;
 
 constexpr int kSteps = 60;
+/// How many of the last events a failure shows.
+constexpr qsizetype kEventsShown = 30;
 
 QList<quint32> seeds() {
     const QString range = qEnvironmentVariable("QUORVIA_SIMULATION_SEEDS");
@@ -59,18 +67,32 @@ struct Outcome {
     int abandoned = 0;
     /// Client steps taken on the second route, after a fail-over.
     int stepsOnTheSpare = 0;
+    /// What the simulation did and what the clients showed after each step.
+    QStringList events;
 };
+
+/// The text of a run's events, short enough to compare runs by.
+QString digestOf(const QStringList& events) {
+    return QString::fromLatin1(
+        QCryptographicHash::hash(events.join('\n').toUtf8(), QCryptographicHash::Sha256).toHex().left(16));
+}
 
 class World {
 public:
-    explicit World(quint32 seed) : _random(seed) {
+    explicit World(quint32 seed) : _process(seed), _random({seed}) {
+        _clock.setSettling([this] { _quiet(); });
         const Id a = chat.addUser("林晓");
         const Id b = chat.addFriend(a, "陈远");
         const Id c = chat.addFriend(a, "苏晴");
         const Id group = chat.addGroup(a, {b, c}).id;
         _targets = {{toUser(b), toUser(c), toGroup(group)}, {toUser(a), toGroup(group)}, {toUser(a), toGroup(group)}};
         for (const Id uid : {a, b, c}) {
-            _clients.push_back(std::make_unique<ChatDevice>(server, _clock, uid));
+            Random* const own =
+                _clientRandoms
+                    .emplace_back(std::make_unique<PrivateRandom>(std::initializer_list<quint32>{seed, quint32(uid)}))
+                    .get();
+            _clients.push_back(std::make_unique<ChatDevice>(
+                server, _clock, uid, [own](ChatController::Setup& setup) { setup.random = own; }));
             _clients.back()->start();
             _useBothRoutes(*_clients.back());
         }
@@ -78,18 +100,29 @@ public:
     }
 
     Outcome run() {
-        for (int step = 0; step < kSteps; ++step) {
-            _act(int(_random.below(qint64(_clients.size()))));
-            settle();
-            _clock.advance(std::chrono::milliseconds(_random.below(1500)));
-            settle();
-            for (const auto& client : _clients) {
-                const std::optional<KivRouteEndpoint> route = client->routes->activeRoute();
-                _stepsOnTheSpare += route && route->routeId == "b" ? 1 : 0;
+        Outcome outcome;
+        try {
+            for (int step = 0; step < kSteps; ++step) {
+                const int index = int(_random.below(qint64(_clients.size())));
+                _events.append(QString("step %1, client %2: %3").arg(step).arg(index).arg(_act(index)));
+                _quiet();
+                _clock.advance(std::chrono::milliseconds(_random.below(1500)));
+                _quiet();
+                for (const auto& client : _clients) {
+                    const std::optional<KivRouteEndpoint> route = client->routes->activeRoute();
+                    _stepsOnTheSpare += route && route->routeId == "b" ? 1 : 0;
+                }
+                _observe();
             }
+            _settle();
+            _events.append("settled");
+            _observe();
+            outcome = _compare();
+        } catch (...) {
+            outcome.faults.append("stopped: " + errorText(std::current_exception()));
         }
-        _settle();
-        return _compare();
+        outcome.events = _events;
+        return outcome;
     }
 
     FakeClock _clock;
@@ -114,7 +147,8 @@ private:
         }
     }
 
-    void _act(int index) {
+    /// Takes one step of the client's, and says what it was.
+    QString _act(int index) {
         ChatDevice& client = _client(index);
         const auto own = [&] {
             QList<KivMessage> mine;
@@ -134,10 +168,10 @@ private:
             const QList<Target>& targets = _targets[std::size_t(index)];
             const Target target = targets[qsizetype(_random.below(targets.size()))];
             client->openChat(client.chatWith(target));
-            settle();
+            _quiet();
             client->setIosChatPageVisible(*client->activeChat(), client->activeChatGeneration(), true);
             _open[std::size_t(index)] = target;
-            break;
+            return QString("opens %1%2").arg(target.isGroup ? "group " : "user ").arg(target.id);
         }
         case 2:
         case 3:
@@ -150,65 +184,78 @@ private:
                     const QString clientId = client->messages().last().localId();
                     _typedById.insert(clientId, _typed.size());
                     _typed.append({.client = index, .target = *_open[std::size_t(index)], .clientId = clientId});
+                    return "sends " + text + " as " + clientId;
                 }
+                return "cannot send " + text + ": " + client->error().value_or("");
             }
-            break;
+            return "has no conversation to write in";
         case 7:
             if (const QList<KivMessage> mine = own(); !mine.isEmpty()) {
-                _tasks.push_back(client->recallMessage(pick(mine)));
+                const KivMessage chosen = pick(mine);
+                _tasks.push_back(client->recallMessage(chosen));
+                return "recalls " + *chosen.mid();
             }
-            break;
+            return "has nothing to recall";
         case 8:
             if (const QList<KivMessage> mine = own(); !mine.isEmpty()) {
-                _tasks.push_back(client->editTextMessage(pick(mine), QString("改%1").arg(++_count)));
+                const KivMessage chosen = pick(mine);
+                _tasks.push_back(client->editTextMessage(chosen, QString("改%1").arg(++_count)));
+                return "edits " + *chosen.mid();
             }
-            break;
+            return "has nothing to edit";
         case 9:
             if (const QList<KivMessage> mine = own(); !mine.isEmpty()) {
-                _tasks.push_back(client->deleteMessages({pick(mine)}));
+                const KivMessage chosen = pick(mine);
+                _tasks.push_back(client->deleteMessages({chosen}));
+                return "deletes " + *chosen.mid();
             }
-            break;
+            return "has nothing to delete";
         case 10:
             if (client->activeChat()) {
                 _abandonPending(index);
                 client->closeChat(*client->activeChat());
                 _open[std::size_t(index)].reset();
+                return "closes the conversation";
             }
-            break;
+            return "has no conversation to close";
         case 11:
             if (client->activeChat()) {
                 const bool hide = _random.below(2) == 0;
                 client->setIosChatPageVisible(*client->activeChat(), client->activeChatGeneration(), !hide);
+                return hide ? "hides the conversation" : "shows the conversation";
             }
-            break;
+            return "has no conversation to hide";
         case 12:
             _abandonPending(index);
             _open[std::size_t(index)].reset();
             client.restart();
             _startOnTheClock(client);
             _useBothRoutes(client);
-            break;
+            return "restarts";
         case 13:
             if (chat.isOnline(client.uid)) {
                 chat.socketOf(client.uid).cut();
+                return "loses its socket";
             }
-            break;
+            return "is offline already";
         case 14:
             if (chat.isOnline(client.uid)) {
                 standin::Socket& socket = chat.socketOf(client.uid);
                 if (_held.contains(&socket)) {
                     _releaseShuffled(socket);
-                } else {
-                    socket.hold();
-                    _held.insert(&socket);
+                    return "gets what its socket held, reordered";
                 }
+                socket.hold();
+                _held.insert(&socket);
+                return "has its socket held";
             }
-            break;
+            return "is offline";
         case 15: {
             // The next request's reply is lost, after the server has done what it asked.
             static const QStringList paths{"*", "/chat/msgOper.tio_x", "/pcmsg/editTextMsg.tio_x"};
-            server.script(paths[qsizetype(_random.below(paths.size()))]).cutReply();
-            break;
+            const QString path = paths[qsizetype(_random.below(paths.size()))];
+            server.script(path).cutReply();
+            return "will lose the reply to " + path;
         }
         case 16:
             // An outage of the first route, or its end.
@@ -218,12 +265,40 @@ private:
                 server.listener().stop();
             }
             _outage = !_outage;
-            break;
-        default:
-            _clock.advance(std::chrono::milliseconds(_random.below(8000)));
-            break;
+            return _outage ? "sees the first route go down" : "sees the first route come back";
+        default: {
+            const qint64 wait = _random.below(8000);
+            _clock.advance(std::chrono::milliseconds(wait));
+            return QString("waits %1 ms").arg(wait);
+        }
         }
     }
+
+    /// Notes what each client shows: its connection, its open conversation and its newest messages.
+    void _observe() {
+        QStringList shown;
+        for (std::size_t index = 0; index < _clients.size(); ++index) {
+            const ChatController& controller = *_clients[index]->controller;
+            QStringList newest;
+            const QList<KivMessage>& messages = controller.messages();
+            for (qsizetype at = std::max<qsizetype>(0, messages.size() - 3); at < messages.size(); ++at) {
+                const KivMessage& message = messages[at];
+                newest.append(QString("%1/%2%3%4")
+                                  .arg(message.mid().value_or("-"), message.localId())
+                                  .arg(message.sending() ? " sending" : "")
+                                  .arg(messageSendFailed(message) ? " failed" : ""));
+            }
+            shown.append(QString("client %1: %2, %3, %4 messages [%5]")
+                             .arg(index)
+                             .arg(int(controller.connectionStatus()))
+                             .arg(controller.activeChat() ? controller.activeChat()->chatlinkid() : "-")
+                             .arg(messages.size())
+                             .arg(newest.join(", ")));
+        }
+        _events.append("  " + shown.join(" | "));
+    }
+
+    void _quiet() { _network.wait(); }
 
     /// Gives the client the stand-in's two routes, so that an outage of the first makes it fail over.
     void _useBothRoutes(ChatDevice& client) {
@@ -292,7 +367,7 @@ private:
     }
 
     Outcome _compare() {
-        Outcome outcome{.stepsOnTheSpare = _stepsOnTheSpare};
+        Outcome outcome{.stepsOnTheSpare = _stepsOnTheSpare, .events = {}};
         for (int index = 0; index < int(_clients.size()); ++index) {
             ChatDevice& client = _client(index);
             for (const Target& target : _targets[std::size_t(index)]) {
@@ -375,7 +450,14 @@ private:
         }
     }
 
-    SeededRandom _random;
+    QuietNetwork _network{[this] { return server.keptBack(); }};
+    /// What the process draws without a source of its own, such as the masks of socket frames.
+    SeededRandom _process;
+    /// The simulation's own choices.
+    PrivateRandom _random;
+    QStringList _events;
+    /// Each client's, by which its ids and back-offs are drawn.
+    std::vector<std::unique_ptr<PrivateRandom>> _clientRandoms;
     std::vector<std::unique_ptr<ChatDevice>> _clients;
     std::vector<QList<Target>> _targets;
     std::vector<std::optional<Target>> _open;
@@ -392,19 +474,37 @@ class Simulation : public ::testing::TestWithParam<quint32> {};
 
 TEST_P(Simulation, EveryConversationSettlesToTheServersCopy) {
     const quint32 seed = GetParam();
-    Outcome outcome;
-    try {
-        outcome = World(seed).run();
-    } catch (...) {
-        outcome.faults.append("stopped: " + errorText(std::current_exception()));
+    const Outcome outcome = World(seed).run();
+    std::printf("simulation seed %u: %d texts typed, %d left or ended before their echo, %d steps after fail-over, "
+                "events %s\n",
+                seed, outcome.typed, outcome.abandoned, outcome.stepsOnTheSpare, qPrintable(digestOf(outcome.events)));
+    if (qEnvironmentVariableIsSet("QUORVIA_SIMULATION_EVENTS")) {
+        std::printf("%s\n", qPrintable(outcome.events.join('\n')));
     }
-    std::printf("simulation seed %u: %d texts typed, %d left or ended before their echo, %d steps after fail-over\n",
-                seed, outcome.typed, outcome.abandoned, outcome.stepsOnTheSpare);
-    EXPECT_TRUE(outcome.faults.isEmpty()) << "seed " << seed << ":\n  " << outcome.faults.join("\n  ").toStdString();
+    EXPECT_TRUE(outcome.faults.isEmpty())
+        << "seed " << seed << ":\n  " << outcome.faults.join("\n  ").toStdString() << "\nthe last events of seed "
+        << seed << ":\n"
+        << outcome.events.mid(outcome.events.size() - kEventsShown).join('\n').toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, Simulation, ::testing::ValuesIn(seeds()),
                          [](const ::testing::TestParamInfo<quint32>& info) { return std::to_string(info.param); });
+
+// A failure seen once comes back with its seed: the second run takes the same steps and sees the same screens.
+TEST(SimulationReplay, ASeedRepeatsItsRunEventByEvent) {
+    constexpr quint32 kSeed = 3;
+    // Each run in folders of its own, as each would have in a process of its own.
+    const auto eventsOfARun = [] {
+        const PrivateFolders folders;
+        return World(kSeed).run().events;
+    };
+    const QStringList first = eventsOfARun();
+    const QStringList second = eventsOfARun();
+    ASSERT_EQ(first.size(), second.size());
+    for (qsizetype index = 0; index < first.size(); ++index) {
+        ASSERT_EQ(first[index], second[index]) << "event " << index;
+    }
+}
 
 } // namespace
 } // namespace quorvia::testing

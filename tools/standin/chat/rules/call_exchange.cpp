@@ -2,8 +2,6 @@
 
 #include "standin/chat/state/wire.h"
 
-#include <QTimer>
-
 #include <chrono>
 
 namespace standin::chat {
@@ -38,7 +36,7 @@ Id CallExchange::invite(const Actor& caller, Id callee, CallType type) {
     _calls[call.id] = call;
     const Account& person = _state.person(caller.uid);
     _tell(call.callee, Command::CallInvitation, call, {{"fromnick", person.nick}, {"fromavatar", person.avatar}});
-    QTimer::singleShot(kRingTime, &_timerOwner, [this, id = call.id] { expire(id); });
+    _state.world().later(kRingTime, _timerOwner, [this, id = call.id] { expire(id); });
     return call.id;
 }
 

@@ -27,6 +27,7 @@ constexpr QStringView kNotSentText = u"消息发送失败，请检查网络后�
 
 TextSender::TextSender(const ChatState& state, const Uses& uses) : MessageSender(state, uses) {
     connect(&_open, &OpenConversation::leaving, this, &TextSender::_leaveConversation);
+    connect(&_open, &OpenConversation::changed, this, &TextSender::_settleShownCopies);
 }
 
 bool TextSender::sendText(const QString& text, const QStringList& atUids,
@@ -177,6 +178,19 @@ void TextSender::_leaveConversation() {
             _leftBehind.append({*_open.chat(), message});
         }
     }
+}
+
+/// A copy with a server id, from a history page or the store, shows that the server holds the text, even once the
+/// user has deleted that copy again.
+void TextSender::_settleShownCopies() {
+    if (_leftBehind.isEmpty()) {
+        return;
+    }
+    _leftBehind.removeIf([this](const LeftBehind& text) {
+        return std::ranges::any_of(_open.messages(), [&text](const KivMessage& message) {
+            return message.mid() && message.localId() == text.echo.localId();
+        });
+    });
 }
 
 bool TextSender::_failIfSending(const QString& localId, const QString& reason) {

@@ -33,6 +33,7 @@ private:
     };
 
     void _leaveConversation();
+    void _settleShownCopies();
     void _timeOut(const QString& localId);
     [[nodiscard]] bool _passesPolicy(const KivChat& chat);
     Task<> _deliver(KivChat chat, OutgoingText text, qint64 attempt);
@@ -43,7 +44,8 @@ private:
 
     /// The texts whose packet has not gone out yet.
     QSet<QString> _unsent;
-    /// The texts that went out, but were still unconfirmed when the user left their conversation.
+    /// The texts that went out, but were still unconfirmed when the user left their conversation. The server's copy
+    /// settles one, however it comes.
     QList<LeftBehind> _leftBehind;
     std::unordered_map<QString, SessionTimer> _timeouts;
     SessionTimer _reconcileTimer{_context};

@@ -81,17 +81,17 @@ QString OpenConversation::newestMid() const {
 
 void OpenConversation::setMessages(QList<KivMessage> messages) {
     _messages = MessageList(std::move(messages));
-    ++_revision;
+    _raiseRevision();
 }
 
 void OpenConversation::append(const KivMessage& message) {
     _messages.append(message);
-    ++_revision;
+    _raiseRevision();
 }
 
 void OpenConversation::upsert(const KivMessage& message) {
     _messages.upsert(message);
-    ++_revision;
+    _raiseRevision();
 }
 
 bool OpenConversation::updateWhere(const Predicate& matches, const Change& change) {
@@ -99,7 +99,7 @@ bool OpenConversation::updateWhere(const Predicate& matches, const Change& chang
     for (qsizetype index = 0; index < messages().size(); ++index) {
         if (matches(messages()[index])) {
             _messages.replace(index, change(messages()[index]));
-            ++_revision;
+            _raiseRevision();
         }
     }
     return _revision != before;
@@ -142,6 +142,11 @@ void OpenConversation::_switchTo(std::optional<KivChat> chat) {
     _chat = std::move(chat);
     _view = {};
     setMessages({});
+}
+
+void OpenConversation::_raiseRevision() {
+    ++_revision;
+    emit changed();
 }
 
 void OpenConversation::_writeMessages() {

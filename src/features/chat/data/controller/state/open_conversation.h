@@ -86,10 +86,13 @@ signals:
     void leaving();
     /// The history of this conversation, open or not, is about to be removed.
     void clearing(const QString& chatlinkid);
+    /// The messages changed, by whatever brought the change: the server, the store or the user.
+    void changed();
 
 private:
     void _switchTo(std::optional<KivChat> chat);
     void _writeMessages();
+    void _raiseRevision();
 
     std::optional<KivChat> _chat;
     int _generation = 0;
