@@ -94,7 +94,8 @@ TEST_F(BatchImportScreens, ShowsOnlyThePreviewOfTheChosenBatch) {
     EXPECT_FALSE(ui.isEnabled("注册批次"));
     running.release();
     EXPECT_TRUE(ui.sees("已导入 5"));
-    EXPECT_TRUE(ui.isEnabled("注册批次"));
+    // The batch stays locked until the preview after the run has come.
+    waitUntil([&] { return ui.isEnabled("注册批次"); });
 
     // A failed run keeps the last result.
     server.script("/chat/batchGroupImportPreview.tio_x").reply(Reply::fail("预览服务暂不可用"));
