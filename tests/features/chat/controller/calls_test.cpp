@@ -178,6 +178,22 @@ TEST_F(CallsTest, TheEndOfTheSessionHangsUpAndReleasesTheEngine) {
     EXPECT_THAT(caller.engine->calls, Contains("release"));
 }
 
+TEST_F(CallsTest, TheEndOfTheSessionWhileACallRingsStopsTheRingtone) {
+    const auto lastSound = [&] {
+        QString method;
+        for (const FakeHost::RecordedCall& recorded : host.calls()) {
+            if (recorded.channel == "kiv/chat_sounds") {
+                method = recorded.call.method;
+            }
+        }
+        return method;
+    };
+    ring();
+    ASSERT_EQ(lastSound(), "startRinging");
+    callee.device.controller.reset();
+    EXPECT_EQ(lastSound(), "stopRinging");
+}
+
 TEST_F(CallsTest, MediaThatCannotStartEndsTheCallForThePeerToo) {
     caller.engine->fail("joinChannel", "errInvalidToken");
     ring();
