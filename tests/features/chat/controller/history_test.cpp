@@ -114,6 +114,23 @@ TEST_F(History, AChangedEpochDropsWhatWasStored) {
     EXPECT_EQ(app.texts(), numbered(2, 25));
 }
 
+TEST_F(History, AServerThatStartsOverKeepsWhatTheUserHasYetToSend) {
+    chat.sayMany(peer, toUser(me), 2);
+    app.start();
+    app.open(toUser(peer));
+    chat.gateway.ignored = {Command::SendToPeer};
+    app.say("没发出");
+    clock.advance(15s);
+    ASSERT_TRUE(messageSendFailed(app->messages().last()));
+    app.close();
+
+    chat.raiseEpoch(me, toUser(peer));
+    app.open(toUser(peer));
+    app.roundTrip();
+    EXPECT_EQ(app.texts(), numbered(1, 2) << "没发出");
+    EXPECT_TRUE(messageSendFailed(app->messages().last()));
+}
+
 TEST_F(History, AQuickSwitchNeverMixesConversations) {
     const Id other = chat.addFriend(me, "苏晴");
     chat.say(peer, toUser(me), "陈远的");
