@@ -10,7 +10,7 @@
 
 namespace quorvia::testing {
 
-/// Writes a file that stands for the recording. A test may hold the start, or make it fail.
+/// Writes a file that stands for the recording. A test may hold the start or the stop, or make the start fail.
 class FakeAudioRecorder final : public AudioRecorder {
 public:
     bool mayRecord() const override { return allowed; }
@@ -39,6 +39,11 @@ public:
             return Task<std::optional<QString>>::ready(std::nullopt);
         }
         recording = false;
+        if (pendingStop) {
+            const Completer<std::optional<QString>> stopped;
+            pendingStop->task().whenDone([stopped, path = path] { stopped.complete(path); });
+            return stopped.task();
+        }
         return Task<std::optional<QString>>::ready(path);
     }
 
@@ -61,6 +66,8 @@ public:
     std::optional<QString> startFailure;
     /// While set, a start waits for it.
     std::optional<Completer<>> pendingStart;
+    /// While set, a stop waits for it before it hands over the file.
+    std::optional<Completer<>> pendingStop;
 
 private:
     void _begin() {

@@ -131,6 +131,27 @@ TEST_F(CallsTest, ACallThatEndsWhileTheAnswerWaitsNeverOpensTheMicrophone) {
     EXPECT_EQ(sent(peer, Command::ReplyToCall), 0);
 }
 
+TEST_F(CallsTest, AnAnswerThatFailsAfterItsCallEndedLeavesTheNextCallRinging) {
+    ring();
+    standin::Script& token = server.script("/chat/getToken.tio_x").reply(Reply::fail("出错了")).hold();
+    for (const char* path : {"/chat/getToken.tio_x", "/chat/getToken"}) {
+        server.script(path).reply(Reply::fail("出错了")).always();
+    }
+    const Task<> answer = callee->answerCall();
+    waitUntil([&] { return token.waiting() == 1; });
+    await(caller->endCurrentCall());
+    callee.waitFor(ended);
+    ring();
+
+    token.release();
+    await(answer);
+    callee.device.roundTrip();
+    caller.device.roundTrip();
+    EXPECT_EQ(callee.call().mode, incoming);
+    EXPECT_EQ(caller.call().mode, outgoing);
+    EXPECT_EQ(sent(peer, Command::ReplyToCall), 0);
+}
+
 TEST_F(CallsTest, WhatWasSwitchedOffWhileRingingStaysOff) {
     ring(KivCallType::video);
     await(callee->toggleMute());
@@ -176,6 +197,22 @@ TEST_F(CallsTest, TheEndOfTheSessionHangsUpAndReleasesTheEngine) {
     callee.waitFor(ended);
     EXPECT_EQ(sent(me, Command::EndCall), 1);
     EXPECT_THAT(caller.engine->calls, Contains("release"));
+}
+
+TEST_F(CallsTest, TheEndOfTheSessionWhileACallRingsStopsTheRingtone) {
+    const auto lastSound = [&] {
+        QString method;
+        for (const FakeHost::RecordedCall& recorded : host.calls()) {
+            if (recorded.channel == "kiv/chat_sounds") {
+                method = recorded.call.method;
+            }
+        }
+        return method;
+    };
+    ring();
+    ASSERT_EQ(lastSound(), "startRinging");
+    callee.device.controller.reset();
+    EXPECT_EQ(lastSound(), "stopRinging");
 }
 
 TEST_F(CallsTest, MediaThatCannotStartEndsTheCallForThePeerToo) {

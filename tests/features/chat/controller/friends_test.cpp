@@ -106,6 +106,20 @@ TEST_F(FriendsTest, PeerSettingsAreSharedKeptFreshAndSurviveFailures) {
     EXPECT_EQ(server.count("/user/info.tio_x"), 2);
 }
 
+TEST_F(FriendsTest, SettingsThatArriveAfterTheirPeerWasDeletedAreNotKept) {
+    await(app->ensureHomeDirectoryLoaded());
+    app.open(toUser(peer));
+    const KivChat conversation = *app->activeChat();
+    standin::Script& profile = server.script("/user/info.tio_x").hold();
+    const Task<std::optional<KivPeerSettingsSnapshot>> load = app->preloadPeerSettings(conversation, true);
+    waitUntil([&] { return profile.waiting() == 1; });
+    await(app->deleteActivePeer());
+
+    profile.release();
+    await(load);
+    EXPECT_FALSE(app->peerSettingsSnapshot(conversation));
+}
+
 TEST_F(FriendsTest, AReportConsidersOnlyTheFirstNinePaths) {
     const KivChat conversation = app.chatWith(toUser(peer));
     EXPECT_EQ(awaitFailure(app->reportChat(conversation, " ")).message(), "请输入投诉原因");

@@ -69,6 +69,31 @@ TEST_F(History, ShowsWhatArrivedOfflineBetweenTheStoredAndTheNewest) {
     EXPECT_EQ(app.texts(), numbered(1, 60));
 }
 
+TEST_F(History, AnOlderPageAskedForAtOnceNeverJumpsWhatArrivedOffline) {
+    chat.sayMany(peer, toUser(me), 10);
+    app.start();
+    app.open(toUser(peer));
+    goOfflineWhile([&] {
+        for (const QString& line : numbered(11, 60)) {
+            chat.say(peer, toUser(me), line);
+        }
+    });
+    // The user scrolls up in the very turn in which the newest page shows.
+    bool asked = false;
+    const QMetaObject::Connection scrolling = QObject::connect(app.controller.get(), &ChatController::changed, [&] {
+        if (!asked && !app->messages().isEmpty() && app.texts().first() == "消息 41" && app->canLoadOlderMessages()) {
+            asked = true;
+            app->loadOlderMessages();
+        }
+    });
+    app.open(toUser(peer));
+    waitUntil([&] { return asked && !app->loadingOlderMessages(); });
+    QObject::disconnect(scrolling);
+    EXPECT_EQ(app.texts().first(), "消息 21");
+    loadEverythingOlder();
+    EXPECT_EQ(app.texts(), numbered(1, 60));
+}
+
 TEST_F(History, FollowsNewerPagesToTheEnd) {
     chat.say(peer, toUser(me), "消息 0");
     app.start();
@@ -112,6 +137,23 @@ TEST_F(History, AChangedEpochDropsWhatWasStored) {
     app.roundTrip();
     loadEverythingOlder();
     EXPECT_EQ(app.texts(), numbered(2, 25));
+}
+
+TEST_F(History, AServerThatStartsOverKeepsWhatTheUserHasYetToSend) {
+    chat.sayMany(peer, toUser(me), 2);
+    app.start();
+    app.open(toUser(peer));
+    chat.gateway.ignored = {Command::SendToPeer};
+    app.say("没发出");
+    clock.advance(15s);
+    ASSERT_TRUE(messageSendFailed(app->messages().last()));
+    app.close();
+
+    chat.raiseEpoch(me, toUser(peer));
+    app.open(toUser(peer));
+    app.roundTrip();
+    EXPECT_EQ(app.texts(), numbered(1, 2) << "没发出");
+    EXPECT_TRUE(messageSendFailed(app->messages().last()));
 }
 
 TEST_F(History, AQuickSwitchNeverMixesConversations) {

@@ -44,6 +44,22 @@ TEST_F(List, PagesThroughALongListAndStartsOverWhenItChanges) {
     EXPECT_EQ(app->totalUnread(), 1);
 }
 
+TEST_F(List, ADeletedConversationTakesItsUnreadOutOfTheTotal) {
+    const QList<Id> people = chat.addConversations(me, 130);
+    chat.say(people.last(), toUser(me), "未读");
+    chat.state.link(me, toUser(people.last())).activeAt = 1;
+    chat.sayMany(peer, toUser(me), 2);
+    app.start();
+    ASSERT_EQ(app->totalUnread(), 3);
+
+    await(app->deleteChatSession(app.chatWith(toUser(peer)), false));
+    EXPECT_EQ(app->totalUnread(), 1);
+    while (app->canLoadMoreConversations()) {
+        loadMore();
+    }
+    EXPECT_EQ(app->totalUnread(), 1);
+}
+
 TEST_F(List, LoadsTheWholeListFromAServerWithoutPages) {
     chat.addConversations(me, 70);
     server.script("/recovery/conversations").reply(Reply::notFound()).always();

@@ -61,6 +61,20 @@ TEST_F(Actions, MadeWhileOfflineComeWithTheHistory) {
     EXPECT_EQ(app.texts(), QStringList{"改过"} + numbered(3, 25));
 }
 
+TEST_F(Actions, AnEditOfAnOlderMessageNeverBecomesTheSummary) {
+    const Id older = chat.say(peer, toUser(me), "旧的");
+    app.start();
+    chat.say(peer, toUser(me), "新的");
+    deliverBatch();
+    ASSERT_EQ(app->chats().first().lastMessage(), "新的");
+
+    chat.edit(peer, toUser(me), older, "改过");
+    deliverBatch();
+    EXPECT_EQ(app->chats().first().lastMessage(), "新的");
+    app.open(toUser(peer));
+    EXPECT_THAT(app.texts(), ElementsAre("改过", "新的"));
+}
+
 TEST_F(Actions, ADeleteElsewhereLeavesTheOpenConversationAlone) {
     const Id other = chat.addFriend(me, "苏晴");
     const Id shown = chat.say(peer, toUser(me), "留着");

@@ -163,6 +163,25 @@ TEST_F(Session, KeepsTheSocketForAGraceWhileANativeWindowIsOpen) {
     EXPECT_FALSE(app->hasTransientNativeUiLease());
 }
 
+TEST_F(Session, ARestoreOnTheKeptSocketStillFindsTheConnectionStable) {
+    const RecordedLog log;
+    app.start();
+    ASSERT_THAT(log.events("connection_stable"), IsEmpty());
+    const Completer<int> picker;
+    const Task<int> picked = app->runWithTransientNativeUi([&] { return picker.task(); });
+    app->handleAppBackground();
+    clock.advance(20s);
+    await(app->reconnectImAfterResume());
+    EXPECT_EQ(app->connectionStatus(), ConnectionStatus::connected);
+
+    clock.advance(31s);
+    app.roundTrip();
+    settle();
+    EXPECT_THAT(log.events("connection_stable"), SizeIs(1));
+    picker.complete(1);
+    settle();
+}
+
 TEST_F(Session, PromptsOnceOnExpiryAndMayBeDisposedFromThePrompt) {
     app.start();
     const Completer<bool> answer;

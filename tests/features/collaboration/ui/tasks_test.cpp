@@ -256,6 +256,20 @@ TEST_F(TaskScreens, TheDetailTellsItsOpenerWhetherAnythingChanged) {
     EXPECT_EQ(await(commented), true);
 }
 
+TEST_F(TaskScreens, TheDetailTellsTheFirstOfItsListsFailuresAndLeavesNoneUnheard) {
+    await(repository.createTask(
+        {.title = "合同归档", .assigneeUid = QString::number(me), .audienceType = TaskAudience::everyone}));
+    const EnterpriseTask task = await(repository.tasks()).value(0);
+    server.script(collaborationPath("taskChildren")).reply(Reply::fail("子任务服务维护中"));
+    standin::Script& comments =
+        server.script(collaborationPath("taskComments")).reply(Reply::fail("评论服务维护中")).hold();
+    ui.push(new TaskDetailPage(repository, *app.controller, task, {.canManage = true}));
+    waitUntil([&] { return comments.waiting() == 1; });
+    comments.release();
+    EXPECT_TRUE(ui.seesMessage("子任务服务维护中"));
+    settle();
+}
+
 TEST_F(TaskScreens, ASharingWithNobodyTickedSendsNothingAndChangesNothing) {
     await(repository.createTask(
         {.title = "发布准备", .assigneeUid = QString::number(me), .recipientUids = {QString::number(ann)}}));

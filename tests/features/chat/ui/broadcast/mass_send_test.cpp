@@ -213,5 +213,21 @@ TEST_F(BroadcastScreens, TheMicrophoneNeverStaysOnWithoutTheScreen) {
     EXPECT_FALSE(QFile::exists(recorder->path));
 }
 
+TEST_F(BroadcastScreens, AClipStillStoppingWhenTheScreenWentIsDeleted) {
+    openComposer();
+    ui.click("录制群发语音");
+    clock.advance(3s);
+    recorder->pendingStop.emplace();
+    ui.click("完成录音");
+    const QString clip = recorder->path;
+    ASSERT_TRUE(QFile::exists(clip));
+
+    ui.back();
+    await(*closed);
+    recorder->pendingStop->complete();
+    settle();
+    EXPECT_FALSE(QFile::exists(clip));
+}
+
 } // namespace
 } // namespace quorvia::testing
