@@ -1,5 +1,6 @@
 #include "shared/components/kit/navigation/message_bar.h"
 
+#include "shared/components/kit/layout/boxes.h"
 #include "shared/components/kit/list/painted_content.h"
 #include "shared/components/kit/navigation/navigator.h"
 #include "shared/components/kit/theme/app_theme.h"
@@ -123,44 +124,53 @@ void MessageBar::findPlace() {
     setGeometry(_placeIn(*parentWidget(), navigator ? navigator->top() : nullptr));
 }
 
-QRect MessageBar::_placeIn(const QWidget& area, const QWidget* top) const {
+QRect MessageBar::_placeIn(const QWidget& area, const Route* top) const {
     const int width = std::min(sizeHint().width(), area.width() - 2 * kSide);
     const QSize size(width, heightForWidth(width));
     std::vector<QRect> controls;
+    // What a dialog lays over the page is read as a whole, so the bar keeps off it where it can.
+    std::vector<QRect> panels;
     if (top) {
         collectControls(*top, area, controls);
+        for (const QWidget* panel : top->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            if (!top->isOpaque() && !panel->isHidden() && !panel->isWindow()) {
+                panels.push_back(seenIn(*panel, area));
+            }
+        }
     }
     // The shadow is part of the widget, so the box itself keeps a gap below the title bar and above the foot.
     const int highest = AppTheme::light().titleBar.height + kGap - kShadow;
     const int lowest = area.height() - kSide + kShadow - size.height();
     std::vector<int> tops{highest, lowest};
-    // Else the highest place just below a control, as under a search field.
-    std::vector<int> belowControls;
-    for (const QRect& control : controls) {
-        if (const int below = control.bottom() + 1; below > highest && below < lowest) {
-            belowControls.push_back(below);
+    // Else the highest place just below a control or a dialog, as under a search field.
+    std::vector<int> belowOthers;
+    for (const std::vector<QRect>* boxes : {&controls, &panels}) {
+        for (const QRect& box : *boxes) {
+            if (const int below = box.bottom() + 1; below > highest && below < lowest) {
+                belowOthers.push_back(below);
+            }
         }
     }
-    std::ranges::sort(belowControls);
-    tops.insert(tops.end(), belowControls.begin(), belowControls.end());
+    std::ranges::sort(belowOthers);
+    tops.insert(tops.end(), belowOthers.begin(), belowOthers.end());
 
-    const int left = (area.width() - width) / 2;
-    const auto hidden = [&controls](const QRect& place) {
+    const auto hidden = [](const QRect& place, const std::vector<QRect>& boxes) {
         qint64 covered = 0;
-        for (const QRect& control : controls) {
-            const QRect both = place & control;
+        for (const QRect& box : boxes) {
+            const QRect both = place & box;
             covered += qint64(both.width()) * both.height();
         }
         return covered;
     };
+    const int left = (area.width() - width) / 2;
     QRect best;
-    qint64 leastHidden = std::numeric_limits<qint64>::max();
+    std::pair leastHidden(std::numeric_limits<qint64>::max(), std::numeric_limits<qint64>::max());
     for (const int y : tops) {
         const QRect place(QPoint(left, y), size);
-        if (const qint64 covered = hidden(place); covered < leastHidden) {
+        if (const std::pair covered(hidden(place, controls), hidden(place, panels)); covered < leastHidden) {
             best = place;
             leastHidden = covered;
-            if (covered == 0) {
+            if (covered == std::pair<qint64, qint64>()) {
                 break;
             }
         }

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "base/clock.h"
-#include "shared/components/kit/layout/boxes.h"
 
 #include <QWidget>
 
@@ -9,6 +8,8 @@
 #include <deque>
 
 namespace quorvia::ui {
+
+class Route;
 
 inline constexpr std::chrono::milliseconds kMessageTime{4000};
 
@@ -19,10 +20,10 @@ class MessageBar : public QWidget {
 public:
     MessageBar();
 
-    /// Stands the bar, centred, where it hides none of the controls of the route on top: just under the height of a
-    /// title bar, else at the foot of the window, else just below the highest control that it can, else wherever it
-    /// hides the least of them. The navigator asks again whenever
-    /// its size or its top route changes; a new message does so itself.
+    /// Stands the bar, centred, where it hides none of the controls of the route on top, nor a dialog's panel: just
+    /// under the height of a title bar, else at the foot of the window, else just below the highest control or panel
+    /// that it can, else wherever it hides the least of the controls, then of the panels. The navigator asks again
+    /// whenever its size or its top route changes; a new message does so itself.
     void findPlace();
 
     void enqueue(const QString& text, std::chrono::milliseconds duration = kMessageTime);
@@ -48,7 +49,7 @@ private:
     };
 
     void _showFirst();
-    [[nodiscard]] QRect _placeIn(const QWidget& area, const QWidget* top) const;
+    [[nodiscard]] QRect _placeIn(const QWidget& area, const Route* top) const;
 
     std::deque<Message> _queue;
     Timer _timer;
