@@ -97,16 +97,24 @@ TEST_F(SideEntryScreens, AGroupCreatedFromTheContactsOpensOverThemAndBackLeadsTh
 TEST_F(SideEntryScreens, AToastHidesNoControlOfTheHomeOrOfAFullWidthPage) {
     enter();
     ui().resize({900, 600});
-    const QString text =
-        u"已置顶聊天。置顶的聊天排在会话列表的最前面，在会话上点右键，选择取消置顶，即可让它回到原来的位置"_s;
     const auto toastHidesNothing = [&](const char* picture) {
-        ui::showMessage(&ui().window(), text);
-        EXPECT_THAT(ui().controlsUnderMessage(), ::testing::IsEmpty()) << picture;
-        ui().shoot(QString::fromUtf8(picture), {900, 600});
-        EXPECT_TRUE(ui().seesMessage(text));
+        for (const QString& text :
+             {u"已置顶聊天"_s,
+              u"已置顶聊天。置顶的聊天排在会话列表的最前面，在会话上点右键，选择取消置顶，即可让它回到原来的位置"_s}) {
+            ui::showMessage(&ui().window(), text);
+            EXPECT_THAT(ui().controlsUnderMessage(), ::testing::IsEmpty()) << picture << " " << text.size();
+            ui().shoot(QString::fromUtf8(picture) + (text.size() > 10 ? "" : "_short"), {900, 600});
+            EXPECT_TRUE(ui().seesMessage(text));
+        }
     };
 
     toastHidesNothing("home/toast_over_sessions");
+    ui().rightClick("陈远");
+    ui().click("置顶聊天");
+    ui().waitFor("已置顶聊天");
+    EXPECT_THAT(ui().controlsUnderMessage(), ::testing::IsEmpty());
+    ui().shoot("home/toast_after_pinning", {900, 600});
+    EXPECT_TRUE(ui().seesMessage("已置顶聊天"));
     ui().click("陈远");
     ui().waitFor("输入消息");
     toastHidesNothing("home/toast_over_chat");
