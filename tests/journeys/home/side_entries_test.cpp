@@ -1,9 +1,10 @@
 #include "features/home/ui/main_tab_page.h"
+#include "shared/components/kit/navigation/message_bar.h"
 #include "standin/chat/chat.h"
 #include "standin/services/client_config.h"
 #include "support/app/app_test.h"
 
-#include <gtest/gtest.h>
+#include <gmock/gmock.h>
 
 namespace quorvia::testing {
 namespace {
@@ -91,6 +92,37 @@ TEST_F(SideEntryScreens, AGroupCreatedFromTheContactsOpensOverThemAndBackLeadsTh
     EXPECT_TRUE(ui().seesNo("输入消息"));
     EXPECT_TRUE(ui().sees("我的群组"));
     EXPECT_EQ(events("home.switch_tab").last()["targetId"].textOr(), "friends");
+}
+
+TEST_F(SideEntryScreens, AToastHidesNoControlOfTheHomeOrOfAFullWidthPage) {
+    enter();
+    ui().resize({900, 600});
+    const auto toastHidesNothing = [&](const char* picture) {
+        for (const QString& text :
+             {u"已置顶聊天"_s,
+              u"已置顶聊天。置顶的聊天排在会话列表的最前面，在会话上点右键，选择取消置顶，即可让它回到原来的位置"_s}) {
+            ui::showMessage(&ui().window(), text);
+            EXPECT_THAT(ui().controlsUnderMessage(), ::testing::IsEmpty()) << picture << " " << text.size();
+            ui().shoot(QString::fromUtf8(picture) + (text.size() > 10 ? "" : "_short"), {900, 600});
+            EXPECT_TRUE(ui().seesMessage(text));
+        }
+    };
+
+    toastHidesNothing("home/toast_over_sessions");
+    ui().rightClick("陈远");
+    ui().click("置顶聊天");
+    ui().waitFor("已置顶聊天");
+    EXPECT_THAT(ui().controlsUnderMessage(), ::testing::IsEmpty());
+    ui().shoot("home/toast_after_pinning", {900, 600});
+    EXPECT_TRUE(ui().seesMessage("已置顶聊天"));
+    ui().click("陈远");
+    ui().waitFor("输入消息");
+    toastHidesNothing("home/toast_over_chat");
+    ui().click("联系人");
+    ui().click("我的群组");
+    ui().click("创建");
+    ui().waitFor("搜索好友");
+    toastHidesNothing("home/toast_over_create_group");
 }
 
 } // namespace

@@ -5,6 +5,7 @@ namespace {
 
 using namespace ui;
 using ::testing::ElementsAre;
+using ::testing::IsEmpty;
 using Navigation = KitTest;
 using Modals = KitTest;
 
@@ -38,6 +39,22 @@ TEST_F(Navigation, APushIsAwaitedForItsResultAndItsMessageOutlivesIt) {
     EXPECT_EQ(await(result), true);
     EXPECT_FALSE(ui.has("表单"));
     EXPECT_EQ(ui.message(), "已保存");
+}
+
+TEST_F(Navigation, TheMessageBarStandsWhereItHidesNoControlAsTheWindowChanges) {
+    auto* page = new Page;
+    page->setTitle("成员");
+    page->setBody(column({textField({.hint = "搜索成员"}), label("林晓")}, {.padding = 16}));
+    page->setFooter(filledButton("完成", [] {}));
+    ui.push(page);
+    showMessage(page, "筛选条件已保存，下次打开成员列表时会自动恢复，也可以随时修改或者清除这些条件");
+    const MessageBar& bar = ui.navigator().messages();
+    for (const QSize size : {QSize(1280, 720), QSize(900, 600), QSize(640, 480)}) {
+        ui.resize(size);
+        EXPECT_THAT(ui.controlsUnderMessage(), IsEmpty()) << size.width();
+        EXPECT_TRUE(QRect(QPoint(), size).contains(bar.geometry())) << size.width();
+    }
+    EXPECT_EQ(ui.message(), bar.current());
 }
 
 TEST_F(Navigation, APageClosedInMidRequestIsNeverResumed) {

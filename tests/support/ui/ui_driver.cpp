@@ -4,6 +4,8 @@
 #include "shared/components/kit/controls/text_editor.h"
 #include "shared/components/kit/input/gestures.h"
 #include "shared/components/kit/layout/scroller.h"
+#include "shared/components/kit/list/painted_content.h"
+#include "shared/components/kit/navigation/message_bar.h"
 #include "shared/components/kit/navigation/page.h"
 #include "shared/components/kit/theme/app_theme.h"
 #include "support/fake_clock.h"
@@ -17,6 +19,7 @@
 #include <QLineEdit>
 #include <QTest>
 #include <QTextBoundaryFinder>
+#include <QTextEdit>
 #include <QWindow>
 
 #include <stdexcept>
@@ -167,6 +170,25 @@ QStringList UiDriver::texts() {
 QString UiDriver::message() {
     settle();
     return navigator().messages().current();
+}
+
+QStringList UiDriver::controlsUnderMessage() {
+    settle();
+    const ui::MessageBar& bar = navigator().messages();
+    QStringList covered;
+    if (bar.isHidden()) {
+        return covered;
+    }
+    const QRect shown(bar.mapTo(_window, QPoint()), bar.size());
+    for (const Match& match : readScreen(*_window)) {
+        const auto* text = qobject_cast<const QTextEdit*>(match.widget);
+        const bool isContent = match.isPainted || dynamic_cast<const ui::PaintedContent*>(match.widget) ||
+                               qobject_cast<const ui::Route*>(match.widget) || (text && text->isReadOnly());
+        if (match.isControl && match.enabled && !isContent && shown.intersects(match.rect)) {
+            covered.append(match.name);
+        }
+    }
+    return covered;
 }
 
 Match UiDriver::_await(const Target& target, bool enabled) {

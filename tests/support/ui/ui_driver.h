@@ -66,6 +66,9 @@ public:
     [[nodiscard]] QStringList texts();
     /// What the message bar shows.
     [[nodiscard]] QString message();
+    /// The enabled controls on top that the message bar stands over, by name. Rows of painted lists, read-only text
+    /// and pages are content.
+    [[nodiscard]] QStringList controlsUnderMessage();
 
     /// These wait for the target and then read it.
     [[nodiscard]] bool isEnabled(const Target& target);

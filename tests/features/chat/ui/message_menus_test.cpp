@@ -2,6 +2,7 @@
 #include "core/platform/kiv_desktop_file_saver.h"
 #include "features/chat/ui/actions/message_menus.h"
 #include "features/chat/ui/conversation/message_selection.h"
+#include "shared/components/kit/navigation/message_bar.h"
 #include "support/chat_screen/chat_screen_fixture.h"
 #include "support/host/fake_host.h"
 #include "support/printers.h"
@@ -146,6 +147,17 @@ TEST_F(MessageMenuScreens, TheLongPressDialogCopiesAndARefusalIsShown) {
     ui.longPress("报销单已提交👍");
     ui.click("收藏");
     EXPECT_TRUE(ui.seesMessage("服务繁忙，请稍后再试"));
+
+    ui.resize({900, 600});
+    ui.longPress("报销单已提交👍");
+    const QString notice =
+        u"网络已恢复，正在同步离线期间的消息。同步完成之前，部分会话的未读数和最新消息可能暂时不准确"_s;
+    ui::showMessage(&ui.window(), notice);
+    EXPECT_THAT(ui.controlsUnderMessage(), IsEmpty());
+    const ui::MessageBar& bar = ui.navigator().messages();
+    EXPECT_FALSE(QRect(bar.mapTo(&ui.window(), QPoint()), bar.size()).intersects(ui.rectOf("消息操作")));
+    ui.shoot("chat/message_actions_toast", {900, 600});
+    EXPECT_TRUE(ui.seesMessage(notice));
 }
 
 TEST_F(MessageMenuScreens, AnOwnGroupMessageListsItsReaders) {

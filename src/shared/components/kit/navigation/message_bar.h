@@ -1,7 +1,6 @@
 #pragma once
 
 #include "base/clock.h"
-#include "shared/components/kit/layout/boxes.h"
 
 #include <QWidget>
 
@@ -10,19 +9,22 @@
 
 namespace quorvia::ui {
 
+class Route;
+
 inline constexpr std::chrono::milliseconds kMessageTime{4000};
 
-/// Short messages at the top of the window, one after the other. They outlive the page that showed them.
+/// Short messages, one after the other, centred in the window. They outlive the page that showed them.
 class MessageBar : public QWidget {
     Q_OBJECT
 
 public:
     MessageBar();
 
-    /// Where the bar stands in its window, for every screen: centred just under the height of a title bar. Pages keep
-    /// their actions in the title bar's corners, at their foot and in the middle of forms and cards, so the bar hides
-    /// none of what the user is about to press.
-    [[nodiscard]] static Insets placement();
+    /// Stands the bar, centred, where it hides none of the controls of the route on top, nor a dialog's panel: just
+    /// under the height of a title bar, else at the foot of the window, else just below the highest control or panel
+    /// that it can, else wherever it hides the least of the controls, then of the panels. The navigator asks again
+    /// whenever its size or its top route changes; a new message does so itself.
+    void findPlace();
 
     void enqueue(const QString& text, std::chrono::milliseconds duration = kMessageTime);
     /// Goes on to the next message.
@@ -47,6 +49,7 @@ private:
     };
 
     void _showFirst();
+    [[nodiscard]] QRect _placeIn(const QWidget& area, const Route* top) const;
 
     std::deque<Message> _queue;
     Timer _timer;

@@ -60,8 +60,8 @@ private:
 Navigator::Navigator(QWidget* parent) : View(parent), _messages(new MessageBar) {
     AppTheme::light().install();
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-    (new LayersLayout(this, {}, LayersLayout::Mode::Free))
-        ->addLayer({_messages, Qt::AlignHCenter | Qt::AlignTop, MessageBar::placement()});
+    new LayersLayout(this, {}, LayersLayout::Mode::Free);
+    _messages->setParent(this);
     livingNavigators().push_back(this);
     new DoubleClickGuard(this);
 
@@ -195,6 +195,7 @@ void Navigator::_restack() {
         (*route)->setVisible((*route)->isPushed());
     }
     _messages->raise();
+    _messages->findPlace();
     _focusTop();
     std::for_each(routes.begin(), firstShown, [page = topPage()](Route* route) { route->setVisible(route == page); });
     _reportCovering();
@@ -265,6 +266,12 @@ bool Navigator::focusNextPrevChild(bool next) {
         ensureVisible(stops.front());
     }
     return true;
+}
+
+void Navigator::resizeEvent(QResizeEvent* event) {
+    // The layout has placed the routes by now.
+    View::resizeEvent(event);
+    _messages->findPlace();
 }
 
 void Navigator::mousePressEvent(QMouseEvent* event) {
