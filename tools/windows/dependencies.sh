@@ -59,8 +59,16 @@ recipe_qtbase() {
     unpack_source qt6-base
     keep_licence qt6-base
     apply_patches qtbase
+    # MinGW's C++ library runs the destructors of thread-local objects from a key of the thread library, whose keys
+    # go in the order they were made, after that of the emulated thread-local storage, which frees their memory. A
+    # Qt thread that ended then faulted in its clean-up, with the library's lock of its keys still held, and the
+    # process hung at its exit. The C runtime's registration, taken first, runs them while Qt Core itself detaches
+    # from the thread. Then come the system libraries that CMake names by default.
+    local libraries=(-lmingw32 -lkernel32 -luser32 -lgdi32 -lwinspool -lshell32 -lole32 -loleaut32 -luuid -lcomdlg32
+        -ladvapi32)
     # Debian strips the tablet interface's headers from its source.
     qt_module -DQT_QMAKE_TARGET_MKSPEC=win32-g++ -DOPENSSL_ROOT_DIR="$prefix" \
+        -DCMAKE_CXX_STANDARD_LIBRARIES="${libraries[*]}" \
         -DFEATURE_{system_zlib,schannel,openssl_linked}=ON -DINPUT_opengl=no \
         -DFEATURE_{sql,printsupport,dbus,opengl,dynamicgl,vulkan,pkg_config,tabletevent,testlib,xml}=OFF
 }
