@@ -12,22 +12,36 @@
 namespace quorvia::testing {
 namespace {
 
-/// A reply that Qt has finished without an error, as it now and then does under load when the connection broke
-/// before the whole body came.
+struct Served {
+    int status = 200;
+    QList<std::pair<QByteArray, QByteArray>> headers;
+    QByteArray body;
+    /// Set, the reply is finished with it, and its `finished` signal comes a turn later.
+    QNetworkReply::NetworkError error = QNetworkReply::NoError;
+};
+
+/// A reply that Qt has finished: without an error, as it now and then does under load when the connection broke
+/// before the whole body came, or with one whose signal is still on its way.
 class FinishedReply final : public QNetworkReply {
 public:
-    FinishedReply(int status, const QList<std::pair<QByteArray, QByteArray>>& headers, QByteArray body)
-        : _body(std::move(body)) {
-        setAttribute(QNetworkRequest::HttpStatusCodeAttribute, status);
-        for (const auto& [name, value] : headers) {
+    explicit FinishedReply(const Served& served) : _body(served.body) {
+        setAttribute(QNetworkRequest::HttpStatusCodeAttribute, served.status);
+        for (const auto& [name, value] : served.headers) {
             setRawHeader(name, value);
         }
         open(QIODevice::ReadOnly | QIODevice::Unbuffered);
-        QTimer::singleShot(0, this, [this] {
+        QTimer::singleShot(0, this, [this, error = served.error] {
             emit metaDataChanged();
             emit readyRead();
+            if (error != NoError) {
+                setError(error, u"closed"_s);
+            }
             setFinished(true);
-            emit finished();
+            if (error == NoError) {
+                emit finished();
+            } else {
+                QTimer::singleShot(0, this, &QNetworkReply::finished);
+            }
         });
     }
 
@@ -47,19 +61,13 @@ private:
     qint64 _read = 0;
 };
 
-struct Served {
-    int status = 200;
-    QList<std::pair<QByteArray, QByteArray>> headers;
-    QByteArray body;
-};
-
 class ServingManager final : public QNetworkAccessManager {
 public:
     explicit ServingManager(Served served) : _served(std::move(served)) {}
 
 protected:
     QNetworkReply* createRequest(Operation, const QNetworkRequest&, QIODevice*) override {
-        return new FinishedReply(_served.status, _served.headers, _served.body);
+        return new FinishedReply(_served);
     }
 
 private:
@@ -69,7 +77,8 @@ private:
 struct BodyCase {
     const char* what;
     Served served;
-    bool whole;
+    /// Part of the failure's text; none for a body that is whole.
+    const char* failure = nullptr;
 };
 
 void PrintTo(const BodyCase& body, std::ostream* out) {
@@ -83,24 +92,26 @@ TEST_P(HttpExchangeBodyTest, ABodyShorterThanItsHeadAnnouncedIsABrokenConnection
     const auto exchange =
         std::make_shared<HttpExchange>(std::make_shared<ServingManager>(GetParam().served), clock, HttpTimeouts{});
     await(exchange->send(QNetworkRequest(QUrl(u"http://files.example.invalid/a"_s)), {}));
-    if (GetParam().whole) {
+    if (!GetParam().failure) {
         EXPECT_EQ(await(exchange->readAll()), GetParam().served.body);
     } else {
         const auto failure = awaitFailure<NetworkError>(exchange->readAll());
         EXPECT_EQ(failure.kind, NetworkError::Kind::socket);
-        EXPECT_THAT(failure.message().toStdString(), ::testing::HasSubstr("4 of 10 bytes"));
+        EXPECT_THAT(failure.message().toStdString(), ::testing::HasSubstr(GetParam().failure));
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Bodies, HttpExchangeBodyTest,
-    ::testing::Values(BodyCase{"cut", {.headers = {{"Content-Length", "10"}}, .body = "abcd"}, false},
-                      BodyCase{"whole", {.headers = {{"Content-Length", "4"}}, .body = "abcd"}, true},
-                      BodyCase{"unannounced", {.body = "abcd"}, true},
+    ::testing::Values(BodyCase{"cut", {.headers = {{"Content-Length", "10"}}, .body = "abcd"}, "4 of 10 bytes"},
+                      BodyCase{"closed before its signal",
+                               {.body = "abcd", .error = QNetworkReply::RemoteHostClosedError},
+                               "connection closed"},
+                      BodyCase{"whole", {.headers = {{"Content-Length", "4"}}, .body = "abcd"}},
+                      BodyCase{"unannounced", {.body = "abcd"}},
                       BodyCase{"decompressed by Qt",
-                               {.headers = {{"Content-Length", "2"}, {"Content-Encoding", "gzip"}}, .body = "abcd"},
-                               true},
-                      BodyCase{"not modified", {.status = 304, .headers = {{"Content-Length", "10"}}}, true}),
+                               {.headers = {{"Content-Length", "2"}, {"Content-Encoding", "gzip"}}, .body = "abcd"}},
+                      BodyCase{"not modified", {.status = 304, .headers = {{"Content-Length", "10"}}}}),
     [](const auto& info) {
         QString name = QString::fromLatin1(info.param.what);
         name.replace(u' ', u'_');

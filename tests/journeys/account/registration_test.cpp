@@ -107,6 +107,34 @@ TEST_F(RegistrationScreens, ByPhoneWithTheIdentityCheckWhateverTheModesCase) {
     EXPECT_TRUE(ui().has("手机注册"));
 }
 
+TEST_F(RegistrationScreens, AnIdentityGoesOnlyToAnEnterpriseThatChecksIt) {
+    const QString phone = "13900000007";
+    const QString second = standin::seedSecondEnterprise(server).id;
+    openRegistration();
+    ui().fill("请输入企业编码", second);
+    clickFetching("请设置昵称");
+    ui().waitFor("手机注册");
+    fillForm("请输入手机号", phone);
+    ui().click("获取验证码");
+    EXPECT_TRUE(ui().seesMessage("验证码已发送"));
+    ui().fill("请输入验证码", smsCodeOf(phone));
+    clickFetching("下一步：实名认证");
+    ui().fill("请输入真实姓名", "陈晨");
+    ui().fill("请输入身份证号码", "11010519491231002X");
+    server.script("/register/2.tio_x").reply(standin::Reply::fail("核验服务繁忙"));
+    ui().click("提交实名并完成注册");
+    EXPECT_TRUE(ui().seesMessage("核验服务繁忙"));
+
+    // Meanwhile the enterprise stopped checking identities: what was typed for the check is not sent.
+    server.family<standin::Registration>().rules(second).identityCheck =
+        standin::RegistrationRules::IdentityCheck::None;
+    clickFetching("下一步：实名认证");
+    EXPECT_TRUE(ui().seesMessage("注册成功，请使用新账号登录"));
+    const auto& form = server.lastRequest("/register/2.tio_x").form;
+    EXPECT_EQ(form["name"], "");
+    EXPECT_EQ(form["idcard"], "");
+}
+
 TEST_F(RegistrationScreens, TheRulesAreReadAgainAtEverySubmission) {
     openRegistration();
     fillForm("账户名由字母和数字组成", "chenchen");
