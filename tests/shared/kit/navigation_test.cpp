@@ -57,6 +57,21 @@ TEST_F(Navigation, TheMessageBarStandsWhereItHidesNoControlAsTheWindowChanges) {
     EXPECT_EQ(ui.message(), bar.current());
 }
 
+TEST_F(Navigation, TheMessageBarKeepsOffAControlThatIsDisabledWhileItShows) {
+    // As a page's controls are while its request runs, when a failure shows a message and they come back.
+    ui.resize({900, 600});
+    auto* page = new Page;
+    page->setTitle("成员");
+    QWidget* field = textField({.hint = "搜索成员"});
+    page->setBody(column({field, label("林晓")}, {.padding = 16}));
+    ui.push(page);
+    ui.settle();
+    field->setEnabled(false);
+    showMessage(page, "筛选条件已保存");
+    field->setEnabled(true);
+    EXPECT_THAT(ui.controlsUnderMessage(), IsEmpty());
+}
+
 TEST_F(Navigation, APageClosedInMidRequestIsNeverResumed) {
     const Completer<> request;
     auto* form = new SavingPage(request.task(), log);

@@ -66,7 +66,9 @@ void collectControls(const QWidget& widget, const QWidget& area, std::vector<QRe
         }
         if (!isControl(*child)) {
             collectControls(*child, area, boxes);
-        } else if (const QRect seen = seenIn(*child, area); child->isEnabled() && !seen.isEmpty()) {
+        } else if (const QRect seen = seenIn(*child, area); !seen.isEmpty()) {
+            // A disabled control counts too: a page turns its controls off while a request runs, shows what failed,
+            // and turns them on again under the message.
             boxes.push_back(seen);
         }
     }
