@@ -72,6 +72,20 @@ TEST_F(Navigation, TheMessageBarKeepsOffAControlThatIsDisabledWhileItShows) {
     EXPECT_THAT(ui.controlsUnderMessage(), IsEmpty());
 }
 
+TEST_F(Navigation, TheMessageBarKeepsOffTheControlsOfWhatLiesOverThePages) {
+    // As the bar of a running call lies over every page, with its buttons where a message would stand.
+    ui.resize({900, 600});
+    auto* page = new Page;
+    page->setTitle("成员");
+    page->setBody(column({label("林晓")}, {.padding = 16}));
+    ui.push(page);
+    QWidget* call = filledButton(u"挂断"_s, [] {});
+    ui.navigator().addOverlay({call, Qt::AlignHCenter | Qt::AlignTop, {0, 60, 0, 0}});
+    ui.settle();
+    showMessage(page, "对方已接听，通话即将开始，请保持网络通畅");
+    EXPECT_THAT(ui.controlsUnderMessage(), IsEmpty());
+}
+
 TEST_F(Navigation, APageClosedInMidRequestIsNeverResumed) {
     const Completer<> request;
     auto* form = new SavingPage(request.task(), log);

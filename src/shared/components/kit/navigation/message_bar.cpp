@@ -123,15 +123,27 @@ void MessageBar::findPlace() {
         return;
     }
     const auto* navigator = qobject_cast<const Navigator*>(parentWidget());
-    setGeometry(_placeIn(*parentWidget(), navigator ? navigator->top() : nullptr));
+    setGeometry(_placeIn(*parentWidget(), navigator ? navigator->top() : nullptr,
+                         navigator ? navigator->overlays() : std::vector<const QWidget*>()));
 }
 
-QRect MessageBar::_placeIn(const QWidget& area, const Route* top) const {
+QRect MessageBar::_placeIn(const QWidget& area, const Route* top, const std::vector<const QWidget*>& overlays) const {
     const int width = std::min(sizeHint().width(), area.width() - 2 * kSide);
     const QSize size(width, heightForWidth(width));
     std::vector<QRect> controls;
     // What a dialog lays over the page is read as a whole, so the bar keeps off it where it can.
     std::vector<QRect> panels;
+    // What lies over the pages, as a running call's bar, has controls of its own.
+    for (const QWidget* overlay : overlays) {
+        if (overlay->isHidden()) {
+            continue;
+        }
+        if (!isControl(*overlay)) {
+            collectControls(*overlay, area, controls);
+        } else if (const QRect seen = seenIn(*overlay, area); !seen.isEmpty()) {
+            controls.push_back(seen);
+        }
+    }
     if (top) {
         collectControls(*top, area, controls);
         for (const QWidget* panel : top->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {

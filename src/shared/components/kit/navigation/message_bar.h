@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <deque>
+#include <vector>
 
 namespace quorvia::ui {
 
@@ -49,7 +50,8 @@ private:
     };
 
     void _showFirst();
-    [[nodiscard]] QRect _placeIn(const QWidget& area, const Route* top) const;
+    [[nodiscard]] QRect _placeIn(const QWidget& area, const Route* top,
+                                 const std::vector<const QWidget*>& overlays) const;
 
     std::deque<Message> _queue;
     Timer _timer;

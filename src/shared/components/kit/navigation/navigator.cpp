@@ -238,6 +238,16 @@ void Navigator::addOverlay(const Layer& layer) {
     _restack();
 }
 
+std::vector<const QWidget*> Navigator::overlays() const {
+    std::vector<const QWidget*> shown;
+    for (const QPointer<QWidget>& overlay : _overlays) {
+        if (overlay) {
+            shown.push_back(overlay);
+        }
+    }
+    return shown;
+}
+
 bool Navigator::focusNextPrevChild(bool next) {
     if (!top()) {
         return false;

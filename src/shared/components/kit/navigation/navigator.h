@@ -47,6 +47,8 @@ public:
 
     /// Lays a widget over all pages, below their dialogs, until it is retired or deleted.
     void addOverlay(const Layer& layer);
+    /// What `addOverlay` laid over the pages and is still there, shown or not.
+    [[nodiscard]] std::vector<const QWidget*> overlays() const;
     [[nodiscard]] MessageBar& messages() const { return *_messages; }
 
 signals:
