@@ -17,6 +17,8 @@ import time
 import zlib
 from pathlib import Path
 
+from steps import Steps
+
 import pyatspi
 
 ROOT = Path(__file__).resolve().parents[2]
@@ -418,14 +420,7 @@ def journey(stage, first, second):
     step("exit the second", lambda: exit_program(second))
 
 
-CURRENT = ["start"]
-
-
-def step(name, action):
-    CURRENT[0] = name
-    started = time.monotonic()
-    action()
-    print(f"e2e: {name} ({time.monotonic() - started:.1f} s)", flush=True)
+step = Steps("e2e")
 
 
 def main():
@@ -439,7 +434,7 @@ def main():
         print(f"e2e: passed in {time.monotonic() - started:.0f} s")
         return 0
     except Exception as failure:
-        print(f"e2e: step “{CURRENT[0]}” failed: {failure}")
+        print(f"e2e: step “{step.current}” failed: {failure}")
         stage.shoot()
         print(f"e2e: the windows, the names they showed and the logs are in {OUT}")
         return 1

@@ -18,6 +18,8 @@ import tempfile
 import time
 from pathlib import Path
 
+from steps import Steps
+
 ROOT = Path(__file__).resolve().parents[2]
 OUT = ROOT / "build/e2e-windows"
 STANDIN = ROOT / "build/test/bin/quorvia-standin"
@@ -295,14 +297,7 @@ def journey(stage):
     step("quit from the tray again", quit_program)
 
 
-CURRENT = ["start"]
-
-
-def step(name, action):
-    CURRENT[0] = name
-    started = time.monotonic()
-    action()
-    print(f"e2e-windows: {name} ({time.monotonic() - started:.1f} s)", flush=True)
+step = Steps("e2e-windows")
 
 
 def main():
@@ -315,7 +310,7 @@ def main():
         print(f"e2e-windows: passed in {time.monotonic() - started:.0f} s")
         return 0
     except Exception as failure:
-        print(f"e2e-windows: step “{CURRENT[0]}” failed: {failure}")
+        print(f"e2e-windows: step “{step.current}” failed: {failure}")
         print("e2e-windows: the client's last records and output:")
         stage.report()
         print(f"e2e-windows: a picture of the screen and the logs are in {OUT}")

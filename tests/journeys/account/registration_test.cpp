@@ -37,6 +37,16 @@ protected:
         ui().fill("请再次输入密码", kPassword);
         ui().click("已阅读并同意");
     }
+
+    /// Chooses the enterprise whose registration is by phone, fills the form and asks for a code.
+    void askForACodeIn(const QString& enterprise, const QString& phone) {
+        ui().fill("请输入企业编码", enterprise);
+        clickFetching("请设置昵称");
+        ui().waitFor("手机注册");
+        fillForm("请输入手机号", phone);
+        ui().click("获取验证码");
+        EXPECT_TRUE(ui().seesMessage("验证码已发送"));
+    }
 };
 
 TEST_F(RegistrationScreens, ByAccountNameWithAnAvatarAndAnInviteCode) {
@@ -76,12 +86,7 @@ TEST_F(RegistrationScreens, ByPhoneWithTheIdentityCheckWhateverTheModesCase) {
         data["identityPolicy"] = QJsonObject{{"enabled", true}, {"verificationMode", "Tencent_Phone_Three_Factor"}};
         envelope["data"] = data;
     });
-    ui().fill("请输入企业编码", second);
-    clickFetching("请设置昵称");
-    ui().waitFor("手机注册");
-    fillForm("请输入手机号", phone);
-    ui().click("获取验证码");
-    EXPECT_TRUE(ui().seesMessage("验证码已发送"));
+    askForACodeIn(second, phone);
     ui().fill("请输入验证码", "0");
     ui().shoot("account/register_by_phone");
     clickFetching("下一步：实名认证");
@@ -111,12 +116,7 @@ TEST_F(RegistrationScreens, AnIdentityGoesOnlyToAnEnterpriseThatChecksIt) {
     const QString phone = "13900000007";
     const QString second = standin::seedSecondEnterprise(server).id;
     openRegistration();
-    ui().fill("请输入企业编码", second);
-    clickFetching("请设置昵称");
-    ui().waitFor("手机注册");
-    fillForm("请输入手机号", phone);
-    ui().click("获取验证码");
-    EXPECT_TRUE(ui().seesMessage("验证码已发送"));
+    askForACodeIn(second, phone);
     ui().fill("请输入验证码", smsCodeOf(phone));
     clickFetching("下一步：实名认证");
     ui().fill("请输入真实姓名", "陈晨");

@@ -34,6 +34,18 @@ protected:
         happens();
         app.start();
     }
+
+    /// The peer's first ten texts are stored here; the next fifty arrive while the client is away.
+    void storeTenThenMissFifty() {
+        chat.sayMany(peer, toUser(me), 10);
+        app.start();
+        app.open(toUser(peer));
+        goOfflineWhile([&] {
+            for (const QString& line : numbered(11, 60)) {
+                chat.say(peer, toUser(me), line);
+            }
+        });
+    }
 };
 
 TEST_F(History, PagesBackWithoutGapsAndReopensFromTheStore) {
@@ -56,28 +68,14 @@ TEST_F(History, PagesBackWithoutGapsAndReopensFromTheStore) {
 }
 
 TEST_F(History, ShowsWhatArrivedOfflineBetweenTheStoredAndTheNewest) {
-    chat.sayMany(peer, toUser(me), 10);
-    app.start();
-    app.open(toUser(peer));
-    goOfflineWhile([&] {
-        for (const QString& line : numbered(11, 60)) {
-            chat.say(peer, toUser(me), line);
-        }
-    });
+    storeTenThenMissFifty();
     app.open(toUser(peer));
     loadEverythingOlder();
     EXPECT_EQ(app.texts(), numbered(1, 60));
 }
 
 TEST_F(History, AnOlderPageAskedForAtOnceNeverJumpsWhatArrivedOffline) {
-    chat.sayMany(peer, toUser(me), 10);
-    app.start();
-    app.open(toUser(peer));
-    goOfflineWhile([&] {
-        for (const QString& line : numbered(11, 60)) {
-            chat.say(peer, toUser(me), line);
-        }
-    });
+    storeTenThenMissFifty();
     // The user scrolls up in the very turn in which the newest page shows.
     bool asked = false;
     const QMetaObject::Connection scrolling = QObject::connect(app.controller.get(), &ChatController::changed, [&] {
