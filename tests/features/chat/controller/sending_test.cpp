@@ -264,6 +264,48 @@ TEST_F(Sending, ATextWhoseCopyCameByAHistoryPageIsNeverBroughtBackAsFailed) {
     }
 }
 
+// As above, but the user deletes the server's copy in a second window before this one has seen it. Nothing that reaches
+// this window ties the delete to the text: the echo was lost with the socket, the delete names only the server's id,
+// and the history no longer holds the copy. So the text cannot be told from one that never arrived, and is kept,
+// failed, for the user to send again; the deleted copy itself never comes back.
+TEST_F(Sending, ATextDeletedInAnotherWindowBeforeThisOneSawItsCopyIsKeptAsFailed) {
+    for (const bool deletedWhileAway : {true, false}) {
+        SCOPED_TRACE(deletedWhileAway ? "deleted while this window was away" : "deleted once it was back");
+        const Id other = chat.addFriend(me, "苏晴");
+        ChatDevice second{server, clock, me};
+        second.start();
+        app.open(toUser(other));
+        standin::Socket& mine = *chat.connections.socketsOf(me).first();
+        mine.hold();
+        const qsizetype sent = chat.gateway.received(me, Command::SendToPeer).size();
+        ASSERT_TRUE(app->sendText("到了"));
+        const QString clientId = last().localId();
+        waitUntil([&] { return chat.gateway.received(me, Command::SendToPeer).size() > sent; });
+        app.close();
+        mine.cut();
+        waitUntil([&] { return app->connectionStatus() != ConnectionStatus::connected; });
+
+        second.open(toUser(other));
+        const KivMessage copy = second->messages().last();
+        ASSERT_TRUE(copy.localId() == clientId && copy.mid());
+        if (deletedWhileAway) {
+            await(second->deleteMessages({copy}));
+        }
+        app.waitUntilConnected();
+        if (!deletedWhileAway) {
+            await(second->deleteMessages({copy}));
+            app.roundTrip();
+        }
+        clock.advance(15s);
+        settle();
+        app.open(toUser(other));
+        ASSERT_THAT(app->messages(), SizeIs(1));
+        EXPECT_EQ(last().localId(), clientId);
+        EXPECT_EQ(last().mid(), std::nullopt);
+        EXPECT_TRUE(messageSendFailed(last()));
+    }
+}
+
 TEST_F(Sending, ADeletedFailedTextStaysDeletedThoughItWasTheOnlyMessage) {
     const Id other = chat.addFriend(me, "苏晴");
     app.open(toUser(other));
