@@ -79,5 +79,27 @@ TEST_F(EnterpriseScreens, AReferenceFromTheServerNeverNamesALocalFile) {
     EXPECT_EQ(state().enterprise()->imageUrls, QStringList{secret});
 }
 
+TEST_F(EnterpriseScreens, ASaveStopsOnceAnotherUserHasSignedIn) {
+    const standin::Account& manager = server.world().addAccount(
+        {.nick = "周岚", .loginName = "zhoulan", .password = "secret-2", .phone = "13800000002", .privileged = true});
+    const QString name = server.world().enterprise().name;
+    ui.push(new EditEnterpriseInfoPage(state()));
+    ui.fill("企业名称", "远山数据");
+    ui.files().willChoose({newFile("a.png", samples::emblem(1)), newFile("b.png", samples::landscape(1))});
+    ui.click("上传图片");
+    standin::Script& upload = server.script(kUpload).hold();
+    ui.click("保存");
+    waitUntil([&] { return upload.waiting() == 1; });
+
+    await(state().logout());
+    await(inTime(state().login(manager.loginName, manager.password)));
+    upload.release();
+    // Saving ends either way: the editor closes, or its button comes back.
+    clock.advanceUntil([&] { return !ui.has("编辑企业信息") || ui.isEnabled("保存"); });
+    EXPECT_EQ(server.count(kUpload), 1) << "the second picture is not sent in the manager's name";
+    EXPECT_EQ(server.count("/collaboration/profileUpdate.tio_x"), 0);
+    EXPECT_EQ(server.world().enterprise().name, name);
+}
+
 } // namespace
 } // namespace quorvia::testing
