@@ -31,6 +31,12 @@ protected:
 
 TEST_F(EnterpriseScreens, AManagerSavesTheProfileAndViewsIt) {
     ui.push(new EditEnterpriseInfoPage(state()));
+    for (const QString& button : {"更换企业标志", "上传图片"}) {
+        ui.files().willChoose({newFile("broken.png", "not a picture")});
+        ui.click(button);
+        EXPECT_TRUE(ui.seesMessage("无法读取所选图片")) << button.toStdString();
+    }
+    EXPECT_TRUE(ui.sees("暂无企业图片"));
     ui.fill("企业名称", " 远山数据 ");
     ui.fill("企业介绍", " ");
     ui.files().willChoose({newFile("logo.png", samples::emblem(1))});
