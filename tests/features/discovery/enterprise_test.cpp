@@ -8,6 +8,8 @@
 #include "support/printers.h"
 #include "support/ui/ui_driver.h"
 
+#include <QUrl>
+
 #include <algorithm>
 
 namespace quorvia::testing {
@@ -83,6 +85,21 @@ TEST_F(EnterpriseScreens, AReferenceFromTheServerNeverNamesALocalFile) {
     EXPECT_TRUE(ui.seesMessage("企业信息已保存"));
     EXPECT_EQ(server.count(kUpload), 0);
     EXPECT_EQ(state().enterprise()->imageUrls, QStringList{secret});
+}
+
+TEST_F(EnterpriseScreens, APictureAtAnAddressOfAnotherSchemeIsNotFetched) {
+    const QString address = QUrl::fromLocalFile(newFile("secret.png", samples::chart(2))).toString();
+    await(state().updateEnterpriseInfo(
+        state().enterprise()->copyWith({.name = "云岚", .logoUrl = address, .imageUrls = {address}})));
+    auto* page = new EnterpriseInfoPage(state());
+    ui.push(page);
+    EXPECT_TRUE(ui.sees("云岚"));
+    clock.advance(1s);
+    EXPECT_TRUE(std::ranges::none_of(page->findChildren<QWidget*>(), [](const QWidget* widget) {
+        const auto* image = dynamic_cast<const KivCachedImage*>(widget);
+        return image && image->picture();
+    }));
+    EXPECT_THAT(log.events("image_download_failed"), ::testing::IsEmpty()) << "nothing was asked for";
 }
 
 TEST_F(EnterpriseScreens, ASaveStopsOnceAnotherUserHasSignedIn) {
