@@ -8,6 +8,8 @@
 #include "support/printers.h"
 #include "support/ui/ui_driver.h"
 
+#include <QUrl>
+
 #include <algorithm>
 
 namespace quorvia::testing {
@@ -31,6 +33,12 @@ protected:
 
 TEST_F(EnterpriseScreens, AManagerSavesTheProfileAndViewsIt) {
     ui.push(new EditEnterpriseInfoPage(state()));
+    for (const QString& button : {"更换企业标志", "上传图片"}) {
+        ui.files().willChoose({newFile("broken.png", "not a picture")});
+        ui.click(button);
+        EXPECT_TRUE(ui.seesMessage("无法读取所选图片")) << button.toStdString();
+    }
+    EXPECT_TRUE(ui.sees("暂无企业图片"));
     ui.fill("企业名称", " 远山数据 ");
     ui.fill("企业介绍", " ");
     ui.files().willChoose({newFile("logo.png", samples::emblem(1))});
@@ -77,6 +85,43 @@ TEST_F(EnterpriseScreens, AReferenceFromTheServerNeverNamesALocalFile) {
     EXPECT_TRUE(ui.seesMessage("企业信息已保存"));
     EXPECT_EQ(server.count(kUpload), 0);
     EXPECT_EQ(state().enterprise()->imageUrls, QStringList{secret});
+}
+
+TEST_F(EnterpriseScreens, APictureAtAnAddressOfAnotherSchemeIsNotFetched) {
+    const QString address = QUrl::fromLocalFile(newFile("secret.png", samples::chart(2))).toString();
+    await(state().updateEnterpriseInfo(
+        state().enterprise()->copyWith({.name = "云岚", .logoUrl = address, .imageUrls = {address}})));
+    auto* page = new EnterpriseInfoPage(state());
+    ui.push(page);
+    EXPECT_TRUE(ui.sees("云岚"));
+    clock.advance(1s);
+    EXPECT_TRUE(std::ranges::none_of(page->findChildren<QWidget*>(), [](const QWidget* widget) {
+        const auto* image = dynamic_cast<const KivCachedImage*>(widget);
+        return image && image->picture();
+    }));
+    EXPECT_THAT(log.events("image_download_failed"), ::testing::IsEmpty()) << "nothing was asked for";
+}
+
+TEST_F(EnterpriseScreens, ASaveStopsOnceAnotherUserHasSignedIn) {
+    const standin::Account& manager = server.world().addAccount(
+        {.nick = "周岚", .loginName = "zhoulan", .password = "secret-2", .phone = "13800000002", .privileged = true});
+    const QString name = server.world().enterprise().name;
+    ui.push(new EditEnterpriseInfoPage(state()));
+    ui.fill("企业名称", "远山数据");
+    ui.files().willChoose({newFile("a.png", samples::emblem(1)), newFile("b.png", samples::landscape(1))});
+    ui.click("上传图片");
+    standin::Script& upload = server.script(kUpload).hold();
+    ui.click("保存");
+    waitUntil([&] { return upload.waiting() == 1; });
+
+    await(state().logout());
+    await(inTime(state().login(manager.loginName, manager.password)));
+    upload.release();
+    // Saving ends either way: the editor closes, or its button comes back.
+    clock.advanceUntil([&] { return !ui.has("编辑企业信息") || ui.isEnabled("保存"); });
+    EXPECT_EQ(server.count(kUpload), 1) << "the second picture is not sent in the manager's name";
+    EXPECT_EQ(server.count("/collaboration/profileUpdate.tio_x"), 0);
+    EXPECT_EQ(server.world().enterprise().name, name);
 }
 
 } // namespace

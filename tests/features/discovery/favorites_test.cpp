@@ -9,6 +9,8 @@
 #include "support/services/fake_shell.h"
 #include "support/ui/ui_driver.h"
 
+#include <algorithm>
+
 namespace quorvia::testing {
 namespace {
 
@@ -155,6 +157,28 @@ TEST_F(FavoriteScreens, ALoadDoesNotBringBackWhatWasRemovedMeanwhile) {
     const auto next = std::make_shared<FavoriteShelf>(state());
     await(next->restore());
     EXPECT_TRUE(next->entries().isEmpty());
+}
+
+TEST_F(FavoriteScreens, AShelfAsksNothingMoreOnceAnotherUserHasSignedIn) {
+    collectText("周五下午三点评审");
+    const auto shelf = std::make_shared<FavoriteShelf>(state());
+    await(shelf->synchronize());
+    const KivFavorite kept = shelf->entries().first();
+    await(state().logout());
+    await(inTime(state().login(colleague.loginName, colleague.password)));
+    server.forgetRequests();
+
+    // The client now carries the colleague's cookie, whose empty list would replace the shelf.
+    const auto attempt = [](const Task<>& task) {
+        task.ignoreFailure();
+        waitUntil([&task] { return task.isDone(); });
+    };
+    attempt(shelf->synchronize());
+    attempt(shelf->remove(kept));
+    EXPECT_FALSE(std::ranges::any_of(server.requests(),
+                                     [](const standin::Request& request) { return request.path.contains("Collect"); }));
+    EXPECT_EQ(idsOf(shelf->entries()), QStringList{kept.id});
+    EXPECT_EQ(collected().size(), 1U);
 }
 
 } // namespace

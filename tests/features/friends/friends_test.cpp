@@ -213,6 +213,11 @@ TEST_F(FriendScreens, SearchesByTheEnterprisesRuleAndFallsBackOnTheDirectory) {
     search("输入用户账号", "chen");
     EXPECT_TRUE(ui.sees("当前搜索方式不支持该内容"));
     EXPECT_TRUE(ui.has("陈远"));
+
+    // Opened, as from the conversation list, with nothing to run once the conversation is open.
+    ui.click("聊天");
+    EXPECT_TRUE(ui.seesNo("输入用户账号"));
+    EXPECT_EQ(app->activeChat().value().name(), "陈远");
 }
 
 TEST_F(FriendScreens, AcceptsOneRequestWithARemarkAndIgnoresAnother) {
