@@ -2,6 +2,7 @@
 #include "features/collaboration/ui/approvals/approval_center_page.h"
 #include "features/collaboration/ui/approvals/approval_rules.h"
 #include "features/collaboration/ui/common/module_guide.h"
+#include "shared/components/kit/layout/scroller.h"
 #include "standin/chat/chat.h"
 #include "support/chat_session/chat_device.h"
 #include "support/collaboration/collaboration_people.h"
@@ -184,6 +185,26 @@ TEST_F(ApprovalScreens, OldCardsKeepTheActionsOfTheirOwnList) {
     ui.settle();
     EXPECT_TRUE(ui.seesNo("调休半天")) << "the older reply came last and is dropped";
     EXPECT_TRUE(ui.has("暂无已办结审批"));
+}
+
+TEST_F(ApprovalScreens, AReloadThatChangesNothingLeavesAnOpenCardMenuOpen) {
+    file(me, ApprovalType::leave, "调休半天", {uid(ann)});
+    const ApprovalCenterPage* centre = openCentre(app);
+    ASSERT_TRUE(ui.sees("调休半天"));
+    const auto reloading = [centre] {
+        return std::ranges::any_of(centre->findChildren<ui::Scroller*>(), &ui::Scroller::isRefreshing);
+    };
+    standin::Script& slow = server.script(collaborationPath("approvalList")).hold();
+    ui.press(Qt::Key_F5);
+    waitUntil([&] { return slow.waiting() == 1 && reloading(); });
+    ui.click("更多");
+    ASSERT_TRUE(ui.sees("撤销申请"));
+    slow.release();
+    waitUntil([&] { return !reloading(); });
+    ui.settle();
+    ASSERT_TRUE(ui.has("撤销申请")) << "the reply held the same application";
+    ui.click("撤销申请");
+    EXPECT_TRUE(ui.sees("撤销"));
 }
 
 TEST_F(ApprovalScreens, OnlyThePendingApplicantUploadsWhileEveryoneOpens) {
