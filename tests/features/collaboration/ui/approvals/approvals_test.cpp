@@ -2,7 +2,6 @@
 #include "features/collaboration/ui/approvals/approval_center_page.h"
 #include "features/collaboration/ui/approvals/approval_rules.h"
 #include "features/collaboration/ui/common/module_guide.h"
-#include "shared/components/kit/layout/scroller.h"
 #include "standin/chat/chat.h"
 #include "support/chat_session/chat_device.h"
 #include "support/collaboration/collaboration_people.h"
@@ -191,16 +190,13 @@ TEST_F(ApprovalScreens, AReloadThatChangesNothingLeavesAnOpenCardMenuOpen) {
     file(me, ApprovalType::leave, "调休半天", {uid(ann)});
     const ApprovalCenterPage* centre = openCentre(app);
     ASSERT_TRUE(ui.sees("调休半天"));
-    const auto reloading = [centre] {
-        return std::ranges::any_of(centre->findChildren<ui::Scroller*>(), &ui::Scroller::isRefreshing);
-    };
     standin::Script& slow = server.script(collaborationPath("approvalList")).hold();
     ui.press(Qt::Key_F5);
-    waitUntil([&] { return slow.waiting() == 1 && reloading(); });
+    waitUntil([&] { return slow.waiting() == 1 && isReloading(centre); });
     ui.click("更多");
     ASSERT_TRUE(ui.sees("撤销申请"));
     slow.release();
-    waitUntil([&] { return !reloading(); });
+    waitUntil([&] { return !isReloading(centre); });
     ui.settle();
     ASSERT_TRUE(ui.has("撤销申请")) << "the reply held the same application";
     ui.click("撤销申请");
