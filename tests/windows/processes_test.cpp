@@ -105,6 +105,17 @@ TEST_F(CrashHandlerTest, AFaultLeavesItsRecordLineAndADump) {
                             HasSubstr(R"("module":"os_probe.exe")"), HasSubstr(R"("pid":)" + pid + "}")));
 }
 
+TEST_F(CrashHandlerTest, AFaultInsideTheDumpWriterKeepsTheRecordOfTheFirst) {
+    const std::filesystem::path record = crash(L"fault-in-dump", EXCEPTION_ACCESS_VIOLATION);
+    const std::string line = contentOf(record);
+    EXPECT_EQ(line.find('\n'), line.size() - 1);
+    EXPECT_THAT(line, AllOf(HasSubstr(R"("exceptionCode":"0xc0000005")"),
+                            HasSubstr(R"("exceptionParameters":["0x1","0x10"],"profile":"2")"),
+                            HasSubstr(R"("dumpWritten":false)"), HasSubstr(R"("module":"os_probe.exe")"),
+                            Not(HasSubstr(R"("occurredAt":"1970-)"))))
+        << "time and stack are taken before the dump";
+}
+
 TEST_F(CrashHandlerTest, AnUncaughtExceptionBeforeTheProfileIsKnownIsRecordedToo) {
     const std::filesystem::path record = crash(L"throw", 0x40000015);
     EXPECT_THAT(record.filename().string(), StartsWith("quorvia-native-crash-profile-unknown-"));

@@ -121,6 +121,16 @@ TEST_F(HostProgramTest, RunsOnAfterAnExceptionAndExitsInOrder) {
     EXPECT_EQ(copy.readAllStandardOutput(), "detached\nwritten\ndestroyed\n");
 }
 
+TEST_F(HostProgramTest, AnExceptionAfterTheHostHasGoneIsStillLogged) {
+    QProcess& copy = open();
+    EXPECT_EQ(ask(copy, "throwWhenDestroyed"), "armed");
+    EXPECT_EQ(ask(copy, "exitApplication"), "done");
+    EXPECT_EQ(exitCodeOf(copy), 0);
+    EXPECT_EQ(copy.readAllStandardOutput(), "detached\nwritten\ndestroyed\n");
+    EXPECT_THAT(copy.readAllStandardError().toStdString(),
+                ::testing::HasSubstr("Unhandled failure: from a handler after the host"));
+}
+
 TEST_F(HostProgramTest, TheSystemsRequestToQuitIsAnOrderlyExit) {
     QProcess& copy = open();
     copy.closeWriteChannel();

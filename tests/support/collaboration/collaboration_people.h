@@ -2,6 +2,7 @@
 
 #include "core/storage/common_preferences.h"
 #include "features/collaboration/ui/common/module_guide.h"
+#include "shared/components/kit/layout/scroller.h"
 #include "standin/chat/chat.h"
 #include "support/fake_clock.h"
 #include "support/standin/test_server.h"
@@ -9,6 +10,8 @@
 #include "support/waiting.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace quorvia::testing {
 
@@ -20,6 +23,11 @@ inline QString collaborationPath(const QString& endpoint) {
 /// Marks a centre's guide seen on this computer, so that its sheet does not cover the centre when it opens.
 inline void markCollaborationGuideSeen(CollaborationModule module) {
     await(openCommonPreferences()->writeString(collaborationGuideKey(module), "true"));
+}
+
+/// Whether a reload that a pull from the top or F5 started on the page still runs.
+inline bool isReloading(const QWidget* page) {
+    return std::ranges::any_of(page->findChildren<ui::Scroller*>(), &ui::Scroller::isRefreshing);
 }
 
 /// Opens the centres' people picker from its tile, ticks the people by name in turn and confirms the choice.

@@ -8,6 +8,10 @@
 
 #include <windows.h>
 
+#include <array>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iostream>
 #include <stdexcept>
@@ -25,11 +29,36 @@ void sayAndStay(const std::string& line) {
     Sleep(INFINITE);
 }
 
+void faultAgain() {
+    *reinterpret_cast<volatile int*>(0x20) = 1;
+}
+
+/// Makes the system's dump writer fault as soon as it is called, by a jump written over its first instructions.
+void breakTheDumpWriter() {
+    auto* writer = reinterpret_cast<unsigned char*>(GetProcAddress(LoadLibraryW(L"dbghelp.dll"), "MiniDumpWriteDump"));
+    const auto target = reinterpret_cast<std::uintptr_t>(&faultAgain);
+    // mov rax, target; jmp rax
+    std::array<unsigned char, 12> jump{0x48, 0xB8};
+    std::memcpy(jump.data() + 2, &target, sizeof target);
+    jump[10] = 0xFF;
+    jump[11] = 0xE0;
+    DWORD previous = 0;
+    if (!writer || !VirtualProtect(writer, jump.size(), PAGE_EXECUTE_READWRITE, &previous)) {
+        std::exit(2);
+    }
+    std::memcpy(writer, jump.data(), jump.size());
+    VirtualProtect(writer, jump.size(), previous, &previous);
+    FlushInstructionCache(GetCurrentProcess(), writer, jump.size());
+}
+
 void crash(const std::string& how, const std::filesystem::path& folder) {
     installCrashHandler();
     setCrashFolder(folder);
     if (how == "throw") {
         throw std::runtime_error("nobody catches this");
+    }
+    if (how == "fault-in-dump") {
+        breakTheDumpWriter();
     }
     setCrashProfile(2);
     *reinterpret_cast<volatile int*>(0x10) = 1;

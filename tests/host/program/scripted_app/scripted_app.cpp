@@ -36,6 +36,12 @@ int overflowTheStack(int depth) {
     return deeper ? overflowTheStack(depth + 1) + 1 : depth;
 }
 
+/// Lets every event it is sent end in an exception.
+class Thrower final : public QObject {
+protected:
+    bool event(QEvent* /*event*/) override { throw std::runtime_error("from a handler after the host"); }
+};
+
 class ScriptedApplication final : public Application {
 public:
     explicit ScriptedApplication(const Launch& launch) : _messenger(launch.messenger) {
@@ -45,7 +51,13 @@ public:
         QObject::connect(&_input, &QSocketNotifier::activated, &_root, [this] { _obeyLine(); });
     }
 
-    ~ScriptedApplication() override { say("destroyed"); }
+    ~ScriptedApplication() override {
+        say("destroyed");
+        if (_throwWhenDestroyed) {
+            QEvent event(QEvent::User);
+            QCoreApplication::sendEvent(&_thrower, &event);
+        }
+    }
 
     QWidget& root() override { return _root; }
 
@@ -77,6 +89,11 @@ private:
         if (command == "throw") {
             throw std::runtime_error("from a handler");
         }
+        if (command == "throwWhenDestroyed") {
+            _throwWhenDestroyed = true;
+            say("armed");
+            return;
+        }
         if (command == "abort") {
             std::abort();
         }
@@ -88,6 +105,8 @@ private:
     }
 
     Messenger& _messenger;
+    Thrower _thrower;
+    bool _throwWhenDestroyed = false;
     QWidget _root;
     QSocketNotifier _input{0, QSocketNotifier::Read};
 };

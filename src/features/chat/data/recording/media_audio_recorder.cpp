@@ -112,10 +112,14 @@ Task<> MediaAudioRecorder::start(QString path, Format format) {
     _recorder->setAudioChannelCount(format.channels);
     _recorder->setOutputLocation(QUrl::fromLocalFile(path));
     _path = path;
-    const Task<> running = withTimeout(reached(*_recorder, QMediaRecorder::RecordingState), kLongestStart);
-    _recorder->record();
+    return startMediaRecorder(*_recorder, path);
+}
+
+Task<> startMediaRecorder(QMediaRecorder& recorder, const QString& path) {
+    const Task<> running = withTimeout(reached(recorder, QMediaRecorder::RecordingState), kLongestStart);
+    recorder.record();
     const Completer<> started;
-    running.whenDone([started, running, recorder = QPointer<QMediaRecorder>(_recorder.get()), path] {
+    running.whenDone([started, running, recorder = QPointer<QMediaRecorder>(&recorder), path] {
         try {
             running.result();
             started.complete();

@@ -39,4 +39,8 @@ private:
     QString _path;
 };
 
+/// Lets a recorder that is set up to write `path` begin, and completes once it records. One that neither begins nor
+/// fails within 5 s is stopped and its file removed, and the start fails.
+Task<> startMediaRecorder(QMediaRecorder& recorder, const QString& path);
+
 } // namespace quorvia

@@ -1,10 +1,13 @@
+#include "base/files.h"
 #include "features/chat/data/recording/media_audio_recorder.h"
 #include "support/environment.h"
+#include "support/fake_clock.h"
 #include "support/waiting.h"
 
 #include <QAudioDevice>
 #include <QFile>
 #include <QMediaDevices>
+#include <QMediaRecorder>
 
 #include <gtest/gtest.h>
 
@@ -51,6 +54,31 @@ TEST(MediaAudioRecorder, RecordsTheDefaultMicrophoneOrRefusesPlainlyWithoutOne) 
     await(recorder.cancel());
     EXPECT_FALSE(recorder.isRecording());
     EXPECT_FALSE(QFile::exists(testPath("dropped.m4a")));
+}
+
+// A recorder that belongs to no capture session neither begins nor fails, as a framework that lacks its plugins may.
+TEST(MediaAudioRecorder, AStartThatNeitherBeginsNorFailsGivesUpAfterFiveSeconds) {
+    FakeClock clock;
+    auto recorder = std::make_unique<QMediaRecorder>();
+    const QString path = testPath("stuck.m4a");
+    writeFileAtomically(path, "begun by the framework");
+    const Task<> started = startMediaRecorder(*recorder, path);
+    clock.advance(4900ms);
+    EXPECT_FALSE(started.isDone());
+    clock.advance(100ms);
+    ASSERT_TRUE(started.isDone());
+    try {
+        started.result();
+        ADD_FAILURE() << "the start succeeded";
+    } catch (const Error& failure) {
+        EXPECT_EQ(failure.message(), "麦克风无法录音（启动超时）");
+    }
+    EXPECT_EQ(recorder->recorderState(), QMediaRecorder::StoppedState);
+    EXPECT_FALSE(QFile::exists(path));
+
+    // The wait that was given up ends with the recorder, and reports nothing.
+    recorder.reset();
+    settle();
 }
 
 } // namespace

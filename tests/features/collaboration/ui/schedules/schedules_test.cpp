@@ -227,6 +227,26 @@ TEST_F(ScheduleScreens, OnlyTheCreatorOrAManagerChangesASchedule) {
     EXPECT_TRUE(ui.sees("编辑共享日程"));
 }
 
+TEST_F(ScheduleScreens, AReloadThatChangesNothingLeavesAnOpenCardMenuOpen) {
+    await(CollaborationRepository(app.client.api)
+              .createSchedule({.title = "月度对账",
+                               .startAt = QDateTime({2026, 6, 19}, {9, 0}),
+                               .endAt = QDateTime({2026, 6, 19}, {10, 0})}));
+    const SharedSchedulePage* page = openSchedules();
+    ASSERT_TRUE(ui.sees("月度对账"));
+    standin::Script& slow = server.script(collaborationPath("scheduleList")).hold();
+    ui.press(Qt::Key_F5);
+    waitUntil([&] { return slow.waiting() == 1 && isReloading(page); });
+    ui.click("更多");
+    ASSERT_TRUE(ui.sees("编辑日程"));
+    slow.release();
+    waitUntil([&] { return !isReloading(page); });
+    ui.settle();
+    ASSERT_TRUE(ui.has("编辑日程")) << "the reply held the same schedule";
+    ui.click("编辑日程");
+    EXPECT_TRUE(ui.sees("编辑共享日程"));
+}
+
 TEST_F(ScheduleScreens, AllDayTimesAndTheRepeatEndFollowTheirRules) {
     openSchedules();
     ASSERT_TRUE(ui.sees("暂无共享日程"));
