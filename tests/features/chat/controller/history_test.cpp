@@ -1,9 +1,36 @@
 #include "features/chat/controller/controller_fixture.h"
+#include "features/chat/data/cache/message_cache.h"
+
+#include <QDir>
+
+#include <sqlite3.h>
 
 #include <functional>
+#include <optional>
 
 namespace quorvia::testing {
 namespace {
+
+/// Keeps every other connection from writing to the device's store while it lasts. A write waits for it, within
+/// the store's busy time-out, and so does a read of the same conversation that comes after the write.
+class StoreWriteLock {
+public:
+    StoreWriteLock() {
+        const QStringList stores = QDir(testPath({})).entryList({"messages-*.db"}, QDir::Files);
+        EXPECT_EQ(stores.size(), 1);
+        EXPECT_EQ(sqlite3_open(QFile::encodeName(testPath(stores.value(0))).constData(), &_database), SQLITE_OK);
+        EXPECT_EQ(sqlite3_exec(_database, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    }
+    StoreWriteLock(const StoreWriteLock&) = delete;
+    StoreWriteLock& operator=(const StoreWriteLock&) = delete;
+    ~StoreWriteLock() {
+        sqlite3_exec(_database, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_close(_database);
+    }
+
+private:
+    sqlite3* _database = nullptr;
+};
 
 class History : public ControllerTest {
 protected:
@@ -149,6 +176,32 @@ TEST_F(History, AServerThatStartsOverKeepsWhatTheUserHasYetToSend) {
 
     chat.raiseEpoch(me, toUser(peer));
     app.open(toUser(peer));
+    app.roundTrip();
+    EXPECT_EQ(app.texts(), numbered(1, 2) << "没发出");
+    EXPECT_TRUE(messageSendFailed(app->messages().last()));
+}
+
+TEST_F(History, AStoreReadThatComesAfterTheServersPageKeepsWhatFailedToSend) {
+    chat.sayMany(peer, toUser(me), 2);
+    app.start();
+    app.open(toUser(peer));
+    chat.gateway.ignored = {Command::SendToPeer};
+    app.say("没发出");
+    clock.advance(15s);
+    ASSERT_TRUE(messageSendFailed(app->messages().last()));
+    app.close();
+    settle();
+
+    const KivChat stored = app.chatWith(toUser(peer));
+    MessageCache& cache = app->repository()->messageCache();
+    std::optional<StoreWriteLock> lock(std::in_place);
+    // The stored messages are read after this write, and so after the server's page.
+    const Task<> write = cache.cacheSyncState(stored, await(cache.cachedSyncState(stored, text(me))), text(me));
+    app->openChat(stored);
+    setVisible(true);
+    waitUntil([&] { return app.texts() == numbered(1, 2); });
+    lock.reset();
+    await(write);
     app.roundTrip();
     EXPECT_EQ(app.texts(), numbered(1, 2) << "没发出");
     EXPECT_TRUE(messageSendFailed(app->messages().last()));

@@ -27,8 +27,15 @@
 #include <QBuffer>
 #include <QDir>
 #include <QImage>
+#include <QPointer>
 
+#include <fcntl.h>
 #include <gmock/gmock.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
 
 namespace quorvia::testing {
 namespace {
@@ -86,13 +93,68 @@ TEST(MessageOpener, KnowsWhatWouldRunAProgram) {
     }
 }
 
+/// A file that takes a page at a time, as fast as the test reads it: a large write into it stays on its
+/// worker until the test drains the pipe.
+class SlowFile {
+public:
+    explicit SlowFile(QString path) : _path(std::move(path)) {
+        QDir().mkpath(QFileInfo(_path).path());
+        EXPECT_EQ(mkfifo(QFile::encodeName(_path).constData(), 0600), 0) << _path.toStdString();
+        // Open before the writer, which would otherwise wait for a reader in its open.
+        _reader = ::open(QFile::encodeName(_path).constData(), O_RDONLY | O_NONBLOCK);
+        EXPECT_GE(_reader, 0);
+        _capacity = fcntl(_reader, F_SETPIPE_SZ, 4096);
+        EXPECT_GT(_capacity, 0);
+    }
+    SlowFile(const SlowFile&) = delete;
+    SlowFile& operator=(const SlowFile&) = delete;
+    ~SlowFile() {
+        // A writer still waiting would keep its worker, and the process, from ending.
+        try {
+            drain();
+        } catch (const std::exception& failure) {
+            ADD_FAILURE() << failure.what();
+        }
+        ::close(_reader);
+        QFile::remove(_path);
+    }
+
+    /// Whether the pipe holds all it can, so that a writer with more is waiting.
+    [[nodiscard]] bool isFull() const {
+        int queued = 0;
+        return ioctl(_reader, FIONREAD, &queued) == 0 && queued >= _capacity;
+    }
+
+    [[nodiscard]] int capacity() const { return _capacity; }
+
+    /// Reads until the writer closes, and answers how much came.
+    qint64 drain() {
+        waitUntil([this] {
+            std::array<char, 65536> buffer{};
+            const ssize_t count = ::read(_reader, buffer.data(), buffer.size());
+            if (count > 0) {
+                _read += count;
+            }
+            return count == 0;
+        });
+        return std::exchange(_read, 0);
+    }
+
+private:
+    QString _path;
+    int _reader = -1;
+    int _capacity = 0;
+    qint64 _read = 0;
+};
+
 class MediaScreens : public ::testing::Test {
 protected:
-    void startAndOpen() {
+    ChatPage* startAndOpen() {
         app.start();
         app->openChat(app.chatWith(toUser(peer)));
-        ui.show(new ChatPage(*app.controller));
+        auto* page = ui.show(new ChatPage(*app.controller));
         app.roundTrip();
+        return page;
     }
 
     HistoryView& history() { return *static_cast<HistoryView*>(ui.widget("聊天记录")); }
@@ -330,6 +392,23 @@ TEST_F(MediaScreens, ADownloadEndsWithItsMessageNotWithScrolling) {
     await(app->deleteMessages({app->messages().first()}));
     waitUntil([&] { return partials().isEmpty(); });
     held.release();
+}
+
+TEST_F(MediaScreens, AChatClosedWhileAChunkIsWrittenHearsNothingOfIt) {
+    ChatPage* page = startAndOpen();
+    const QString path = servedPath(chat.sendFile(peer, toUser(me), Video, "汇报.mp4", QByteArray(512 * 1024, 'h')));
+    SlowFile partial(
+        video_cache::partialFileOf(video_cache::fileOf(app->resourceUrl(path).value()), SessionStore::profile()));
+    standin::Script& held = server.script(path).hold();
+    ui.click("下载");
+    waitUntil([&] { return held.waiting() == 1; });
+    held.release();
+    waitUntil([&] { return partial.isFull(); });
+    // A chunk is being written when its chat goes.
+    const QPointer<QWidget> closing = page;
+    ui.navigator().replaceAll(new ui::Page);
+    waitUntil([&] { return closing.isNull(); });
+    EXPECT_GT(partial.drain(), partial.capacity());
 }
 
 TEST_F(MediaScreens, AnEmptyVideoIsNoVideo) {
