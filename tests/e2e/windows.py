@@ -95,6 +95,12 @@ class Stage:
             WINEDLLOVERRIDES="mscoree,mshtml,winemenubuilder.exe=", LC_ALL="C.UTF-8",
             QUORVIA_LOCAL_SETTINGS=str(self.folder / "settings.json"))
         os.environ["DISPLAY"] = self.environment["DISPLAY"]
+        # Without a window manager, Wine waits two seconds for one to confirm each window that the program hides.
+        self.background(["openbox", "--config-file", str(Path(__file__).with_name("windows") / "window_manager.xml")],
+                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        wait("the window manager",
+             lambda: subprocess.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], capture_output=True,
+                                    text=True).stdout.count("window id"), 10)
         # The first command makes the prefix. A crash ends the program at once rather than wait on a dialog.
         self.wine("reg", "add", r"HKCU\Software\Wine\WineDbg", "/v", "ShowCrashDialog", "/t", "REG_DWORD", "/d", "0")
         helpers = Path(__file__).with_name("windows")
