@@ -1,9 +1,11 @@
 """The Windows program under Wine against the stand-in, driven through its real window as a person would.
 
-Run by `./run e2e-windows` with the unpacked ZIP's folder as its argument. Wine offers no accessibility bus, so the
-window is driven with the mouse and the keyboard of the virtual display, texts go in through the clipboard as a paste,
-and what the program did is read from its own files: the message store and the operation log. A failed step is named,
-with the last lines of the client's log and a picture of the screen.
+Run by `./run e2e-windows`, inside a private session bus, with the unpacked ZIP's folder as its argument. Wine offers
+no accessibility bus, so the window is driven with the mouse and the keyboard of the virtual display, texts and a
+picture go in through the clipboard as a paste, and what the program did is read from its own files (the message
+store and the operation log) and from the tray icon's tooltip as the shell holds it. The peer is the Linux client,
+driven through its accessibility tree beside it. A failed step is named, with the last lines of the client's log and a
+picture of the screen.
 """
 
 import json
@@ -15,22 +17,27 @@ import sqlite3
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 from pathlib import Path
 
+from driving import Client, StepFailed, journey_ends_in, start_accessibility, wait, wait_for_window_manager
+from e2e import PICTURE, after, write_picture
 from steps import Steps
 
 ROOT = Path(__file__).resolve().parents[2]
 OUT = ROOT / "build/e2e-windows"
 STANDIN = ROOT / "build/test/bin/quorvia-standin"
-WIDTH, HEIGHT = 1400, 900
+WIDTH, HEIGHT = 1400, 900  # the Windows program's part of the screen; the Linux peer's window lies to its right
 # The window opens at (10, 10) in logical pixels with a client area of 1280 by 720; without a window manager, Wine
 # puts the client area there. Points below are in the client area.
 ACCOUNT_FIELD, PASSWORD_FIELD, AGREEMENT, SIGN_IN = (640, 330), (640, 390), (451, 531), (640, 484)
-REFRESH, FIRST_ROW, COMPOSER = (438, 28), (180, 254), (790, 587)
+# The list's first row is the conversation with the peer, under the pinned notice; the second is another.
+REFRESH, FIRST_ROW, SECOND_ROW, COMPOSER = (438, 28), (180, 254), (180, 324), (790, 587)
 # The tray's menu opens with its top left corner at the point it is asked for; its second entry is "退出程序".
 MENU_AT, EXIT_ENTRY = (700, 400), (757, 445)
 EXIT_LIMIT = 3.0
+IMAGE = 6  # the store's content type of a picture
 
 TEXTS = [
     "你好，这是来自 Windows 客户端的消息",
@@ -41,22 +48,7 @@ TEXTS = [
 ]
 
 
-class StepFailed(Exception):
-    pass
-
-
-DEADLINE = time.monotonic() + 600
-
-
-def wait(what, probe, limit=15.0, pause=0.2):
-    end = min(time.monotonic() + limit, DEADLINE)
-    while True:
-        found = probe()
-        if found:
-            return found
-        if time.monotonic() > end:
-            raise StepFailed(f"{what} did not come within {limit:.0f} s")
-        time.sleep(pause)
+UNREAD = re.compile(r"Quorvia(?:（(\d+)条未读）)?")
 
 
 def xdotool(*arguments):
@@ -72,6 +64,7 @@ class Stage:
         shutil.copytree(program_folder, self.program)
         self.processes = []
         self.client = None
+        self.peer = None
         self.runs = 0
 
     def background(self, arguments, **options):
@@ -83,8 +76,8 @@ class Stage:
         shutil.rmtree(OUT, ignore_errors=True)
         OUT.mkdir(parents=True)
         read, write = os.pipe()
-        self.background(["Xvfb", "-displayfd", str(write), "-screen", "0", f"{WIDTH}x{HEIGHT}x24", "-nolisten", "tcp"],
-                        pass_fds=[write], stderr=subprocess.DEVNULL)
+        self.background(["Xvfb", "-displayfd", str(write), "-screen", "0", f"{2 * WIDTH}x{HEIGHT}x24", "-nolisten",
+                         "tcp"], pass_fds=[write], stderr=subprocess.DEVNULL)
         os.close(write)
         with os.fdopen(read) as display:
             number = display.readline().strip()
@@ -95,11 +88,17 @@ class Stage:
             WINEDLLOVERRIDES="mscoree,mshtml,winemenubuilder.exe=", LC_ALL="C.UTF-8",
             QUORVIA_LOCAL_SETTINGS=str(self.folder / "settings.json"))
         os.environ["DISPLAY"] = self.environment["DISPLAY"]
+        # Without a window manager, Wine waits two seconds for one to confirm each window that the program hides.
+        self.background(["openbox", "--config-file", str(Path(__file__).with_name("windows") / "window_manager.xml")],
+                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        wait_for_window_manager()
+        start_accessibility()
         # The first command makes the prefix. A crash ends the program at once rather than wait on a dialog.
         self.wine("reg", "add", r"HKCU\Software\Wine\WineDbg", "/v", "ShowCrashDialog", "/t", "REG_DWORD", "/d", "0")
         helpers = Path(__file__).with_name("windows")
-        subprocess.run(["x86_64-w64-mingw32-gcc-posix", "-O2", "-o", str(self.folder / "tray_menu.exe"),
-                        str(helpers / "tray_menu.c"), "-luser32"], check=True)
+        for helper in ("tray_menu", "tray_tip"):
+            subprocess.run(["x86_64-w64-mingw32-gcc-posix", "-O2", "-o", str(self.folder / f"{helper}.exe"),
+                            str(helpers / f"{helper}.c"), "-luser32"], check=True)
         # Against the Qt of the ZIP, beside which it runs.
         prefix = Path(os.environ.get("XDG_CACHE_HOME", Path.home() / ".cache")) / "quorvia/windows/prefix"
         subprocess.run(["x86_64-w64-mingw32-g++-posix", "-std=c++17", "-O1", "-w", "-o",
@@ -115,9 +114,28 @@ class Stage:
         if len(accounts) != 2:
             raise StepFailed("the stand-in did not list its accounts")
         self.accounts = accounts
-        self.standin_log = open(OUT / "standin.log", "w")
-        self.standin_log.write(greeting)
-        self.background(["cat"], stdin=standin.stdout, stdout=self.standin_log)
+        self.enterprise = re.search(r"Enterprise code: (\S+)", greeting).group(1)
+        standin_log = open(OUT / "standin.log", "w", buffering=1)
+        standin_log.write(greeting)
+        threading.Thread(target=lambda: shutil.copyfileobj(standin.stdout, standin_log), daemon=True).start()
+
+    def start_peer(self):
+        """The Linux client beside the window, with a data folder of its own, at the right of the screen."""
+        settings = json.loads(Path(self.environment["QUORVIA_LOCAL_SETTINGS"]).read_text())
+        peer = self.folder / "peer"
+        runtime = peer / "runtime"
+        runtime.mkdir(parents=True, mode=0o700)
+        for key, name in (("supportFolder", "support"), ("temporaryFolder", "temporary"),
+                          ("documentsFolder", "documents")):
+            settings[key] = str(peer / name)
+        (peer / "settings.json").write_text(json.dumps(settings))
+        environment = dict(os.environ, QUORVIA_LOCAL_SETTINGS=str(peer / "settings.json"),
+                           XDG_RUNTIME_DIR=str(runtime), QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", QT_QPA_PLATFORM="xcb",
+                           ASAN_OPTIONS="detect_leaks=0")
+        self.peer = Client("peer", environment, OUT)
+        self.peer.attach(WIDTH)
+        self.peer.sees("验证码登录", limit=30)
+        return self.peer
 
     def wine(self, *arguments):
         subprocess.run(["wine", *arguments], env=self.environment, check=True, capture_output=True, timeout=300)
@@ -132,9 +150,12 @@ class Stage:
         self.client = subprocess.Popen(["wine", str(self.program / "quorvia.exe")], env=self.environment, stdout=log,
                                        stderr=subprocess.STDOUT, cwd=self.folder, start_new_session=True)
 
+        self.earlier_operations = len(self.operations())
+
         def window():
-            found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^Quorvia"], capture_output=True,
-                                   text=True).stdout.split()
+            # Wine's windows, not the Linux peer's, which has the same title.
+            found = subprocess.run(["xdotool", "search", "--all", "--onlyvisible", "--pid", str(self.client.pid),
+                                    "--name", "^Quorvia"], capture_output=True, text=True).stdout.split()
             return found[0] if found else None
 
         self.window = wait("the program's window", window, 60)
@@ -143,8 +164,12 @@ class Stage:
         return xdotool("getwindowname", self.window)
 
     def click(self, point):
-        x, y = point
-        xdotool("mousemove", "--sync", self.origin[0] + x, self.origin[1] + y, "click", "1")
+        x, y = self.origin[0] + point[0], self.origin[1] + point[1]
+        # A move that waits for the pointer to arrive waits in vain where the pointer already is.
+        if re.findall(r"^[XY]=(\d+)$", xdotool("getmouselocation", "--shell"), re.M) == [str(x), str(y)]:
+            xdotool("click", "1")
+        else:
+            xdotool("mousemove", "--sync", x, y, "click", "1")
         time.sleep(0.3)
 
     def paste(self, text):
@@ -154,6 +179,21 @@ class Stage:
         xdotool("key", "--clearmodifiers", "ctrl+v")
         time.sleep(0.5)
         xdotool("key", "Return")
+
+    def paste_picture(self, path):
+        """Pastes a picture into the composer, which sends it at once."""
+        subprocess.run(["xclip", "-selection", "clipboard", "-t", "image/png", "-i", str(path)], check=True)
+        self.click(COMPOSER)
+        xdotool("key", "--clearmodifiers", "ctrl+v")
+
+    def unread(self):
+        """The unread count that the tray icon's tooltip tells, as the shell holds it; None while there is no icon."""
+        result = subprocess.run(["wine", str(self.folder / "tray_tip.exe")], env=self.environment,
+                                capture_output=True, timeout=60)
+        for line in result.stdout.decode("utf-8", "replace").splitlines():
+            if found := UNREAD.fullmatch(line.strip()):
+                return int(found.group(1) or 0)
+        return None
 
     def alive(self):
         return self.client is not None and self.client.poll() is None
@@ -172,14 +212,20 @@ class Stage:
             raise StepFailed(f"the process took {time.monotonic() - chosen:.1f} s to end")
         return code
 
-    def stored_texts(self):
-        """The texts of the messages in the program's store."""
+    def stored_messages(self):
+        """The messages in the program's store."""
         path = self.support / "kiv_chat_cache_v1.db"
         if not path.exists():
             return []
         with sqlite3.connect(f"file:{path}?mode=ro", uri=True) as store:
             rows = store.execute("SELECT payload FROM chat_message_cache").fetchall()
-        return [json.loads(payload).get("c", "") for (payload,) in rows]
+        return [json.loads(payload) for (payload,) in rows]
+
+    def stored_texts(self):
+        return [message.get("c", "") for message in self.stored_messages()]
+
+    def stored_pictures(self):
+        return sum(message.get("ct") == IMAGE for message in self.stored_messages())
 
     def operations(self):
         path = self.support / "quorvia-operation.jsonl"
@@ -193,6 +239,8 @@ class Stage:
 
     def report(self):
         subprocess.run(["import", "-window", "root", str(OUT / "screen.png")], capture_output=True)
+        if self.peer:
+            self.peer.shoot(OUT)
         for line in (self.support / "quorvia-operation.jsonl").read_text(errors="replace").splitlines()[-15:] \
                 if (self.support / "quorvia-operation.jsonl").exists() else []:
             print(f"    {line[:300]}")
@@ -204,6 +252,8 @@ class Stage:
                 print(f"    {line[:300]}")
 
     def stop(self):
+        if self.peer:
+            self.peer.stop()
         if self.alive():
             os.killpg(self.client.pid, signal.SIGKILL)
             self.client.wait()
@@ -220,7 +270,11 @@ class Stage:
 
 
 def journey(stage):
-    (_, login, password), (peer, _, _) = stage.accounts
+    (nick, login, password), (peer_nick, peer_login, peer_password) = stage.accounts
+    reply = f"Reply from the Linux client {os.getpid()}"  # typed as keys, which Xvfb has for Latin letters
+    picture = stage.folder / "sample.png"
+    write_picture(picture, 240, 160)
+    counts = {}
 
     def start_program():
         title = stage.launch()
@@ -239,38 +293,103 @@ def journey(stage):
         offset = 0 if first else 18
         stage.click((AGREEMENT[0], AGREEMENT[1] + offset))
         stage.click((SIGN_IN[0], SIGN_IN[1] + offset))
-        wait("the home page", lambda: any(event.get("page") == "sessions" for event in stage.operations()), 60)
+        wait("the home page", lambda: any(event.get("page") == "sessions"
+                                          for event in stage.operations()[stage.earlier_operations:]), 60)
         time.sleep(1)
         stage.click(REFRESH)
         time.sleep(3)
 
+    def unread_told():
+        counts["signed in"] = wait("an unread count in the tray's tooltip", lambda: stage.unread(), 30)
+        print(f"    the tooltip tells {counts['signed in']} unread", flush=True)
+
     def chats_opened():
         return sum(event.get("action") == "chat.open_peer_session" for event in stage.operations())
 
-    def open_chat():
+    def open_chat(row=FIRST_ROW, whose=peer_nick):
         before = chats_opened()
-        stage.click(FIRST_ROW)
-        wait(f"the chat with {peer}", lambda: chats_opened() > before, 60)
+        stage.click(row)
+        wait(f"the chat with {whose}", lambda: chats_opened() > before, 60)
         time.sleep(1)
+
+    def count_falls(before, what):
+        """The tooltip's count once it has fallen below what it was."""
+
+        def fallen():
+            count = stage.unread()
+            return (count,) if count is not None and count < before else None
+
+        (after,) = wait(f"the tooltip's count below {before} after {what}", fallen, 30)
+        print(f"    the tooltip tells {after} unread", flush=True)
+        return after
+
+    def open_chat_first():
+        open_chat()
+        counts["read"] = count_falls(counts["signed in"], "the conversation was opened")
+
+    def sign_in_peer():
+        peer = stage.start_peer()
+        field = peer.sees("请输入企业编码", "text")
+        if field.queryText().getText(0, -1) != stage.enterprise:
+            peer.type("请输入企业编码", stage.enterprise)
+        peer.type("请输入账号", peer_login)
+        peer.type("请输入登录密码", peer_password)
+        peer.press("登录")
+        peer.press("同意")
+        peer.press("登录")
+        peer.sees("沟通", limit=30)
+        peer.press("刷新")
+
+        def opened():
+            peer.click(f" {nick} ", "list item", limit=30, exact=False)
+            return wait("the chat", lambda: peer.find("输入消息", "text"), 3)
+
+        wait(f"the peer's chat with {nick}", opened, 30, pause=0)
 
     def send_texts():
         for text in TEXTS:
             stage.paste(text)
-            wait(f"“{text[:20]}” in the store", lambda: text in stage.stored_texts(), 15)
+            wait(f"“{text[:20]}” in the store", lambda: text in stage.stored_texts(), 30)
             time.sleep(1)  # the bubble and the conversation's row are painted
             if not stage.alive():
                 raise StepFailed(f"the program ended after “{text[:20]}”")
+        stage.peer.sees(TEXTS[0], "list item", limit=20, exact=False)
         subprocess.run(["import", "-window", "root", str(OUT / "texts.png")], capture_output=True)
+
+    def send_picture():
+        before = stage.stored_pictures()
+        stage.paste_picture(picture)
+        wait("the picture in the store", lambda: stage.stored_pictures() > before, 30)
+        wait("the picture in the peer's history", lambda: after(stage.peer, TEXTS[-1][:7], PICTURE), 20)
+
+    def receive_reply():
+        # Another conversation, itself unread, is opened, so that the reply arrives for one that is closed.
+        open_chat(SECOND_ROW, "the second conversation")
+        quiet = count_falls(counts["read"], "the second conversation was opened")
+        stage.peer.type("输入消息", reply)
+        stage.peer.key("Return")
+        wait(f"the tooltip's count at {quiet + 1} after the reply", lambda: stage.unread() == quiet + 1, 30)
+        print(f"    the tooltip tells {quiet + 1} unread after the reply", flush=True)
+        subprocess.run(["import", "-window", "root", str(OUT / "reply.png")], capture_output=True)
+        open_chat()
+        wait("the reply in the store", lambda: reply in stage.stored_texts(), 30)
+        if (read := count_falls(quiet + 1, "the conversation with the reply was opened")) != quiet:
+            raise StepFailed(f"the tooltip tells {read} unread once the reply was read, not {quiet}")
 
     def quit_program():
         code = stage.quit_from_tray()
         if code != 0:
             raise StepFailed(f"the process ended with code {code}")
+        left = subprocess.run(["pgrep", "-f", r"quorvia\.exe"], capture_output=True, text=True).stdout.split()
+        if left:
+            raise StepFailed(f"processes of the program are still there: {left}")
 
-    def texts_kept():
-        missing = [text[:20] for text in TEXTS if text not in stage.stored_texts()]
+    def everything_kept():
+        missing = [text[:20] for text in [*TEXTS, reply] if text not in stage.stored_texts()]
         if missing:
             raise StepFailed(f"the store lost {missing}")
+        if not stage.stored_pictures():
+            raise StepFailed("the store lost the picture")
         if not (stage.support / "kiv_preferences_profile_1.json").exists():
             raise StepFailed("the preferences were not written")
 
@@ -287,13 +406,17 @@ def journey(stage):
     step("lay out and paint every kind of text", lay_out_texts)
     step("start the program", start_program)
     step("sign in", lambda: sign_in(True))
-    step("open the conversation", open_chat)
+    step("read the unread count in the tray", unread_told)
+    step("sign in the Linux peer", sign_in_peer)
+    step("open the conversation", open_chat_first)
     step("send the texts", send_texts)
+    step("send a picture", send_picture)
+    step("receive a reply", receive_reply)
     step("quit from the tray", quit_program)
     step("start again", start_program)
     step("sign in again", lambda: sign_in(False))
     step("open the conversation again", open_chat)
-    step("find every text sent", texts_kept)
+    step("find everything sent and received", everything_kept)
     step("quit from the tray again", quit_program)
 
 
@@ -301,6 +424,7 @@ step = Steps("e2e-windows")
 
 
 def main():
+    journey_ends_in(600)
     signal.signal(signal.SIGTERM, lambda number, frame: sys.exit(1))
     stage = Stage(Path(sys.argv[1]))
     started = time.monotonic()

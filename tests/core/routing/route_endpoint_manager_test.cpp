@@ -1,11 +1,14 @@
 #include "core/routing/route_endpoint_manager.h"
 #include "support/core/test_client.h"
 #include "support/fake_clock.h"
+#include "support/held_workers.h"
 #include "support/services/recorded_log.h"
 #include "support/standin/test_server.h"
 #include "support/waiting.h"
 
 #include <gmock/gmock.h>
+
+#include <optional>
 
 namespace quorvia::testing {
 namespace {
@@ -99,6 +102,27 @@ TEST_F(RouteManagerTest, FailsOverAfterThreeSpacedApiFailures) {
     await(call());
     EXPECT_EQ(server.lastRequest("/ping").listener, &c);
     EXPECT_EQ(log.events("activated").last()["details"]["reason"], "http_503");
+    EXPECT_EQ(await(client.store->readString("kiv.route.activeId.v2")), "c");
+}
+
+// The socket must follow the calls to another route at once, and a slow disk must not hold it back: the change is
+// told while it is still being written.
+TEST_F(RouteManagerTest, AChangeOfRouteIsToldBeforeItIsOnDisk) {
+    await(apply());
+    server.script("/ping").on(a).reply(Reply::raw(503)).always();
+    b.stop();
+    failCalls(2);
+    clock.advance(5s);
+    std::optional<HeldWorkers> held(std::in_place);
+    const Task<Json> third = call();
+    waitUntil([this] { return client.api->apiBaseUrl() == c.url(); });
+    const Task<> written = client.store->flush();
+
+    EXPECT_FALSE(written.isDone()) << "the write was not held";
+    EXPECT_THAT(announced, ElementsAre("1:a", "2:c"));
+    held.reset();
+    awaitFailure<ApiException>(third);
+    await(written);
     EXPECT_EQ(await(client.store->readString("kiv.route.activeId.v2")), "c");
 }
 

@@ -176,6 +176,29 @@ TEST_F(RegistrationScreens, AnEnterpriseChosenDuringTheUploadDoesNotGetTheRegist
     EXPECT_EQ(server.count("/register/3.tio_x"), 0);
 }
 
+TEST_F(RegistrationScreens, TheRulesOfACodeEditedDuringItsLookupDoNotCount) {
+    const QString second = standin::seedSecondEnterprise(server).id;
+    openRegistration();
+    fillForm("账户名由字母和数字组成", "chenchen");
+    standin::Script& rulesOfSecond = server.script("/register/properties.tio_x").hold();
+    ui().fill("请输入企业编码", second);
+    clickFetching("请设置昵称");
+    waitUntil([&] { return rulesOfSecond.waiting() == 1; });
+
+    // The code is put back before the second enterprise's rules, by phone, have come.
+    ui().fill("请输入企业编码", enterpriseId());
+    const Target submit = Target("注册").beside("已阅读并同意");
+    clickFetching(submit);
+    rulesOfSecond.release();
+    waitUntil([&] { return ui().has("手机注册") || (ui().has(submit) && ui().isEnabled(submit)); });
+    ASSERT_FALSE(ui().has("手机注册"));
+    EXPECT_EQ(ui().message(), "");
+
+    clickFetching(submit);
+    EXPECT_TRUE(ui().seesMessage("注册成功，请使用新账号登录"));
+    EXPECT_TRUE(server.world().findAccount(enterpriseId(), "chenchen"));
+}
+
 TEST_F(RegistrationScreens, APasswordThatCannotBeRememberedIsNoFailedRegistration) {
     refuseToProtect(kPassword);
     openRegistration();

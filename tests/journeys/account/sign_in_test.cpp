@@ -121,6 +121,40 @@ TEST_F(SignInScreens, AnAccountIsOfferedAgainButNeverSignedInByItself) {
     }
 }
 
+// The default enterprise, still being looked up, must not be chosen under the saved account's sign-in.
+TEST_F(SignInScreens, ASavedAccountSignsInToItsOwnEnterpriseWhileTheDefaultIsLookedUp) {
+    startSignedIn(lin);
+    manifest().defaultEnterpriseId = standin::seedSecondEnterprise(server).id;
+    standin::Script& entry = server.script("/api/bootstrap/manifest").hold();
+    standin::Script& signIn = server.script("/login.tio_x").hold();
+    launch(2);
+    waitUntil([&] { return entry.waiting() == 1; });
+    ui().click("历史登录账号（1）");
+    ui().click("林晓");
+    ui().click("同意");
+    // Time enough for a sign-in, and short of the manifest's time limit.
+    const Duration until = clock.elapsed() + 2s;
+    clock.advanceUntil([&] { return signIn.waiting() == 1 || clock.elapsed() >= until; }, 10ms);
+
+    entry.release();
+    clock.advanceUntil([&] { return signIn.waiting() == 1 && ui().has("请输入企业编码"); }, 10ms);
+    ASSERT_EQ(appState().enterprise()->enterpriseId, enterpriseId());
+    signIn.release();
+    waitForHome(lin);
+}
+
+TEST_F(SignInScreens, ADoublePressOnASavedAccountSignsInOnce) {
+    startSignedIn(lin);
+    start(2);
+    ui().click("已阅读并同意");
+    ui().click("历史登录账号（1）");
+    ui().doubleClick("林晓");
+    waitForHome(lin);
+    // The first window's sign-in, and one of this window.
+    EXPECT_EQ(server.count("/login.tio_x"), 2);
+    EXPECT_EQ(application().root().findChildren<MainTabPage*>().size(), 1);
+}
+
 TEST_F(SignInJourney, EveryRefusalIsToldAndKeepsTheForm) {
     server.family<standin::Directory>().addWebOnly("7001", "云端商贸", "https://im.example.com");
     start();
