@@ -208,8 +208,10 @@ class Stage:
             code = self.client.wait(EXIT_LIMIT + 1)
         except subprocess.TimeoutExpired:
             raise StepFailed(f"the process did not end within {EXIT_LIMIT:.0f} s of “退出程序”")
-        if time.monotonic() - chosen > EXIT_LIMIT:
-            raise StepFailed(f"the process took {time.monotonic() - chosen:.1f} s to end")
+        took = time.monotonic() - chosen
+        if took > EXIT_LIMIT:
+            raise StepFailed(f"the process took {took:.1f} s to end")
+        print(f"    the process ended with code {code} {took:.1f} s after “退出程序”", flush=True)
         return code
 
     def stored_messages(self):
