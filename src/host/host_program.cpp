@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QEventLoop>
 #include <QLibrary>
 #include <QScopeGuard>
 
@@ -27,7 +28,12 @@ class HostEventLoop final : public QApplication {
 public:
     using QApplication::QApplication;
 
-    void setHost(Host* host) { _host = host; }
+    void setHost(Host* host) {
+        _host = host;
+        if (host) {
+            connect(host, &Host::finished, this, [this] { _finished = true; });
+        }
+    }
 
     bool notify(QObject* receiver, QEvent* event) override {
         try {
@@ -45,7 +51,13 @@ public:
 protected:
     bool event(QEvent* event) override {
         if (Host* host = _host; host && event->type() == QEvent::Quit) {
+            // The system asks when the user's session ends, and may end the process as soon as it has its answer: so
+            // the exit runs to its end first. Its end leaves every loop, this one too.
             host->requestExit();
+            if (!_finished) {
+                QEventLoop exiting;
+                exiting.exec();
+            }
             return true;
         }
         return QApplication::event(event);
@@ -54,6 +66,7 @@ protected:
 private:
     // Qt's own threads deliver their events through notify() too.
     std::atomic<Host*> _host = nullptr;
+    bool _finished = false;
 };
 
 // An absolute path, so that nothing is searched. The library stays loaded, as Qt keeps pointers into it.

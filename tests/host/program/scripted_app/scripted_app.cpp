@@ -80,8 +80,10 @@ private:
     void _obeyLine() {
         std::string line;
         if (!std::getline(std::cin, line)) {
-            QCoreApplication::quit();
             _input.setEnabled(false);
+            // As the system asks when the user's session ends, which may end the process as soon as it is answered.
+            QCoreApplication::quit();
+            say("answered");
             return;
         }
         const QString command = QString::fromStdString(line).section(' ', 0, 0);
