@@ -198,6 +198,19 @@ class Stage:
     def alive(self):
         return self.client is not None and self.client.poll() is None
 
+    def program_processes(self):
+        """The processes of the program in this Wine prefix, whatever else runs on the machine."""
+        prefix = f"WINEPREFIX={self.environment['WINEPREFIX']}".encode()
+        found = []
+        for entry in Path("/proc").iterdir():
+            try:
+                if entry.name.isdigit() and b"quorvia.exe" in (entry / "cmdline").read_bytes() and \
+                        prefix in (entry / "environ").read_bytes().split(b"\0"):
+                    found.append(entry.name)
+            except OSError:  # gone meanwhile, or another user's
+                pass
+        return found
+
     def quit_from_tray(self):
         """Opens the tray icon's menu, chooses "退出程序" and answers the exit code once the process has ended."""
         self.wine(str(self.folder / "tray_menu.exe"), *map(str, MENU_AT))
@@ -389,8 +402,7 @@ def journey(stage):
         code = stage.quit_from_tray()
         if code != 0:
             raise StepFailed(f"the process ended with code {code}")
-        left = subprocess.run(["pgrep", "-f", r"quorvia\.exe"], capture_output=True, text=True).stdout.split()
-        if left:
+        if left := stage.program_processes():
             raise StepFailed(f"processes of the program are still there: {left}")
 
     def everything_kept():
