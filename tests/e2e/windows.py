@@ -29,8 +29,8 @@ ROOT = Path(__file__).resolve().parents[2]
 OUT = ROOT / "build/e2e-windows"
 STANDIN = ROOT / "build/test/bin/quorvia-standin"
 WIDTH, HEIGHT = 1400, 900  # the Windows program's part of the screen; the Linux peer's window lies to its right
-# The window opens at (10, 10) in logical pixels with a client area of 1280 by 720; without a window manager, Wine
-# puts the client area there. Points below are in the client area.
+# The window opens at (10, 10) in logical pixels with a client area of 1280 by 720; the window manager draws no frame,
+# so the client area lies there. Points below are in the client area.
 ACCOUNT_FIELD, PASSWORD_FIELD, AGREEMENT, SIGN_IN = (640, 330), (640, 390), (451, 531), (640, 484)
 # The list's first row is the conversation with the peer, under the pinned notice; the second is another.
 REFRESH, FIRST_ROW, SECOND_ROW, COMPOSER = (438, 28), (180, 254), (180, 324), (790, 587)
@@ -198,6 +198,19 @@ class Stage:
     def alive(self):
         return self.client is not None and self.client.poll() is None
 
+    def program_processes(self):
+        """The processes of the program in this Wine prefix, whatever else runs on the machine."""
+        prefix = f"WINEPREFIX={self.environment['WINEPREFIX']}".encode()
+        found = []
+        for entry in Path("/proc").iterdir():
+            try:
+                if entry.name.isdigit() and b"quorvia.exe" in (entry / "cmdline").read_bytes() and \
+                        prefix in (entry / "environ").read_bytes().split(b"\0"):
+                    found.append(entry.name)
+            except OSError:  # gone meanwhile, or another user's
+                pass
+        return found
+
     def quit_from_tray(self):
         """Opens the tray icon's menu, chooses "退出程序" and answers the exit code once the process has ended."""
         self.wine(str(self.folder / "tray_menu.exe"), *map(str, MENU_AT))
@@ -223,11 +236,16 @@ class Stage:
             rows = store.execute("SELECT payload FROM chat_message_cache").fetchall()
         return [json.loads(payload) for (payload,) in rows]
 
+    def delivered(self):
+        """The stored messages that the server holds: one that failed to send is stored too, without the server's id."""
+        return [message for message in self.stored_messages() if message.get("mid")]
+
     def stored_texts(self):
-        return [message.get("c", "") for message in self.stored_messages()]
+        return [message.get("c", "") for message in self.delivered()]
 
     def stored_pictures(self):
-        return sum(message.get("ct") == IMAGE for message in self.stored_messages())
+        """The server's ids of the stored pictures."""
+        return {str(message["mid"]) for message in self.delivered() if message.get("ct") == IMAGE}
 
     def operations(self):
         path = self.support / "quorvia-operation.jsonl"
@@ -277,6 +295,7 @@ def journey(stage):
     picture = stage.folder / "sample.png"
     write_picture(picture, 240, 160)
     counts = {}
+    sent_pictures = set()
 
     def start_program():
         title = stage.launch()
@@ -359,9 +378,10 @@ def journey(stage):
         subprocess.run(["import", "-window", "root", str(OUT / "texts.png")], capture_output=True)
 
     def send_picture():
+        # The conversation's history holds pictures of its own, so the one sent is told by its id.
         before = stage.stored_pictures()
         stage.paste_picture(picture)
-        wait("the picture in the store", lambda: stage.stored_pictures() > before, 30)
+        sent_pictures.update(wait("the picture in the store", lambda: stage.stored_pictures() - before, 30))
         wait("the picture in the peer's history", lambda: after(stage.peer, TEXTS[-1][:7], PICTURE), 20)
 
     def receive_reply():
@@ -382,15 +402,14 @@ def journey(stage):
         code = stage.quit_from_tray()
         if code != 0:
             raise StepFailed(f"the process ended with code {code}")
-        left = subprocess.run(["pgrep", "-f", r"quorvia\.exe"], capture_output=True, text=True).stdout.split()
-        if left:
+        if left := stage.program_processes():
             raise StepFailed(f"processes of the program are still there: {left}")
 
     def everything_kept():
         missing = [text[:20] for text in [*TEXTS, reply] if text not in stage.stored_texts()]
         if missing:
             raise StepFailed(f"the store lost {missing}")
-        if not stage.stored_pictures():
+        if not sent_pictures <= stage.stored_pictures():
             raise StepFailed("the store lost the picture")
         if not (stage.support / "kiv_preferences_profile_1.json").exists():
             raise StepFailed("the preferences were not written")

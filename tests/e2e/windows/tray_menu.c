@@ -1,5 +1,6 @@
 // tray_menu X Y: asks the program's notification-area icon for its menu at the point (X, Y) of the screen, with the
-// message that the shell sends when the user right-clicks the icon. Wine's shell shows no icon on a bare X display.
+// message that the shell sends when the user right-clicks the icon. Wine's shell shows its icons in a small window of
+// its own.
 #include <windows.h>
 
 #include <stdio.h>
