@@ -34,6 +34,7 @@ WIDTH, HEIGHT = 1400, 900  # the Windows program's part of the screen; the Linux
 ACCOUNT_FIELD, PASSWORD_FIELD, AGREEMENT, SIGN_IN = (640, 330), (640, 390), (451, 531), (640, 484)
 # The list's first row is the conversation with the peer, under the pinned notice; the second is another.
 REFRESH, FIRST_ROW, SECOND_ROW, COMPOSER = (438, 28), (180, 254), (180, 324), (790, 587)
+MINE_TAB, SWITCH_ACCOUNT, CONFIRM_SIGN_OUT = (43, 370), (403, 567), (777, 401)
 # The tray's menu opens with its top left corner at the point it is asked for; its second entry is "退出程序".
 MENU_AT, EXIT_ENTRY = (700, 400), (757, 445)
 EXIT_LIMIT = 3.0
@@ -291,7 +292,8 @@ class Stage:
 
 def journey(stage):
     (nick, login, password), (peer_nick, peer_login, peer_password) = stage.accounts
-    reply = f"Reply from the Linux client {os.getpid()}"  # typed as keys, which Xvfb has for Latin letters
+    # Pasted in the peer's window, so that a received message, the list's summary and the peer's name carry them.
+    reply = f"收到 ✓ ★ → ♥ 😀 👍🏽 🇨🇳 𠀀 مرحبا שלום {os.getpid()}"
     picture = stage.folder / "sample.png"
     write_picture(picture, 240, 160)
     counts = {}
@@ -388,7 +390,12 @@ def journey(stage):
         # Another conversation, itself unread, is opened, so that the reply arrives for one that is closed.
         open_chat(SECOND_ROW, "the second conversation")
         quiet = count_falls(counts["read"], "the second conversation was opened")
-        stage.peer.type("输入消息", reply)
+        composer = stage.peer.sees("输入消息", "text")
+        stage.peer.activate()
+        composer.queryComponent().grabFocus()
+        subprocess.run(["xclip", "-selection", "clipboard"], input=reply.encode(), check=True)
+        stage.peer.key("ctrl+v")
+        wait("the reply in the peer's composer", lambda: composer.queryText().getText(0, -1) == reply, 10)
         stage.peer.key("Return")
         wait(f"the tooltip's count at {quiet + 1} after the reply", lambda: stage.unread() == quiet + 1, 30)
         print(f"    the tooltip tells {quiet + 1} unread after the reply", flush=True)
@@ -404,6 +411,40 @@ def journey(stage):
             raise StepFailed(f"the process ended with code {code}")
         if left := stage.program_processes():
             raise StepFailed(f"processes of the program are still there: {left}")
+
+    def quit_with_the_reply_kept():
+        quit_program()
+        # The conversation list's snapshot, rewritten once the reply had been read, reached the preferences.
+        preferences = (stage.support / "kiv_preferences_profile_1.json").read_text(errors="replace")
+        if json.dumps(reply, ensure_ascii=False)[1:-1] not in preferences and json.dumps(reply)[1:-1] not in \
+                preferences:
+            raise StepFailed("the preferences do not hold the conversation list with the reply")
+
+    def sign_out():
+        stage.click(MINE_TAB)
+        time.sleep(2)
+        stage.click(SWITCH_ACCOUNT)
+        time.sleep(1)
+        before = len(stage.operations())
+        stage.click(CONFIRM_SIGN_OUT)
+        wait("the sign-in page", lambda: any(event.get("page") == "login" for event in stage.operations()[before:]), 30)
+        time.sleep(1)
+
+    def end_the_session():
+        """Windows asks every program to end with the user's session, and ends its process once it has answered."""
+        before = len(stage.operations())
+        ending = time.monotonic()
+        stage.wine("wineboot", "--end-session")
+        try:
+            stage.client.wait(EXIT_LIMIT)
+        except subprocess.TimeoutExpired:
+            raise StepFailed(f"the process did not end within {EXIT_LIMIT:.0f} s of the end of the session")
+        print(f"    the process ended {time.monotonic() - ending:.1f} s after the end of the session began", flush=True)
+        if left := stage.program_processes():
+            raise StepFailed(f"processes of the program are still there: {left}")
+        # It answered only once the exit had written what it had: the exit's own record among it.
+        if not any(event.get("action") == "detached" for event in stage.operations()[before:]):
+            raise StepFailed("the process was ended before its exit had written its records")
 
     def everything_kept():
         missing = [text[:20] for text in [*TEXTS, reply] if text not in stage.stored_texts()]
@@ -433,12 +474,16 @@ def journey(stage):
     step("send the texts", send_texts)
     step("send a picture", send_picture)
     step("receive a reply", receive_reply)
-    step("quit from the tray", quit_program)
+    step("quit from the tray", quit_with_the_reply_kept)
     step("start again", start_program)
     step("sign in again", lambda: sign_in(False))
     step("open the conversation again", open_chat)
     step("find everything sent and received", everything_kept)
-    step("quit from the tray again", quit_program)
+    step("sign out", sign_out)
+    step("quit from the tray after signing out", quit_program)
+    step("start a third time", start_program)
+    step("sign in a third time", lambda: sign_in(False))
+    step("end the Windows session", end_the_session)
 
 
 step = Steps("e2e-windows")
