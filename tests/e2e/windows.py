@@ -458,12 +458,12 @@ def journey(stage):
     def lay_out_texts():
         result = subprocess.run(["wine", str(stage.program / "text_faces.exe")], env=stage.environment,
                                 capture_output=True, text=True, timeout=120)
+        for line in result.stdout.strip().splitlines():
+            print(f"    {line}", flush=True)
         if result.returncode != 0:
             fault = re.search(r"^Unhandled exception: .*$", result.stdout, re.M)
             raise StepFailed(f"laying out the texts ended with code {result.returncode:#x}"
                              f"{': ' + fault.group(0) if fault else ''}")
-        for line in result.stdout.strip().splitlines():
-            print(f"    {line}", flush=True)
 
     step("lay out and paint every kind of text", lay_out_texts)
     step("start the program", start_program)

@@ -1,6 +1,7 @@
 // text_faces: lays out and paints each kind of text that a peer can send, in the client's faces, with Qt's Windows
 // font database, which looks for a fallback face for each character that the chosen face lacks. A crash ends it with
-// the fault's code; a text that takes no room between its neighbours, as one with no face at all may, is told.
+// the fault's code. Where no face has a glyph, a box is drawn; a text that takes no room between its neighbours, or
+// more than any face would give it, has been laid out over them, and ends it with code 1.
 #include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QImage>
@@ -30,22 +31,30 @@ int main(int argc, char** argv) {
         u"\ue000\uf8ff"_qs,
         loneSurrogate + u"x"_qs,
     };
-    const QFontMetricsF metrics(font);
-    const qreal neighbours = metrics.horizontalAdvance(u"中中"_qs);
+    // Which fallback face Qt tries first differs from run to run; a face of colour bitmaps alone is also asked for by
+    // name, as a theme may put it first.
+    QFont bitmaps = font;
+    bitmaps.setFamilies({u"Noto Color Emoji"_qs});
     QImage image(800, 40, QImage::Format_ARGB32_Premultiplied);
-    int empty = 0;
-    for (const QString& text : texts) {
-        image.fill(Qt::white);
-        QPainter painter(&image);
-        painter.setFont(font);
-        painter.drawText(4, 28, u"中"_qs + text + u"中"_qs);
-        painter.end();
-        if (metrics.horizontalAdvance(u"中"_qs + text + u"中"_qs) <= neighbours) {
-            std::printf("“%s” takes no room\n", qUtf8Printable(text));
-            ++empty;
+    int garbled = 0;
+    for (const QFont& face : {font, bitmaps}) {
+        const QFontMetricsF metrics(face);
+        const qreal neighbours = metrics.horizontalAdvance(u"中中"_qs);
+        for (const QString& text : texts) {
+            image.fill(Qt::white);
+            QPainter painter(&image);
+            painter.setFont(face);
+            painter.drawText(4, 28, u"中"_qs + text + u"中"_qs);
+            painter.end();
+            const qreal width = metrics.horizontalAdvance(u"中"_qs + text + u"中"_qs) - neighbours;
+            if (width <= 0 || width > 3 * face.pixelSize() * text.size()) {
+                std::printf("“%s” in %s takes %.0f pixels between its neighbours\n", qUtf8Printable(text),
+                            qUtf8Printable(face.families().constFirst()), width);
+                ++garbled;
+            }
         }
     }
-    std::printf("%lld texts laid out and painted, %d of them in no room\n", static_cast<long long>(texts.size()),
-                empty);
-    return 0;
+    std::printf("%lld texts laid out and painted twice, %d of them over their neighbours\n",
+                static_cast<long long>(texts.size()), garbled);
+    return garbled == 0 ? 0 : 1;
 }
