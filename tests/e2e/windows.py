@@ -350,6 +350,11 @@ def journey(stage):
         open_chat()
         counts["read"] = count_falls(counts["signed in"], "the conversation was opened")
 
+    def open_chat_again():
+        open_chat()
+        # What the restarted program shows, for a person to look at; what it holds is read from its store.
+        subprocess.run(["import", "-window", "root", str(OUT / "restarted.png")], capture_output=True)
+
     def sign_in_peer():
         peer = stage.start_peer()
         field = peer.sees("请输入企业编码", "text")
@@ -477,7 +482,7 @@ def journey(stage):
     step("quit from the tray", quit_with_the_reply_kept)
     step("start again", start_program)
     step("sign in again", lambda: sign_in(False))
-    step("open the conversation again", open_chat)
+    step("open the conversation again", open_chat_again)
     step("find everything sent and received", everything_kept)
     step("sign out", sign_out)
     step("quit from the tray after signing out", quit_program)
