@@ -189,6 +189,28 @@ class Client:
         self.activate()
         subprocess.run(["xdotool", "key", "--clearmodifiers", *keys], check=True)
 
+    def sign_in(self, enterprise, login, password):
+        field = self.sees("请输入企业编码", "text")
+        if field.queryText().getText(0, -1) != enterprise:
+            self.type("请输入企业编码", enterprise)
+        self.type("请输入账号", login)
+        self.type("请输入登录密码", password)
+        self.press("登录")
+        self.press("同意")  # the agreement, asked once
+        self.press("登录")
+        self.sees("沟通", limit=30)
+        self.press("刷新")  # rather than wait for the list's own time
+
+    def open_chat(self, peer):
+        # The row of the conversation reads its time, the peer's name, the unread count and the last message. A
+        # click may land while the list is loaded anew, so it is repeated until the chat opens.
+        def opened():
+            self.click(f" {peer} ", "list item", limit=30, exact=False)
+            return wait("the chat", lambda: self.find("输入消息", "text"), 3)
+
+        wait(f"the chat with {peer} in the {self.label} window", opened, 30, pause=0)
+        self.sees(peer, "filler")
+
     def shoot(self, folder):
         """Saves the window and the names that it shows."""
         if self.window:

@@ -148,32 +148,10 @@ def journey(stage, first, second):
     write_picture(picture, 240, 160)
     text = f"Hello from the first window, {os.getpid()}"
 
-    def sign_in(client, login, password):
-        field = client.sees("请输入企业编码", "text")
-        if field.queryText().getText(0, -1) != stage.enterprise:
-            client.type("请输入企业编码", stage.enterprise)
-        client.type("请输入账号", login)
-        client.type("请输入登录密码", password)
-        client.press("登录")
-        client.press("同意")  # the agreement, asked once
-        client.press("登录")
-        client.sees("沟通", limit=30)
-        client.press("刷新")  # rather than wait for the list's own time
-
-    def open_chat(client, peer):
-        # The row of the conversation reads its time, the peer's name, the unread count and the last message. A
-        # click may land while the list is loaded anew, so it is repeated until the chat opens.
-        def opened():
-            client.click(f" {peer} ", "list item", limit=30, exact=False)
-            return wait("the chat", lambda: client.find("输入消息", "text"), 3)
-
-        wait(f"the chat with {peer}", lambda: opened(), 30, pause=0)
-        client.sees(peer, "filler")
-
-    step("sign in the first", lambda: sign_in(first, first_login, first_password))
-    step("sign in the second", lambda: sign_in(second, second_login, second_password))
-    step("open the first's chat", lambda: open_chat(first, second_nick))
-    step("open the second's chat", lambda: open_chat(second, first_nick))
+    step("sign in the first", lambda: first.sign_in(stage.enterprise, first_login, first_password))
+    step("sign in the second", lambda: second.sign_in(stage.enterprise, second_login, second_password))
+    step("open the first's chat", lambda: first.open_chat(second_nick))
+    step("open the second's chat", lambda: second.open_chat(first_nick))
 
     def send_text():
         first.type("输入消息", text)

@@ -357,22 +357,8 @@ def journey(stage):
 
     def sign_in_peer():
         peer = stage.start_peer()
-        field = peer.sees("请输入企业编码", "text")
-        if field.queryText().getText(0, -1) != stage.enterprise:
-            peer.type("请输入企业编码", stage.enterprise)
-        peer.type("请输入账号", peer_login)
-        peer.type("请输入登录密码", peer_password)
-        peer.press("登录")
-        peer.press("同意")
-        peer.press("登录")
-        peer.sees("沟通", limit=30)
-        peer.press("刷新")
-
-        def opened():
-            peer.click(f" {nick} ", "list item", limit=30, exact=False)
-            return wait("the chat", lambda: peer.find("输入消息", "text"), 3)
-
-        wait(f"the peer's chat with {nick}", opened, 30, pause=0)
+        peer.sign_in(stage.enterprise, peer_login, peer_password)
+        peer.open_chat(nick)
 
     def send_texts():
         for text in TEXTS:
