@@ -55,6 +55,18 @@ protected:
         chat.state.touch(me);
     }
 
+    /// The peer's two texts, and the user's "没发出", which failed, in a conversation that is then left.
+    void leaveATextThatFailed() {
+        chat.sayMany(peer, toUser(me), 2);
+        app.start();
+        app.open(toUser(peer));
+        chat.gateway.ignored = {Command::SendToPeer};
+        app.say("没发出");
+        clock.advance(15s);
+        ASSERT_TRUE(messageSendFailed(app->messages().last()));
+        app.close();
+    }
+
     void goOfflineWhile(const std::function<void()>& happens) {
         app.restart();
         waitUntil([this] { return !chat.isOnline(me); });
@@ -165,14 +177,7 @@ TEST_F(History, AChangedEpochDropsWhatWasStored) {
 }
 
 TEST_F(History, AServerThatStartsOverKeepsWhatTheUserHasYetToSend) {
-    chat.sayMany(peer, toUser(me), 2);
-    app.start();
-    app.open(toUser(peer));
-    chat.gateway.ignored = {Command::SendToPeer};
-    app.say("没发出");
-    clock.advance(15s);
-    ASSERT_TRUE(messageSendFailed(app->messages().last()));
-    app.close();
+    leaveATextThatFailed();
 
     chat.raiseEpoch(me, toUser(peer));
     app.open(toUser(peer));
@@ -182,14 +187,7 @@ TEST_F(History, AServerThatStartsOverKeepsWhatTheUserHasYetToSend) {
 }
 
 TEST_F(History, AStoreReadThatComesAfterTheServersPageKeepsWhatFailedToSend) {
-    chat.sayMany(peer, toUser(me), 2);
-    app.start();
-    app.open(toUser(peer));
-    chat.gateway.ignored = {Command::SendToPeer};
-    app.say("没发出");
-    clock.advance(15s);
-    ASSERT_TRUE(messageSendFailed(app->messages().last()));
-    app.close();
+    leaveATextThatFailed();
     settle();
 
     const KivChat stored = app.chatWith(toUser(peer));
