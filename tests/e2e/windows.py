@@ -292,7 +292,7 @@ class Stage:
 
 def journey(stage):
     (nick, login, password), (peer_nick, peer_login, peer_password) = stage.accounts
-    # Pasted in the peer's window, so that a received message, the list's summary and the peer's name carry them.
+    # Pasted in the peer's window, so that a received message and the list's summary carry them.
     reply = f"收到 ✓ ★ → ♥ 😀 👍🏽 🇨🇳 𠀀 مرحبا שלום {os.getpid()}"
     picture = stage.folder / "sample.png"
     write_picture(picture, 240, 160)
@@ -430,7 +430,10 @@ def journey(stage):
             stage.client.wait(EXIT_LIMIT)
         except subprocess.TimeoutExpired:
             raise StepFailed(f"the process did not end within {EXIT_LIMIT:.0f} s of the end of the session")
-        print(f"    the process ended {time.monotonic() - ending:.1f} s after the end of the session began", flush=True)
+        took = time.monotonic() - ending
+        if took > EXIT_LIMIT:
+            raise StepFailed(f"the process took {took:.1f} s to end after the end of the session began")
+        print(f"    the process ended {took:.1f} s after the end of the session began", flush=True)
         if left := stage.program_processes():
             raise StepFailed(f"processes of the program are still there: {left}")
         # It answered only once the exit had written what it had: the exit's own record among it.

@@ -1,7 +1,8 @@
 // text_faces: lays out and paints each kind of text that a peer can send, in the client's faces, with Qt's Windows
 // font database, which looks for a fallback face for each character that the chosen face lacks. A crash ends it with
-// the fault's code. Where no face has a glyph, a box is drawn; a text that takes no room between its neighbours, or
-// more than any face would give it, has been laid out over them, and ends it with code 1.
+// the fault's code. Where no face has a glyph, a box is drawn; a word of a text that takes no room between its
+// neighbours, or more than any face would give it, has been laid out over them, and ends it with code 1. Each word is
+// measured alone, as the spaces between words would give a text room of its own.
 #include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QImage>
@@ -46,15 +47,17 @@ int main(int argc, char** argv) {
             painter.setFont(face);
             painter.drawText(4, 28, u"中"_qs + text + u"中"_qs);
             painter.end();
-            const qreal width = metrics.horizontalAdvance(u"中"_qs + text + u"中"_qs) - neighbours;
-            if (width <= 0 || width > 3 * face.pixelSize() * text.size()) {
-                std::printf("“%s” in %s takes %.0f pixels between its neighbours\n", qUtf8Printable(text),
-                            qUtf8Printable(face.families().constFirst()), width);
-                ++garbled;
+            for (const QString& word : text.split(u' ')) {
+                const qreal width = metrics.horizontalAdvance(u"中"_qs + word + u"中"_qs) - neighbours;
+                if (width <= 0 || width > 3 * face.pixelSize() * word.size()) {
+                    std::printf("“%s” in %s takes %.0f pixels between its neighbours\n", qUtf8Printable(word),
+                                qUtf8Printable(face.families().constFirst()), width);
+                    ++garbled;
+                }
             }
         }
     }
-    std::printf("%lld texts laid out and painted twice, %d of them over their neighbours\n",
+    std::printf("%lld texts laid out and painted twice, %d words of them over their neighbours\n",
                 static_cast<long long>(texts.size()), garbled);
     return garbled == 0 ? 0 : 1;
 }
