@@ -192,8 +192,9 @@ public:
         qsizetype held = chats.messages().size();
         waitUntil(
             [&] {
+                // Older pages come only for the user's own movement: a turn of the wheel up at the top.
                 history.scrollTo(0);
-                settle();
+                _ui->wheel(u"聊天记录"_s, -1);
                 if (chats.messages().size() != held || chats.loadingOlderMessages() || chats.hasOlderMessages()) {
                     held = chats.messages().size();
                     quiet.restart();
