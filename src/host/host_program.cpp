@@ -11,7 +11,6 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QEventLoop>
 #include <QLibrary>
 #include <QScopeGuard>
 
@@ -28,12 +27,7 @@ class HostEventLoop final : public QApplication {
 public:
     using QApplication::QApplication;
 
-    void setHost(Host* host) {
-        _host = host;
-        if (host) {
-            connect(host, &Host::finished, this, [this] { _finished = true; });
-        }
-    }
+    void setHost(Host* host) { _host = host; }
 
     bool notify(QObject* receiver, QEvent* event) override {
         try {
@@ -51,13 +45,7 @@ public:
 protected:
     bool event(QEvent* event) override {
         if (Host* host = _host; host && event->type() == QEvent::Quit) {
-            // The system asks when the user's session ends, and may end the process as soon as it has its answer: so
-            // the exit runs to its end first. Its end leaves every loop, this one too.
             host->requestExit();
-            if (!_finished) {
-                QEventLoop exiting;
-                exiting.exec();
-            }
             return true;
         }
         return QApplication::event(event);
@@ -66,7 +54,6 @@ protected:
 private:
     // Qt's own threads deliver their events through notify() too.
     std::atomic<Host*> _host = nullptr;
-    bool _finished = false;
 };
 
 // An absolute path, so that nothing is searched. The library stays loaded, as Qt keeps pointers into it.

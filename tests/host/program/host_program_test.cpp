@@ -131,12 +131,11 @@ TEST_F(HostProgramTest, AnExceptionAfterTheHostHasGoneIsStillLogged) {
                 ::testing::HasSubstr("Unhandled failure: from a handler after the host"));
 }
 
-// The request is answered only once everything has been written.
 TEST_F(HostProgramTest, TheSystemsRequestToQuitIsAnOrderlyExit) {
     QProcess& copy = open();
     copy.closeWriteChannel();
     EXPECT_EQ(exitCodeOf(copy), 0);
-    EXPECT_EQ(copy.readAllStandardOutput(), "detached\nwritten\nanswered\ndestroyed\n");
+    EXPECT_EQ(copy.readAllStandardOutput(), "detached\nwritten\ndestroyed\n");
 }
 
 TEST_F(HostProgramTest, OpensAnotherAccountWindowThatKeepsNoLockOfItsParent) {

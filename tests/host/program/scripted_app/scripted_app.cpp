@@ -80,10 +80,8 @@ private:
     void _obeyLine() {
         std::string line;
         if (!std::getline(std::cin, line)) {
-            _input.setEnabled(false);
-            // As the system asks when the user's session ends, which may end the process as soon as it is answered.
             QCoreApplication::quit();
-            say("answered");
+            _input.setEnabled(false);
             return;
         }
         const QString command = QString::fromStdString(line).section(' ', 0, 0);
