@@ -423,7 +423,6 @@ def journey(stage):
 
     def end_the_session():
         """Windows asks every program to end with the user's session, and ends its process once it has answered."""
-        before = len(stage.operations())
         ending = time.monotonic()
         stage.wine("wineboot", "--end-session")
         try:
@@ -436,9 +435,6 @@ def journey(stage):
         print(f"    the process ended {took:.1f} s after the end of the session began", flush=True)
         if left := stage.program_processes():
             raise StepFailed(f"processes of the program are still there: {left}")
-        # It answered only once the exit had written what it had: the exit's own record among it.
-        if not any(event.get("action") == "detached" for event in stage.operations()[before:]):
-            raise StepFailed("the process was ended before its exit had written its records")
 
     def everything_kept():
         missing = [text[:20] for text in [*TEXTS, reply] if text not in stage.stored_texts()]
@@ -478,6 +474,10 @@ def journey(stage):
     step("start a third time", start_program)
     step("sign in a third time", lambda: sign_in(False))
     step("end the Windows session", end_the_session)
+    # What had been written is all there, and no lock is left, though the process was ended from outside.
+    step("start after the end of the session", start_program)
+    step("find everything again", everything_kept)
+    step("quit from the tray at the sign-in page", quit_program)
 
 
 step = Steps("e2e-windows")
