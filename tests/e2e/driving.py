@@ -49,6 +49,24 @@ def wait_quietly(probe, limit):
         return False
 
 
+def start_display(background, width, height, window_manager):
+    """A virtual display of that size, made the display of this process, with the window manager's command on it,
+    and the accessibility bus. `background` starts a process that ends with the journey."""
+    read, write = os.pipe()
+    background(["Xvfb", "-displayfd", str(write), "-screen", "0", f"{width}x{height}x24", "-nolisten", "tcp"],
+               pass_fds=[write], stderr=subprocess.DEVNULL)
+    os.close(write)
+    with os.fdopen(read) as display:
+        number = display.readline().strip()
+    if not number:
+        raise StepFailed("Xvfb did not start")
+    os.environ["DISPLAY"] = f":{number}"
+    background(window_manager, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    wait_for_window_manager()
+    start_accessibility()
+    return os.environ["DISPLAY"]
+
+
 def wait_for_window_manager():
     wait("the window manager",
          lambda: subprocess.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], capture_output=True,

@@ -17,7 +17,7 @@ import time
 import zlib
 from pathlib import Path
 
-from driving import Client, StepFailed, journey_ends_in, start_accessibility, wait, wait_for_window_manager
+from driving import Client, StepFailed, journey_ends_in, start_display, wait
 from steps import Steps
 
 ROOT = Path(__file__).resolve().parents[2]
@@ -47,18 +47,7 @@ class Stage:
     def start(self):
         for stale in [*OUT.glob("*.png"), *OUT.glob("*.txt"), *(OUT / name for name in LOGS)]:
             stale.unlink(missing_ok=True)
-        read, write = os.pipe()
-        self.background(["Xvfb", "-displayfd", str(write), "-screen", "0", f"{2 * WIDTH}x{HEIGHT}x24", "-nolisten",
-                         "tcp"], pass_fds=[write], stderr=subprocess.DEVNULL)
-        os.close(write)
-        with os.fdopen(read) as display:
-            number = display.readline().strip()
-        if not number:
-            raise StepFailed("Xvfb did not start")
-        os.environ["DISPLAY"] = f":{number}"
-        self.background(["openbox"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        wait_for_window_manager()
-        start_accessibility()
+        start_display(self.background, 2 * WIDTH, HEIGHT, ["openbox"])
 
         runtime = self.folder / "runtime"
         runtime.mkdir(mode=0o700)

@@ -21,7 +21,7 @@ import threading
 import time
 from pathlib import Path
 
-from driving import Client, StepFailed, journey_ends_in, start_accessibility, wait, wait_for_window_manager
+from driving import Client, StepFailed, journey_ends_in, start_display, wait
 from e2e import PICTURE, after, write_picture
 from steps import Steps
 
@@ -76,24 +76,13 @@ class Stage:
     def start(self):
         shutil.rmtree(OUT, ignore_errors=True)
         OUT.mkdir(parents=True)
-        read, write = os.pipe()
-        self.background(["Xvfb", "-displayfd", str(write), "-screen", "0", f"{2 * WIDTH}x{HEIGHT}x24", "-nolisten",
-                         "tcp"], pass_fds=[write], stderr=subprocess.DEVNULL)
-        os.close(write)
-        with os.fdopen(read) as display:
-            number = display.readline().strip()
-        if not number:
-            raise StepFailed("Xvfb did not start")
+        # Without a window manager, Wine waits two seconds for one to confirm each window that the program hides.
+        start_display(self.background, 2 * WIDTH, HEIGHT,
+                      ["openbox", "--config-file", str(Path(__file__).with_name("windows") / "window_manager.xml")])
         self.environment = dict(
-            os.environ, DISPLAY=f":{number}", WINEPREFIX=str(self.folder / "wine"), WINEDEBUG="-all",
+            os.environ, WINEPREFIX=str(self.folder / "wine"), WINEDEBUG="-all",
             WINEDLLOVERRIDES="mscoree,mshtml,winemenubuilder.exe=", LC_ALL="C.UTF-8",
             QUORVIA_LOCAL_SETTINGS=str(self.folder / "settings.json"))
-        os.environ["DISPLAY"] = self.environment["DISPLAY"]
-        # Without a window manager, Wine waits two seconds for one to confirm each window that the program hides.
-        self.background(["openbox", "--config-file", str(Path(__file__).with_name("windows") / "window_manager.xml")],
-                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        wait_for_window_manager()
-        start_accessibility()
         # The first command makes the prefix. A crash ends the program at once rather than wait on a dialog.
         self.wine("reg", "add", r"HKCU\Software\Wine\WineDbg", "/v", "ShowCrashDialog", "/t", "REG_DWORD", "/d", "0")
         helpers = Path(__file__).with_name("windows")
@@ -217,15 +206,20 @@ class Stage:
         self.wine(str(self.folder / "tray_menu.exe"), *map(str, MENU_AT))
         time.sleep(1)
         xdotool("mousemove", "--sync", *EXIT_ENTRY, "click", "1")
-        chosen = time.monotonic()
+        return self.ended(time.monotonic(), "“退出程序”")
+
+    def ended(self, since, cause):
+        """The exit code, once the process has ended within the limit of what began at `since`."""
         try:
-            code = self.client.wait(EXIT_LIMIT + 1)
+            code = self.client.wait(max(since + EXIT_LIMIT - time.monotonic(), 0) + 1)
         except subprocess.TimeoutExpired:
-            raise StepFailed(f"the process did not end within {EXIT_LIMIT:.0f} s of “退出程序”")
-        took = time.monotonic() - chosen
+            raise StepFailed(f"the process did not end within {EXIT_LIMIT:.0f} s of {cause}")
+        took = time.monotonic() - since
         if took > EXIT_LIMIT:
-            raise StepFailed(f"the process took {took:.1f} s to end")
-        print(f"    the process ended with code {code} {took:.1f} s after “退出程序”", flush=True)
+            raise StepFailed(f"the process took {took:.1f} s to end after {cause}")
+        print(f"    the process ended with code {code} {took:.1f} s after {cause}", flush=True)
+        if left := self.program_processes():
+            raise StepFailed(f"processes of the program are still there: {left}")
         return code
 
     def stored_messages(self):
@@ -400,8 +394,6 @@ def journey(stage):
         code = stage.quit_from_tray()
         if code != 0:
             raise StepFailed(f"the process ended with code {code}")
-        if left := stage.program_processes():
-            raise StepFailed(f"processes of the program are still there: {left}")
 
     def quit_with_the_reply_kept():
         quit_program()
@@ -425,16 +417,8 @@ def journey(stage):
         """Windows asks every program to end with the user's session, and ends its process once it has answered."""
         ending = time.monotonic()
         stage.wine("wineboot", "--end-session")
-        try:
-            stage.client.wait(EXIT_LIMIT)
-        except subprocess.TimeoutExpired:
-            raise StepFailed(f"the process did not end within {EXIT_LIMIT:.0f} s of the end of the session")
-        took = time.monotonic() - ending
-        if took > EXIT_LIMIT:
-            raise StepFailed(f"the process took {took:.1f} s to end after the end of the session began")
-        print(f"    the process ended {took:.1f} s after the end of the session began", flush=True)
-        if left := stage.program_processes():
-            raise StepFailed(f"processes of the program are still there: {left}")
+        # Its code is the system's, which ended it.
+        stage.ended(ending, "the beginning of the session's end")
 
     def everything_kept():
         missing = [text[:20] for text in [*TEXTS, reply] if text not in stage.stored_texts()]
