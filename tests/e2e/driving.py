@@ -67,6 +67,18 @@ def start_display(background, width, height, window_manager):
     return os.environ["DISPLAY"]
 
 
+def end_processes(processes):
+    """Ends what a journey started in the background, the last first, each with its own children."""
+    for process in reversed(processes):
+        if process.poll() is None:
+            os.killpg(process.pid, signal.SIGTERM)
+            try:
+                process.wait(5)
+            except subprocess.TimeoutExpired:
+                os.killpg(process.pid, signal.SIGKILL)
+                process.wait()
+
+
 def wait_for_window_manager():
     wait("the window manager",
          lambda: subprocess.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], capture_output=True,

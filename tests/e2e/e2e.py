@@ -17,7 +17,7 @@ import time
 import zlib
 from pathlib import Path
 
-from driving import Client, StepFailed, journey_ends_in, start_display, wait
+from driving import Client, StepFailed, end_processes, journey_ends_in, start_display, wait
 from steps import Steps
 
 ROOT = Path(__file__).resolve().parents[2]
@@ -95,14 +95,7 @@ class Stage:
     def stop(self):
         for client in self.clients:
             client.stop()
-        for process in reversed(self.processes):
-            if process.poll() is None:
-                os.killpg(process.pid, signal.SIGTERM)
-                try:
-                    process.wait(5)
-                except subprocess.TimeoutExpired:
-                    os.killpg(process.pid, signal.SIGKILL)
-                    process.wait()
+        end_processes(self.processes)
         shutil.rmtree(self.folder, ignore_errors=True)
 
 

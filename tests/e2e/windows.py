@@ -21,7 +21,7 @@ import threading
 import time
 from pathlib import Path
 
-from driving import Client, StepFailed, journey_ends_in, start_display, wait
+from driving import Client, StepFailed, end_processes, journey_ends_in, start_display, wait
 from e2e import PICTURE, after, write_picture
 from steps import Steps
 
@@ -273,14 +273,7 @@ class Stage:
             os.killpg(self.client.pid, signal.SIGKILL)
             self.client.wait()
         subprocess.run(["wineserver", "-k"], env=self.environment, capture_output=True)
-        for process in reversed(self.processes):
-            if process.poll() is None:
-                os.killpg(process.pid, signal.SIGTERM)
-                try:
-                    process.wait(5)
-                except subprocess.TimeoutExpired:
-                    os.killpg(process.pid, signal.SIGKILL)
-                    process.wait()
+        end_processes(self.processes)
         shutil.rmtree(self.folder, ignore_errors=True)
 
 
