@@ -71,6 +71,13 @@ protected:
         return readLine(copy);
     }
 
+    /// Asks the copy to leave, and holds it to the orderly steps of an exit and code 0.
+    static void exitsInOrder(QProcess& copy) {
+        EXPECT_EQ(ask(copy, "exitApplication"), "done");
+        EXPECT_EQ(exitCodeOf(copy), 0);
+        EXPECT_EQ(copy.readAllStandardOutput(), "detached\nwritten\ndestroyed\n");
+    }
+
     static int exitCodeOf(QProcess& copy) {
         waitUntil([&copy] { return copy.state() == QProcess::NotRunning; });
         return copy.exitStatus() == QProcess::NormalExit ? copy.exitCode() : -1;
@@ -116,17 +123,13 @@ TEST_F(HostProgramTest, EndsWithCode1WhenTheApplicationCannotStart) {
 TEST_F(HostProgramTest, RunsOnAfterAnExceptionAndExitsInOrder) {
     QProcess& copy = open();
     EXPECT_EQ(ask(copy, "throw"), "error: from a handler");
-    EXPECT_EQ(ask(copy, "exitApplication"), "done");
-    EXPECT_EQ(exitCodeOf(copy), 0);
-    EXPECT_EQ(copy.readAllStandardOutput(), "detached\nwritten\ndestroyed\n");
+    exitsInOrder(copy);
 }
 
 TEST_F(HostProgramTest, AnExceptionAfterTheHostHasGoneIsStillLogged) {
     QProcess& copy = open();
     EXPECT_EQ(ask(copy, "throwWhenDestroyed"), "armed");
-    EXPECT_EQ(ask(copy, "exitApplication"), "done");
-    EXPECT_EQ(exitCodeOf(copy), 0);
-    EXPECT_EQ(copy.readAllStandardOutput(), "detached\nwritten\ndestroyed\n");
+    exitsInOrder(copy);
     EXPECT_THAT(copy.readAllStandardError().toStdString(),
                 ::testing::HasSubstr("Unhandled failure: from a handler after the host"));
 }

@@ -30,6 +30,23 @@ inline bool isReloading(const QWidget* page) {
     return std::ranges::any_of(page->findChildren<ui::Scroller*>(), &ui::Scroller::isRefreshing);
 }
 
+/// Opens the menu of the page's card while a reload by F5 is held on the list's endpoint, lets the reload bring the
+/// same records back, and answers whether the menu still offers `entry`.
+inline bool menuOutlivesAnUnchangedReload(UiDriver& ui, TestServer& server, const QWidget* page,
+                                          const QString& endpoint, const QString& entry) {
+    standin::Script& slow = server.script(collaborationPath(endpoint)).hold();
+    ui.press(Qt::Key_F5);
+    waitUntil([&] { return slow.waiting() == 1 && isReloading(page); });
+    ui.click("更多");
+    if (!ui.sees(entry)) {
+        return false;
+    }
+    slow.release();
+    waitUntil([&] { return !isReloading(page); });
+    ui.settle();
+    return ui.has(entry);
+}
+
 /// Opens the centres' people picker from its tile, ticks the people by name in turn and confirms the choice.
 inline void choosePeople(UiDriver& ui, const QString& tile, const QStringList& names) {
     ui.click(tile);

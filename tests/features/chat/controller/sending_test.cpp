@@ -21,6 +21,18 @@ protected:
 
     KivMessage last() const { return app->messages().last(); }
     QString lastError() const { return last().raw()["lastSendError"].textOr(); }
+
+    /// Sends "到了" with the socket held, so that the server takes it but its echo stays back, and leaves the
+    /// conversation. Answers the text's client id.
+    QString sendAndLeaveBeforeTheEcho(standin::Socket& socket) {
+        socket.hold();
+        const qsizetype sent = chat.gateway.received(me, Command::SendToPeer).size();
+        EXPECT_TRUE(app->sendText("到了"));
+        const QString clientId = last().localId();
+        waitUntil([&] { return chat.gateway.received(me, Command::SendToPeer).size() > sent; });
+        app.close();
+        return clientId;
+    }
 };
 
 TEST_F(Sending, TwoUsersSeeEveryKindOfMessageOnce) {
@@ -224,12 +236,7 @@ TEST_F(Sending, ATextWhoseCopyCameByAHistoryPageIsNeverBroughtBackAsFailed) {
             SCOPED_TRACE(::testing::Message() << "step " << int(step) << (leaves ? ", left" : ", stayed"));
             const Id other = chat.addFriend(me, "苏晴");
             app.open(toUser(other));
-            chat.socketOf(me).hold();
-            const qsizetype sent = chat.gateway.received(me, Command::SendToPeer).size();
-            ASSERT_TRUE(app->sendText("到了"));
-            const QString clientId = last().localId();
-            waitUntil([&] { return chat.gateway.received(me, Command::SendToPeer).size() > sent; });
-            app.close();
+            const QString clientId = sendAndLeaveBeforeTheEcho(chat.socketOf(me));
             app.cutSocket();
             app.waitUntilConnected();
             app.open(toUser(other));
@@ -276,12 +283,7 @@ TEST_F(Sending, ATextDeletedInAnotherWindowBeforeThisOneSawItsCopyIsKeptAsFailed
         second.start();
         app.open(toUser(other));
         standin::Socket& mine = *chat.connections.socketsOf(me).first();
-        mine.hold();
-        const qsizetype sent = chat.gateway.received(me, Command::SendToPeer).size();
-        ASSERT_TRUE(app->sendText("到了"));
-        const QString clientId = last().localId();
-        waitUntil([&] { return chat.gateway.received(me, Command::SendToPeer).size() > sent; });
-        app.close();
+        const QString clientId = sendAndLeaveBeforeTheEcho(mine);
         mine.cut();
         waitUntil([&] { return app->connectionStatus() != ConnectionStatus::connected; });
 

@@ -190,15 +190,8 @@ TEST_F(ApprovalScreens, AReloadThatChangesNothingLeavesAnOpenCardMenuOpen) {
     file(me, ApprovalType::leave, "调休半天", {uid(ann)});
     const ApprovalCenterPage* centre = openCentre(app);
     ASSERT_TRUE(ui.sees("调休半天"));
-    standin::Script& slow = server.script(collaborationPath("approvalList")).hold();
-    ui.press(Qt::Key_F5);
-    waitUntil([&] { return slow.waiting() == 1 && isReloading(centre); });
-    ui.click("更多");
-    ASSERT_TRUE(ui.sees("撤销申请"));
-    slow.release();
-    waitUntil([&] { return !isReloading(centre); });
-    ui.settle();
-    ASSERT_TRUE(ui.has("撤销申请")) << "the reply held the same application";
+    ASSERT_TRUE(menuOutlivesAnUnchangedReload(ui, server, centre, "approvalList", "撤销申请"))
+        << "the reply held the same application";
     ui.click("撤销申请");
     EXPECT_TRUE(ui.sees("撤销"));
 }

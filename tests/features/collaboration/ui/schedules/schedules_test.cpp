@@ -234,15 +234,8 @@ TEST_F(ScheduleScreens, AReloadThatChangesNothingLeavesAnOpenCardMenuOpen) {
                                .endAt = QDateTime({2026, 6, 19}, {10, 0})}));
     const SharedSchedulePage* page = openSchedules();
     ASSERT_TRUE(ui.sees("月度对账"));
-    standin::Script& slow = server.script(collaborationPath("scheduleList")).hold();
-    ui.press(Qt::Key_F5);
-    waitUntil([&] { return slow.waiting() == 1 && isReloading(page); });
-    ui.click("更多");
-    ASSERT_TRUE(ui.sees("编辑日程"));
-    slow.release();
-    waitUntil([&] { return !isReloading(page); });
-    ui.settle();
-    ASSERT_TRUE(ui.has("编辑日程")) << "the reply held the same schedule";
+    ASSERT_TRUE(menuOutlivesAnUnchangedReload(ui, server, page, "scheduleList", "编辑日程"))
+        << "the reply held the same schedule";
     ui.click("编辑日程");
     EXPECT_TRUE(ui.sees("编辑共享日程"));
 }
