@@ -87,6 +87,36 @@ TEST_F(Session, ARefusedUpgradeIsToldInChineseWithItsStatus) {
     EXPECT_EQ(failures[0]["details"]["errorType"], "WebSocketException");
 }
 
+TEST_F(Session, TheBannerOfAFailedUpgradeGoesOnceTheServerAcceptsAgain) {
+    struct Failure {
+        std::optional<Reply> reply; ///< None drops the connection without a reply.
+        QString message;
+    };
+    const Failure failures[] = {
+        {Reply::raw(403), "服务器拒绝了连接升级（HTTP 403）"},
+        {Reply::verbatim("SSH-2.0-OpenSSH_9.2\r\n\r\n"), "服务器对连接升级的应答无法识别"},
+        {Reply::raw(101), "服务器没有确认连接升级"},
+        {std::nullopt, "服务器没有应答连接升级便关闭了连接"},
+    };
+    for (const auto& [reply, message] : failures) {
+        SCOPED_TRACE(message.toStdString());
+        const RecordedLog log;
+        standin::Script& upgrade = server.script("/");
+        reply ? upgrade.reply(*reply).always() : upgrade.cut().always();
+        app.restart();
+        const Task<> started = app->start();
+        clock.advanceUntil([&] { return app->connectionStatus() == ConnectionStatus::error; }, 250ms);
+        await(started);
+        EXPECT_EQ(app->error(), message + "，正在尝试重新连接");
+        ASSERT_FALSE(log.events("connect_failure_stage").isEmpty());
+        EXPECT_EQ(log.events("connect_failure_stage").last()["message"], message);
+
+        upgrade.cancel();
+        clock.advanceUntil([&] { return app->connectionStatus() == ConnectionStatus::connected; }, 250ms);
+        EXPECT_EQ(app->error(), std::nullopt);
+    }
+}
+
 TEST_F(Session, ConnectsWithoutAServerThatAdmits) {
     for (const Reply& reply : {Reply::notFound(), Reply::fail("内部错误")}) {
         standin::Script& admit = server.script("/recovery/admit").reply(reply).always();
