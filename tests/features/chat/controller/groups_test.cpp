@@ -108,6 +108,17 @@ TEST_F(Groups, MutesAnnouncedBeforeALostConnectionYieldToTheServer) {
     EXPECT_EQ(refusal(), "");
 }
 
+TEST_F(Groups, AReconnectLeavesABannerThatIsNotAboutTheConnection) {
+    app.start();
+    enter();
+    chat.groups.suspend(group, true);
+    EXPECT_EQ(refusal(), "本群已封停，暂时无法发送消息");
+    app.cutSocket();
+    app.waitUntilConnected();
+    app.roundTrip();
+    EXPECT_EQ(app->error(), "本群已封停，暂时无法发送消息");
+}
+
 TEST_F(Groups, FrequenciesAndRateLimitsCountDown) {
     group.messageIntervalMs = 3000;
     group.stickerIntervalMs = 5000;
