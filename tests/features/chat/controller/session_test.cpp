@@ -1,7 +1,9 @@
+#include "core/config/build_settings.h"
 #include "features/chat/controller/controller_fixture.h"
 #include "features/chat/data/controller/rules/back_off.h"
 #include "support/services/recorded_log.h"
 
+#include <QDir>
 #include <QFile>
 
 #include <optional>
@@ -248,6 +250,21 @@ TEST_F(Session, AFailedLoadTurnsEverySwitchOffUntilTheNextRefresh) {
     EXPECT_EQ(app->featureFlags(), FeatureFlags());
     refusal.cancel();
     clock.advanceUntil([&] { return app->videoCallEnabled(); }, 1s, 2min);
+}
+
+// The server's switches hold while the preferences cannot take their copy, as on a full disk.
+TEST_F(Session, TheSwitchesHoldWhenTheirCopyCannotBeWritten) {
+    app.start();
+    await(app->loadClientSwitches());
+    const FeatureFlags loaded = app->featureFlags();
+    ASSERT_NE(loaded, FeatureFlags());
+    const QString preferences = BuildSettings::current().supportFolder + "/kiv_preferences_profile_1.json";
+    ASSERT_TRUE(QFile::remove(preferences));
+    ASSERT_TRUE(QDir().mkpath(preferences));
+    clock.advance(1s);
+    await(app->loadClientSwitches());
+    EXPECT_EQ(app->featureFlags(), loaded);
+    EXPECT_TRUE(QDir().rmdir(preferences));
 }
 
 TEST_F(Session, ASlowPacketIsLoggedWithItsCircumstances) {
