@@ -229,7 +229,8 @@ TEST_F(CacheTest, AWantOfRoomOrRightsIsToldOnceUntilAWriteHasWorkedAgain) {
         await(settled(write));
         EXPECT_EQ(told.size(), step.toldSoFar) << step.key;
     }
-    EXPECT_THAT(told, ElementsAre(unwritableDataFolderMessage("/data/full"), unwritableDataFolderMessage("/data/locked")));
+    EXPECT_THAT(told,
+                ElementsAre(unwritableDataFolderMessage("/data/full"), unwritableDataFolderMessage("/data/locked")));
 }
 
 } // namespace
