@@ -18,7 +18,7 @@ namespace {
 constexpr int kBusyTimeoutMs = 5000;
 
 /// What the system says, under an input or output error, when a disk is full or a file may not be written.
-#ifdef _WIN32
+#ifdef Q_OS_WIN
 // Access denied, write-protected, handle disk full, disk full.
 constexpr std::array kNoRoomOrRights{5, 19, 39, 112};
 #else
