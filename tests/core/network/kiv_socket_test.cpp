@@ -8,6 +8,9 @@
 #include "support/standin/test_server.h"
 #include "support/waiting.h"
 
+#include <QTcpServer>
+#include <QTcpSocket>
+
 #include <gmock/gmock.h>
 
 namespace quorvia::testing {
@@ -140,6 +143,21 @@ TEST_F(KivSocketTest, AConnectionClosedWithoutAReplyToTheUpgradeIsARefusal) {
         EXPECT_EQ(refusal.kind, Kind::upgrade) << url.toString().toStdString();
         EXPECT_EQ(refusal.message(), "服务器没有应答连接升级便关闭了连接");
     }
+}
+
+TEST_F(KivSocketTest, AConnectionClosedDuringTlsIsNoRefusalOfTheUpgrade) {
+    // Closes every connection as soon as it is taken, so that the opening request never leaves.
+    QTcpServer closing;
+    ASSERT_TRUE(closing.listen(QHostAddress::LocalHost));
+    QObject::connect(&closing, &QTcpServer::newConnection, [&closing] {
+        while (QTcpSocket* connection = closing.nextPendingConnection()) {
+            connection->close();
+            connection->deleteLater();
+        }
+    });
+    const QUrl url(u"wss://127.0.0.1:"_s + QString::number(closing.serverPort()));
+    const auto failure = awaitFailure<NetworkError>(connectKivSocket(url, {}));
+    EXPECT_NE(failure.kind, Kind::upgrade) << failure.message().toStdString();
 }
 
 TEST(OpeningHandshake, AcceptsOnlyTheReplyToItsOwnKey) {
