@@ -181,9 +181,11 @@ void PaintedList::_settle(Anchor anchor) {
     _measureEnds();
     int before = offset();
     // At the top a header that grows or shrinks moves the rows, unless the pointer is on them: a click aimed at one
-    // must not land on its neighbour. What came above is shown once the pointer has left.
+    // must not land on its neighbour. What came above is shown once the pointer has left. A pointer on the header
+    // itself is working it, and sees it grow where it is.
+    const bool onRows = underMouse() && !(_options.header && _options.header->underMouse());
     const bool held =
-        anchor.index < 0 && !anchor.atEnd && _headerHeight != headerBefore && underMouse() && _store->count() > 0;
+        anchor.index < 0 && !anchor.atEnd && _headerHeight != headerBefore && onRows && _store->count() > 0;
     if (held) {
         before = std::max(0, before + _headerHeight - headerBefore);
     }
