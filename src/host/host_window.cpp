@@ -4,6 +4,7 @@
 #include "host/os/native_window.h"
 
 #include <QCloseEvent>
+#include <QScreen>
 #include <QVBoxLayout>
 #include <QWindow>
 
@@ -17,6 +18,8 @@ using host_api::LifecycleState;
 namespace {
 
 constexpr QRect kOuterGeometry(10, 10, 1280, 720);
+/// The least room in which every screen keeps its panes, its controls and its header whole.
+constexpr QSize kMinimumSize(900, 600);
 constexpr QStringView kTitleSuffix = u"\u200B\u2060\u200B\u2060\u2060\u200B\u2060\u200B";
 constexpr qsizetype kBalloonTitleLength = 63;
 constexpr qsizetype kBalloonBodyLength = 255;
@@ -41,6 +44,15 @@ void placeWithFrame(QWidget& window) {
     }
 }
 
+// A small or strongly scaled screen may have less room than that; the window must still fit on it.
+void limitSize(QWidget& window) {
+    if (const QScreen* screen = window.windowHandle()->screen()) {
+        const QMargins frame = window.windowHandle()->frameMargins();
+        const QSize room = screen->availableSize().shrunkBy(frame);
+        window.setMinimumSize(kMinimumSize.boundedTo(room));
+    }
+}
+
 } // namespace
 
 HostWindow::HostWindow(int profile, Tray& tray) : _tray(tray) {
@@ -57,11 +69,18 @@ void HostWindow::open(QWidget& root) {
     focused->setFocus();
 
     os::updateTitleBarTheme(winId());
+    limitSize(*this);
+    connect(windowHandle(), &QWindow::screenChanged, this, [this] { limitSize(*this); });
     placeWithFrame(*this);
     if (windowHandle()->frameMargins().isNull()) {
         // X11 adds the frame only to a window that is shown, and would leave its title bar off the screen.
         connect(
-            windowHandle(), &QWindow::activeChanged, this, [this] { placeWithFrame(*this); }, Qt::SingleShotConnection);
+            windowHandle(), &QWindow::activeChanged, this,
+            [this] {
+                limitSize(*this);
+                placeWithFrame(*this);
+            },
+            Qt::SingleShotConnection);
     }
 
     setupTrayIcon();

@@ -1,6 +1,9 @@
 #include "host/running_host.h"
 #include "host/system_tray.h"
 
+#include <QScreen>
+#include <QWindow>
+
 namespace quorvia::testing {
 namespace {
 
@@ -33,6 +36,17 @@ TEST_F(HostWindowTest, ClosesToTheTrayAndComesBackAsItWas) {
     otherWindow.activateWindow();
     waitUntil([] { return application().states.back() == inactive; });
     EXPECT_FALSE(valueOf<bool>(call("isWindowForeground")));
+}
+
+TEST_F(HostWindowTest, KeepsTheRoomThatTheScreensNeedWhereTheScreenHasIt) {
+    start();
+    // The offscreen screen is 800 by 600, less than the window's least room with its frame around it.
+    const QSize room = window().screen()->availableSize().shrunkBy(window().windowHandle()->frameMargins());
+    ASSERT_LT(room.width(), 900);
+    window().resize(500, 400);
+    settle();
+    EXPECT_EQ(window().size(), QSize(900, 600).boundedTo(room));
+    EXPECT_EQ(application().widget.size(), window().size());
 }
 
 TEST_F(HostWindowTest, StaysReachableWithoutATrayAndTakesOneThatAppears) {

@@ -21,6 +21,7 @@
 #include "features/sessions/ui/session_list_page.h"
 #include "host/host.h"
 #include "host/host_window.h"
+#include "host/os/memory_policy.h"
 #include "host/system_tray.h"
 #include "shared/components/kit/list/painted_list.h"
 #include "support/environment.h"
@@ -336,6 +337,8 @@ int run() {
 } // namespace quorvia::bench
 
 int main(int argc, char** argv) {
+    // As the host program sets the allocator up at its start.
+    quorvia::host::os::limitRetainedMemory();
     const quorvia::testing::GuardedApplication<QApplication> application(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
     try {

@@ -7,6 +7,7 @@
 #include "support/waiting.h"
 
 #include <QPaintEvent>
+#include <QTest>
 
 #include <gmock/gmock.h>
 
@@ -169,6 +170,44 @@ TEST_F(SessionListScreens, RotatesNoticesButNotWhileTheirDialogIsOpen) {
     EXPECT_TRUE(ui.has("2/3"));
     clock.advance(1s);
     EXPECT_TRUE(ui.has("3/3"));
+}
+
+TEST_F(SessionListScreens, ANoticeThatComesAboveMovesNoRowUnderThePointer) {
+    chat.addConversations(me, 30);
+    chat.addNotice("系统维护", "今晚十点起暂停服务");
+    app.start();
+    // The next start shows the stored list at once, and the notices only with the server's answer.
+    app.restart();
+    standin::Script& notices = server.script("/user/noticeList").hold();
+    ui.show(new SessionListPage(*app.controller));
+    clock.advance(1s);
+    const Task<> started = app->start();
+    app.waitUntilConnected();
+    await(started);
+    const Task<> refreshed = app->refresh();
+    clock.advanceUntil([&] { return notices.waiting() == 1; }, 250ms);
+    auto* list = ui.window().findChild<ui::PaintedList*>();
+    ASSERT_GE(list->visibleKeys().size(), 5);
+    EXPECT_FALSE(ui.has("系统维护"));
+
+    const QString key = list->visibleKeys()[4];
+    const QRect row = list->rowRect(key);
+    const QPoint pointer = list->mapTo(&ui.window(), row.center());
+    QTest::mouseMove(ui.window().windowHandle(), pointer);
+    ui.settle();
+    notices.release();
+    await(refreshed);
+    ui.settle();
+    EXPECT_EQ(list->rowRect(key), row);
+    ui.clickAt(pointer);
+    const KivChat& opened = *app->activeChat();
+    EXPECT_EQ(opened.chatlinkid().isEmpty() ? opened.id() : opened.chatlinkid(), key);
+
+    // Once the pointer has left the list, the notice comes into view above the rows.
+    ui.hover("单聊 30");
+    EXPECT_EQ(list->offset(), 0);
+    EXPECT_TRUE(ui.sees("系统维护"));
+    EXPECT_GT(list->rowRect(key).top(), row.top());
 }
 
 TEST_F(SessionListScreens, KeepsLongNamesAndMessagesInsideTheirRows) {

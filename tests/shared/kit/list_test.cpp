@@ -81,6 +81,25 @@ TEST_F(List, WhatIsInViewStaysInPlace) {
     EXPECT_THAT(ui.texts(), ElementsAre());
 }
 
+TEST_F(List, AHeaderThatGrowsAtTheTopMovesNoRowUnderThePointer) {
+    bool grown = false;
+    open(numbered("行", 60),
+         {.header = column({label("页首"), shownWhile([&grown] { return grown; }, label("公告"))})});
+    // How far the row moves when the header grows with the pointer there.
+    const auto shiftWithPointerOn = [&](const Target& spot) {
+        grown = false;
+        sync();
+        list->scrollTo(0);
+        ui.hover(spot);
+        const int before = list->rowRect("行3").top();
+        grown = true;
+        sync();
+        return list->rowRect("行3").top() - before;
+    };
+    EXPECT_EQ(shiftWithPointerOn("行3"), 0);
+    EXPECT_GT(shiftWithPointerOn("页首"), 0) << "the header's own pointer sees it grow in place";
+}
+
 TEST_F(List, AHistoryFollowsItsEndOnlyWhileItIsThere) {
     open(numbered("行", 50), {.followsEnd = true, .scroll = {.onNearStart = note("older")}});
     keys.append("新1");

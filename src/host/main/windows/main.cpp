@@ -1,5 +1,6 @@
 #include "host/host_program.h"
 #include "host/os/crash_handler.h"
+#include "host/os/memory_policy.h"
 #include "host/os/windows/process_start.h"
 
 #include <windows.h>
@@ -8,6 +9,7 @@
 int WINAPI wWinMain(HINSTANCE /*instance*/, HINSTANCE /*previous*/, wchar_t* /*commandLine*/, int /*showCommand*/) {
     using namespace quorvia::host;
     os::installCrashHandler();
+    os::limitRetainedMemory();
     os::attachConsole();
 
     QStringList arguments;

@@ -177,8 +177,18 @@ void PaintedList::_measureEnds() {
 }
 
 void PaintedList::_settle(Anchor anchor) {
+    const int headerBefore = _headerHeight;
     _measureEnds();
-    const int before = offset();
+    int before = offset();
+    // At the top a header that grows or shrinks moves the rows, unless the pointer is on them: a click aimed at one
+    // must not land on its neighbour. What came above is shown once the pointer has left. A pointer on the header
+    // itself is working it, and sees it grow where it is.
+    const bool onRows = underMouse() && !(_options.header && _options.header->underMouse());
+    const bool held =
+        anchor.index < 0 && !anchor.atEnd && _headerHeight != headerBefore && onRows && _store->count() > 0;
+    if (held) {
+        before = std::max(0, before + _headerHeight - headerBefore);
+    }
     // Each row that is measured may move the others, so the view is worked out again after each.
     for (bool complete = false; !complete;) {
         const int anchored = anchor.index < 0 ? before : _headerHeight + _store->topOf(anchor.index) - anchor.y;
@@ -193,6 +203,9 @@ void PaintedList::_settle(Anchor anchor) {
         }
     }
     _settledOffset = offset();
+    if (held) {
+        _heldOffset = offset() > 0 ? std::optional(offset()) : std::nullopt;
+    }
     _store->dropLayoutsFarFrom(_visibleRange().first);
 
     const int left = (width() - _rowWidth) / 2;

@@ -6,6 +6,7 @@
 #include <QBasicTimer>
 
 #include <memory>
+#include <optional>
 
 namespace quorvia::ui {
 
@@ -123,6 +124,8 @@ private:
     int _footerHeight = 0;
     int _emptyHeight = 0;
     int _settledOffset = 0;
+    /// Where the rows were kept while a header grew above them under the pointer.
+    std::optional<int> _heldOffset;
     bool _atEnd = true;
 };
 

@@ -8,6 +8,7 @@
 #include <QToolTip>
 
 #include <algorithm>
+#include <utility>
 
 namespace quorvia::ui {
 
@@ -95,6 +96,10 @@ bool PaintedList::event(QEvent* event) {
         [[fallthrough]];
     case QEvent::Leave:
         _move(_hovered, std::nullopt);
+        // Unless the user has scrolled since, the top comes back with what was held above it.
+        if (_heldOffset && std::exchange(_heldOffset, std::nullopt) == offset()) {
+            scrollTo(0);
+        }
         break;
     case QEvent::FocusIn:
         if (const auto reason = static_cast<QFocusEvent*>(event)->reason();
