@@ -29,14 +29,17 @@ KivChat withProfile(const KivChat& chat, const KivGroup& group) {
 
 /// Only a name that stands in for a missing one gives way: the server's, or the user's remark, is kept.
 KivChat withProfile(const KivChat& chat, const KivContact& contact) {
-    Json stored = chat.toStoredJson();
     const QString& name = chat.name();
-    if (!contact.name.isEmpty() && (name.isEmpty() || name == u"UID "_s + contact.uid)) {
+    const bool named = !contact.name.isEmpty() && (name.isEmpty() || name == u"UID "_s + contact.uid);
+    const std::optional<QString> picture = nullableText(chat.avatar()) ? std::nullopt : nullableText(contact.avatar);
+    if (!named && !picture) {
+        return chat;
+    }
+    Json stored = chat.toStoredJson();
+    if (named) {
         stored.set("name", contact.name);
     }
-    if (!nullableText(chat.avatar())) {
-        setIfGiven(stored, "avatar", contact.avatar);
-    }
+    setIfGiven(stored, "avatar", picture);
     return KivChat::fromJson(stored).copyWith({.time = chat.time(), .unread = chat.unread()});
 }
 
