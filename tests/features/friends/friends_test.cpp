@@ -239,8 +239,11 @@ TEST_F(FriendScreens, AcceptsOneRequestWithARemarkAndIgnoresAnother) {
     EXPECT_EQ(chat.friends.friendship(me, zhao).remark, "敏姐");
     EXPECT_EQ(app->friendApplyCount(), 1);
 
+    // The last request answered: one empty state, and the confirmation beside it.
     ui.click("忽略");
     EXPECT_TRUE(ui.sees("暂无好友请求"));
+    EXPECT_EQ(ui.count("暂无好友请求"), 1);
+    EXPECT_TRUE(ui.has("已忽略好友请求"));
     EXPECT_FALSE(chat.state.areFriends(me, han));
     EXPECT_EQ(app->friendApplyCount(), 0);
 }

@@ -16,7 +16,7 @@ public:
 
     Task<bool> open(QString target) override {
         opened.append(target);
-        return Task<bool>::ready(!refuses);
+        return Task<bool>::ready(!refuses && !(refusesFiles && !target.startsWith(u"http")));
     }
 
     bool startOwnProgram() override {
@@ -25,6 +25,8 @@ public:
     }
 
     bool refuses = false;
+    /// A browser takes every address, but no program takes a local file.
+    bool refusesFiles = false;
     QStringList opened;
     int ownProgramStarts = 0;
 };

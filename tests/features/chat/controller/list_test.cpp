@@ -304,6 +304,105 @@ INSTANTIATE_TEST_SUITE_P(
                        }}),
     [](const ::testing::TestParamInfo<OwnMessageCase>& info) { return std::string(info.param.name); });
 
+/// What the list is to show for a conversation that the user's own message, written elsewhere, brings into it.
+struct FirstOwnMessageExpected {
+    QString chatlinkid;
+    QString name;
+    QString avatar;
+};
+
+struct FirstOwnMessageCase {
+    const char* name;
+    std::function<FirstOwnMessageExpected(class FirstOwnMessage&)> write;
+};
+
+void PrintTo(const FirstOwnMessageCase& test, std::ostream* out) {
+    *out << test.name;
+}
+
+class FirstOwnMessage : public ControllerTest, public ::testing::WithParamInterface<FirstOwnMessageCase> {
+public:
+    using ControllerTest::app;
+    using ControllerTest::chat;
+    using ControllerTest::me;
+    using ControllerTest::receive;
+    using ControllerTest::text;
+
+    /// A new account with a picture of its own.
+    Id person(const QString& nick, bool befriended) {
+        const Id uid = befriended ? chat.addFriend(me, nick) : chat.addUser(nick);
+        chat.state.world().findAccount(uid)->avatar = "/avatar/" + text(uid) + ".png";
+        return uid;
+    }
+
+protected:
+    FirstOwnMessage() {
+        chat.say(peer, toUser(me), "早");
+        group.avatar = "/avatar/group.png";
+        // The group stays out of the list until something is said in it.
+        chat.state.link(me, toGroup(group.id)).listed = false;
+    }
+
+    std::optional<KivChat> entryOf(const QString& chatlinkid) const {
+        const auto found = std::ranges::find(app->chats(), chatlinkid, &KivChat::chatlinkid);
+        return found == app->chats().end() ? std::nullopt : std::optional(*found);
+    }
+
+public:
+    standin::chat::Group& group = chat.addGroup(peer, {me}, "设计组");
+    ChatDevice twin{server, clock, me};
+};
+
+// This window has not needed its directory yet, as on the list of conversations after a start.
+TEST_P(FirstOwnMessage, NamesTheEntryAfterThePeer) {
+    app.start();
+    ASSERT_FALSE(app->homeDirectoryLoaded());
+    const FirstOwnMessageExpected expected = GetParam().write(*this);
+    app.roundTrip();
+    deliverBatch();
+    app.roundTrip();
+
+    const std::optional<KivChat> entry = entryOf(expected.chatlinkid);
+    ASSERT_TRUE(entry);
+    EXPECT_EQ(entry->name(), expected.name);
+    EXPECT_EQ(entry->avatar().value_or(QString()), expected.avatar);
+    EXPECT_EQ(entry->unread(), 0);
+    EXPECT_EQ(app->totalUnread(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    List, FirstOwnMessage,
+    ::testing::Values(
+        FirstOwnMessageCase{"BroadcastToAFriend",
+                            [](FirstOwnMessage& test) {
+                                const Id friendUid = test.person("周宁", true);
+                                test.twin.start();
+                                await(
+                                    test.twin->sendMassText({.uids = {FirstOwnMessage::text(friendUid)}}, "明天放假"));
+                                return FirstOwnMessageExpected{test.chat.linkId(test.me, toUser(friendUid)), "周宁",
+                                                               "/avatar/" + FirstOwnMessage::text(friendUid) + ".png"};
+                            }},
+        FirstOwnMessageCase{"ToSomeoneWhoIsNoContact",
+                            [](FirstOwnMessage& test) {
+                                const Id stranger = test.person("路人", false);
+                                test.chat.say(test.me, toUser(stranger), "你好");
+                                return FirstOwnMessageExpected{test.chat.linkId(test.me, toUser(stranger)),
+                                                               "UID " + FirstOwnMessage::text(stranger),
+                                                               {}};
+                            }},
+        FirstOwnMessageCase{"InAKnownGroup",
+                            [](FirstOwnMessage& test) {
+                                test.chat.say(test.me, toGroup(test.group.id), "收到");
+                                return FirstOwnMessageExpected{"-" + FirstOwnMessage::text(test.group.id), "设计组",
+                                                               "/avatar/group.png"};
+                            }},
+        FirstOwnMessageCase{"InAGroupThatIsNotKnown",
+                            [](FirstOwnMessage& test) {
+                                test.receive(607, {{"groupid", 77}, {"mid", 9}, {"uid", test.me}, {"c", "收到"}});
+                                return FirstOwnMessageExpected{"-77", "群 77", {}};
+                            }}),
+    [](const ::testing::TestParamInfo<FirstOwnMessageCase>& info) { return std::string(info.param.name); });
+
 } // namespace
 
 } // namespace quorvia::testing

@@ -127,6 +127,19 @@ TEST_F(SearchScreens, OnlyTheNewestKeywordsReplyCounts) {
     EXPECT_FALSE(ui.has("没有找到相关结果"));
 }
 
+TEST_F(SearchScreens, AScheduleHitShowsItsOwnMonthInChinese) {
+    await(repository.createSchedule({.title = "客户回访复盘",
+                                     .startAt = QDateTime({2026, 12, 3}, {9, 0}),
+                                     .endAt = QDateTime({2026, 12, 3}, {10, 0})}));
+    search("回访");
+    EXPECT_TRUE(ui.sees("客户回访复盘"));
+    EXPECT_EQ(ui.count("12月"), 1);
+    ui.shoot("collaboration/search_schedule");
+    ui.click("客户回访复盘");
+    EXPECT_TRUE(ui.sees("日程详情"));
+    ui.shoot("collaboration/search_schedule_detail");
+}
+
 TEST(SearchHitsTest, RowsReadBySnakeCaseKeys) {
     const Json approval =
         Json::parse(QString(R"({"reason":"客户现场支持","approval_type":3,"status":2,"id":41})")).value();

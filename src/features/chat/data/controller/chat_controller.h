@@ -296,11 +296,13 @@ public:
     Task<> favoriteMessage(const KivMessage& message);
     Task<QList<KivFavorite>> loadFavorites();
     [[nodiscard]] std::optional<QString> resourceUrl(const QString& path) const;
-    /// These four answer a local file, which they download if need be.
+    /// These five answer a local file, which they download if need be.
     Task<QString> imageMessageFilePath(const KivMessage& message);
     Task<QString> videoMessageFilePath(const KivMessage& message);
     Task<QString> fileMessageFilePath(const KivMessage& message);
     Task<QString> audioMessageFilePath(const KivMessage& message);
+    /// A voice clip by its path or address on the server, as a broadcast names it.
+    Task<QString> voiceClipFilePath(const QString& path);
     /// Hands a voice message to the system's player, unless another one is being fetched.
     Task<> toggleWindowsAudioMessage(const KivMessage& message);
     [[nodiscard]] bool windowsAudioMessageIsBusy(const KivMessage& message) const;

@@ -55,6 +55,10 @@ Task<QString> ChatController::audioMessageFilePath(const KivMessage& message) {
     return _inner->files.voicePath(message);
 }
 
+Task<QString> ChatController::voiceClipFilePath(const QString& path) {
+    return _inner->files.voiceClipPath(path);
+}
+
 Task<> ChatController::toggleWindowsAudioMessage(const KivMessage& message) {
     return _inner->files.playVoice(message);
 }

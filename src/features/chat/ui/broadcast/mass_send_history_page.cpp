@@ -195,15 +195,24 @@ Task<> MassSendHistoryPage::_delete(KivMassSendRecord record) {
 }
 
 Task<> MassSendHistoryPage::_openVoice(KivMassSendRecord record) {
-    const QString url = _controller.resourceUrl(record.audioPath().value_or(QString())).value_or(QString());
-    if (trim(url).isEmpty()) {
+    const QString path = record.audioPath().value_or(QString());
+    if (trim(_controller.resourceUrl(path).value_or(QString())).isEmpty()) {
         ui::showMessage(this, u"这条语音暂无可播放文件"_s);
         co_return;
     }
+    // The system is given the file, not its address: a browser takes any address, and then nothing plays and
+    // nothing is said where no program plays the clip.
+    QString file;
     try {
-        co_await KivFileOpener::open(url);
+        file = co_await _controller.voiceClipFilePath(path);
     } catch (const std::exception& failure) {
         ui::showMessage(this, u"打开语音失败："_s + errorText(failure));
+        co_return;
+    }
+    try {
+        co_await KivFileOpener::open(file);
+    } catch (const std::exception& failure) {
+        ui::showMessage(this, u"打开语音失败："_s + KivFileOpener::errorMessage(failure));
     }
 }
 

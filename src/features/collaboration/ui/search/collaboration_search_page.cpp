@@ -9,6 +9,10 @@ namespace {
 constexpr int kShortestKeyword = 2;
 constexpr int kSectionHeight = 40;
 
+ui::Painter monthPlate(const QString& month) {
+    return [month](QPainter& painter, const QRect& box) { ui::drawTextPlate(painter, box, month, ui::Tone::Accent); };
+}
+
 } // namespace
 
 CollaborationSearchPage::CollaborationSearchPage(CollaborationRepository repository)
@@ -51,7 +55,10 @@ ui::ListRows CollaborationSearchPage::_rows() {
         for (qsizetype index = 0; index < hits.size(); ++index) {
             const Json hit = hits[index];
             rows.push_back({section.name + QString::number(index), [this, section, hit](ui::RowLayout& row) {
+                                const std::optional<QString> month = searchHitMonth(section.section, hit);
                                 row.tile({.icon = section.icon,
+                                          .leading = month ? monthPlate(*month) : ui::Painter(),
+                                          .leadingName = month.value_or(QString()),
                                           .title = searchHitTitle(hit),
                                           .subtitle = searchHitSubtitle(section.section, hit),
                                           .chevron = true});
@@ -95,8 +102,9 @@ Task<> CollaborationSearchPage::_search() {
 CollaborationSearchDetailPage::CollaborationSearchDetailPage(const SearchSectionInfo& section, const Json& row) {
     setTitle(section.name + u"详情"_s);
     const QString title = searchHitTitle(row);
+    const std::optional<QString> month = searchHitMonth(section.section, row);
     ui::Items lines{
-        ui::row({ui::iconPlate(section.icon),
+        ui::row({month ? ui::painted({40, 40}, monthPlate(*month)) : ui::iconPlate(section.icon),
                  ui::expanded(ui::label(title.isEmpty() ? u"未命名"_s + section.name : title, ui::type::kHeadline))},
                 {.gap = 12})};
     for (const auto& [name, value] : searchHitDetails(section.section, row)) {

@@ -27,7 +27,8 @@ qint64 number(const Json& row, const char* key) {
 const std::vector<SearchSectionInfo>& searchSections() {
     static const std::vector<SearchSectionInfo> kSections{
         {SearchSection::task, u"任务"_s, "check2-square"_icon},
-        {SearchSection::schedule, u"日程"_s, "calendar-month"_icon},
+        // A calendar without writing: the month that a schedule's own icon shows is its own, in Chinese.
+        {SearchSection::schedule, u"日程"_s, "calendar3"_icon},
         {SearchSection::approval, u"审批"_s, "clipboard-check"_icon},
         {SearchSection::meeting, u"会议"_s, "camera-video"_icon},
     };
@@ -91,6 +92,12 @@ QString searchHitSubtitle(SearchSection section, const Json& row) {
     }
     const QString name = section == SearchSection::task ? u"任务"_s : u"日程"_s;
     return u"点击进入"_s + name + u"查看详情"_s;
+}
+
+std::optional<QString> searchHitMonth(SearchSection section, const Json& row) {
+    const std::optional<QDateTime> start =
+        section == SearchSection::schedule ? collaborationDate(row[u"start_at"_s]) : std::nullopt;
+    return start ? std::optional(QString::number(start->date().month()) + u"月"_s) : std::nullopt;
 }
 
 std::vector<std::pair<QString, QString>> searchHitDetails(SearchSection section, const Json& row) {

@@ -7,6 +7,7 @@
 #include <QList>
 #include <QString>
 
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -32,6 +33,8 @@ struct SearchSectionInfo {
 /// The status of the section's kind, never empty.
 [[nodiscard]] QString searchHitStatus(SearchSection section, const Json& row);
 [[nodiscard]] QString searchApprovalType(const Json& row);
+/// The month in which a schedule starts, as "12月", for its icon; none for other hits and unreadable times.
+[[nodiscard]] std::optional<QString> searchHitMonth(SearchSection section, const Json& row);
 /// The label and value pairs of the detail card, those with empty values left out.
 [[nodiscard]] std::vector<std::pair<QString, QString>> searchHitDetails(SearchSection section, const Json& row);
 

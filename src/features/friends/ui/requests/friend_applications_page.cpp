@@ -13,7 +13,6 @@ namespace quorvia {
 namespace {
 
 constexpr int kSpaceAboveEmpty = 90;
-const QString kNoRequests = u"暂无好友请求"_s;
 
 } // namespace
 
@@ -32,7 +31,7 @@ FriendApplicationsPage::FriendApplicationsPage(ChatController& controller) : _co
             ui::firstOf({
                 {[this] { return !_applications->isEmpty(); }, requests},
                 {_loading, ui::row({ui::spinner()}, {.padding = {0, kSpaceAboveEmpty}, .justify = ui::Align::Center})},
-                {true, emptyListHint(kNoRequests, kSpaceAboveEmpty)},
+                {true, emptyListHint(u"暂无好友请求"_s, kSpaceAboveEmpty)},
             }),
         },
         {.padding = {24, 12, 24, 24}});
@@ -59,10 +58,8 @@ Task<> FriendApplicationsPage::_load(QString message) {
     const auto loading = _loading.raise();
     _message = std::move(message);
     try {
+        // An empty list says so in its own hint; the status line keeps what the last answer did.
         _applications = co_await _controller.friendApplications();
-        if (_applications->isEmpty()) {
-            _message = kNoRequests;
-        }
     } catch (const std::exception& failure) {
         _message = errorText(failure);
     }

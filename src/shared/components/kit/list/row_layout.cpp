@@ -133,7 +133,8 @@ QRect RowLayout::tile(const RowTile& tile) {
         const auto plate = [icon = tile.icon](QPainter& painter, const QRect& rect) {
             drawIconPlate(painter, rect, icon, Tone::Accent);
         };
-        paint(takeLeft({tile.leadingSize, tile.leadingSize}), tile.leading ? tile.leading : Painter(plate));
+        paint(takeLeft({tile.leadingSize, tile.leadingSize}), tile.leading ? tile.leading : Painter(plate),
+              tile.leadingName);
     }
     if (tile.chevron) {
         icon(placeIn(free, {12, 12}, Qt::AlignRight), "chevron-right"_icon, color::kHintText);

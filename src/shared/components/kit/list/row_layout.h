@@ -18,6 +18,8 @@ struct RowTile {
     Icon icon;
     /// Paints a square of `leadingSize`, in place of the icon.
     Painter leading;
+    /// What the leading picture is found and read out by, when it shows a text.
+    QString leadingName;
     int leadingSize = 40;
     QString title;
     /// Follows the title.

@@ -35,6 +35,8 @@ void drawPill(QPainter& painter, const QRect& box, const QString& text, QColor f
 [[nodiscard]] QSize tagSize(const QString& text);
 void drawTag(QPainter& painter, const QRect& box, const QString& text, Tone tone);
 void drawIconPlate(QPainter& painter, const QRect& box, Icon icon, Tone tone);
+/// The same plate with a few characters, such as "12月", in place of the icon.
+void drawTextPlate(QPainter& painter, const QRect& box, const QString& text, Tone tone);
 
 /// Plain text, wrapped to a width and cut with an ellipsis after `maxLines` (0 for no limit).
 class TextBlock {

@@ -1,4 +1,5 @@
 #include "broadcast_fixture.h"
+#include "support/services/fake_shell.h"
 
 #include <QJsonArray>
 
@@ -107,6 +108,31 @@ TEST_F(BroadcastHistoryScreens, ShowsAFailureInPlaceOfTheListAndRecoversOnRefres
     ui.back();
     EXPECT_TRUE(ui.sees("群发消息"));
     EXPECT_TRUE(ui.has("已选 0 / 1000 个对象"));
+}
+
+TEST_F(BroadcastHistoryScreens, PlaysAVoiceClipFromAFileAndSaysWhenNoProgramTakesIt) {
+    FakeShell shell;
+    shell.refusesFiles = true;
+    const standin::chat::Asset& clip = chat.media.store("通知.wav", standin::chat::samples::voice(3));
+    chat.state.mailbox(me).broadcasts.push_back({.id = chat.state.nextId(),
+                                                 .type = standin::ContentType::Voice,
+                                                 .content = chat.media.draft(standin::ContentType::Voice, clip).content,
+                                                 .targets = {standin::toUser(chen)},
+                                                 .time = chat.state.now()});
+    openComposer();
+    ui.click("群发记录");
+    ui.click("播放语音");
+    EXPECT_TRUE(ui.seesMessage("打开语音失败：Windows 无法打开该文件"));
+    ASSERT_EQ(shell.opened.size(), 1);
+    EXPECT_TRUE(QFile(shell.opened[0]).exists()) << shell.opened[0].toStdString();
+    EXPECT_TRUE(shell.opened[0].endsWith(".wav"));
+
+    shell.refusesFiles = false;
+    ui.click("播放语音");
+    waitUntil([&] { return shell.opened.size() == 2; });
+    EXPECT_EQ(shell.opened[1], shell.opened[0]);
+    ui.settle();
+    EXPECT_EQ(ui.message(), "");
 }
 
 } // namespace

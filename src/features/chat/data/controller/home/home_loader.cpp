@@ -230,7 +230,7 @@ Task<> HomeLoader::_loadDirectory() {
         _list.setContacts(directory.contacts);
         _list.setGroups(directory.groups);
         _list.metadata().directoryLoaded = true;
-        _list.applyGroupProfiles();
+        _list.applyDirectoryProfiles();
         _list.cacheSnapshot();
     } catch (const std::exception& failure) {
         _status.directoryError = errorText(failure);

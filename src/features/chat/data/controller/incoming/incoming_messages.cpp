@@ -158,6 +158,10 @@ bool IncomingMessages::_count(const QString& link, const QList<KivMessage>& mess
     pending.messages += messages;
     if (!listed) {
         _home.requestBackgroundRefresh(u"incoming_chat_created"_s);
+        // What the user wrote elsewhere names the peer by id alone; the directory knows the name and the picture.
+        if (fromOthers < messages.size()) {
+            _home.ensureDirectoryLoaded();
+        }
     }
     return true;
 }

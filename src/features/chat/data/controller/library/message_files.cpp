@@ -86,14 +86,23 @@ Task<QString> MessageFiles::filePath(const KivMessage& message) {
                                  .failedText = u"文件下载失败"_s});
 }
 
+const MessageFiles::Kind& MessageFiles::_voiceKind() {
+    static const Kind kVoice{.contentType = ContentType::kVoice,
+                             .folder = u"/kiv_audio/"_s,
+                             .defaultName = u"voice.m4a"_s,
+                             .otherKindText = u"只能播放语音消息"_s,
+                             .noAddressText = u"语音地址为空"_s,
+                             .badAddressText = u"语音地址无效"_s,
+                             .failedText = u"语音下载失败"_s};
+    return kVoice;
+}
+
 Task<QString> MessageFiles::voicePath(const KivMessage& message) {
-    return _cachedPath(message, {.contentType = ContentType::kVoice,
-                                 .folder = u"/kiv_audio/"_s,
-                                 .defaultName = u"voice.m4a"_s,
-                                 .otherKindText = u"只能播放语音消息"_s,
-                                 .noAddressText = u"语音地址为空"_s,
-                                 .badAddressText = u"语音地址无效"_s,
-                                 .failedText = u"语音下载失败"_s});
+    return _cachedPath(message, _voiceKind());
+}
+
+Task<QString> MessageFiles::voiceClipPath(const QString& address) {
+    return _download(KivMediaInfo{.url = unlessEmpty(trim(address))}, _voiceKind());
 }
 
 Task<QString> MessageFiles::_cachedPath(KivMessage message, Kind kind) {
@@ -103,8 +112,11 @@ Task<QString> MessageFiles::_cachedPath(KivMessage message, Kind kind) {
     if (const std::optional<QString> own = co_await local_files::ownFileOf(message)) {
         co_return *own;
     }
+    co_return co_await _download(mediaOf(message), std::move(kind));
+}
+
+Task<QString> MessageFiles::_download(KivMediaInfo media, Kind kind) {
     const bool isVoice = kind.contentType == ContentType::kVoice;
-    const KivMediaInfo media = mediaOf(message);
     const auto address = _context.repository()->apiClient()->resourceUrl(media.url.value_or(QString()));
     if (!address) {
         throw ApiException(isVoice && media.url ? kind.badAddressText : kind.noAddressText);

@@ -3,6 +3,7 @@
 #include "base/task.h"
 #include "features/chat/data/controller/library/media_downloader.h"
 #include "features/chat/data/controller/session/collaborator.h"
+#include "features/chat/domain/message/media_info.h"
 #include "features/chat/domain/message/message.h"
 
 #include <QString>
@@ -21,6 +22,8 @@ public:
     Task<QString> videoPath(const KivMessage& message);
     Task<QString> filePath(const KivMessage& message);
     Task<QString> voicePath(const KivMessage& message);
+    /// A voice clip that no message carries, such as a broadcast's, by its address on the server.
+    Task<QString> voiceClipPath(const QString& address);
 
     /// Hands a voice message to the system's player. It does nothing while another one is being fetched.
     Task<> playVoice(KivMessage message);
@@ -30,7 +33,9 @@ public:
 private:
     struct Kind;
 
+    [[nodiscard]] static const Kind& _voiceKind();
     Task<QString> _cachedPath(KivMessage message, Kind kind);
+    Task<QString> _download(KivMediaInfo media, Kind kind);
 
     std::shared_ptr<MediaDownloader> _downloader;
     QString _busyVoiceKey;

@@ -27,6 +27,22 @@ KivChat withProfile(const KivChat& chat, const KivGroup& group) {
     return KivChat::fromJson(merged).copyWith({.time = chat.time(), .unread = chat.unread()});
 }
 
+/// Only a name that stands in for a missing one gives way: the server's, or the user's remark, is kept.
+KivChat withProfile(const KivChat& chat, const KivContact& contact) {
+    const QString& name = chat.name();
+    const bool named = !contact.name.isEmpty() && (name.isEmpty() || name == u"UID "_s + contact.uid);
+    const std::optional<QString> picture = nullableText(chat.avatar()) ? std::nullopt : nullableText(contact.avatar);
+    if (!named && !picture) {
+        return chat;
+    }
+    Json stored = chat.toStoredJson();
+    if (named) {
+        stored.set("name", contact.name);
+    }
+    setIfGiven(stored, "avatar", picture);
+    return KivChat::fromJson(stored).copyWith({.time = chat.time(), .unread = chat.unread()});
+}
+
 } // namespace
 
 ConversationList::ConversationList(SessionContext& context, OpenConversation& open)
@@ -81,15 +97,15 @@ void ConversationList::setGroups(QList<KivGroup> groups) {
     ++_directoryRevision;
 }
 
-void ConversationList::applyGroupProfiles() {
-    _chats.assign(_withGroupProfiles(chats()));
+void ConversationList::applyDirectoryProfiles() {
+    _chats.assign(_withProfiles(chats()));
 }
 
 void ConversationList::mergeChats(const QList<KivChat>& loaded) {
     if (!_open.chat()) {
         forgetAllRead();
     }
-    for (const KivChat& chat : _withGroupProfiles(loaded)) {
+    for (const KivChat& chat : _withProfiles(loaded)) {
         if (!isRetired(chat)) {
             _mergeChat(chat);
         }
@@ -152,16 +168,25 @@ void ConversationList::retireGroup(const QString& groupid) {
     cacheSnapshot();
 }
 
-QList<KivChat> ConversationList::_withGroupProfiles(QList<KivChat> chats) const {
+QList<KivChat> ConversationList::_withProfiles(QList<KivChat> chats) const {
     QHash<QString, const KivGroup*> groups;
     for (const KivGroup& group : _groups) {
         if (!group.groupid.isEmpty()) {
             groups.insert(group.groupid, &group);
         }
     }
+    QHash<QString, const KivContact*> contacts;
+    for (const KivContact& contact : _contacts) {
+        if (!contact.uid.isEmpty()) {
+            contacts.insert(contact.uid, &contact);
+        }
+    }
     for (KivChat& chat : chats) {
         if (const KivGroup* const group = groups.value(groupidForChat(chat))) {
             chat = withProfile(chat, *group);
+        } else if (const KivContact* const contact =
+                       chat.isGroup() ? nullptr : contacts.value(chat.peerUid().value_or(QString()))) {
+            chat = withProfile(chat, *contact);
         }
     }
     return chats;

@@ -50,8 +50,8 @@ public:
 
     void setContacts(QList<KivContact> contacts);
     void setGroups(QList<KivGroup> groups);
-    /// Gives group conversations the names and pictures that the directory knows.
-    void applyGroupProfiles();
+    /// Gives conversations the names and pictures that the directory knows, where they have none of their own.
+    void applyDirectoryProfiles();
     /// Lays loaded conversations over the list, in which entries that they do not name stay.
     void mergeChats(const QList<KivChat>& loaded);
     /// Drops the entries that they do not name, but for the open conversation.
@@ -76,7 +76,7 @@ public:
     void cacheSnapshot() { _snapshotWrite.request(); }
 
 private:
-    [[nodiscard]] QList<KivChat> _withGroupProfiles(QList<KivChat> chats) const;
+    [[nodiscard]] QList<KivChat> _withProfiles(QList<KivChat> chats) const;
     [[nodiscard]] bool _isLocallyRead(const KivChat& chat) const;
     void _mergeChat(KivChat loaded);
     void _writeSnapshot();
