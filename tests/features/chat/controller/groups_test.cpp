@@ -117,6 +117,17 @@ TEST_F(Groups, AReconnectLeavesABannerThatIsNotAboutTheConnection) {
     app.waitUntilConnected();
     app.roundTrip();
     EXPECT_EQ(app->error(), "本群已封停，暂时无法发送消息");
+
+    // Nor one that took the place of a failed connect's.
+    chat.gateway.greets = false;
+    app.cutSocket();
+    clock.advanceUntil([&] { return app->error() == "IM 握手超时，请检查网络后重试"; }, 250ms);
+    EXPECT_FALSE(app->sendText("你好"));
+    EXPECT_EQ(app->error(), "本群已封停，暂时无法发送消息");
+    chat.gateway.greets = true;
+    app.waitUntilConnected();
+    app.roundTrip();
+    EXPECT_EQ(app->error(), "本群已封停，暂时无法发送消息");
 }
 
 TEST_F(Groups, FrequenciesAndRateLimitsCountDown) {

@@ -121,6 +121,38 @@ TEST_F(Session, TheBannerOfAFailedUpgradeGoesOnceTheServerAcceptsAgain) {
     }
 }
 
+TEST_F(Session, TheBannerOfAFailedHandshakeGoesOnceTheServerGreetsAgain) {
+    struct Failure {
+        bool closes; ///< The server closes the socket at once; else it keeps silent.
+        QString message;
+    };
+    const Failure failures[] = {
+        {false, "IM 握手超时，请检查网络后重试"},
+        {true, "IM 连接在握手前已关闭"},
+    };
+    for (const auto& [closes, message] : failures) {
+        SCOPED_TRACE(message.toStdString());
+        chat.gateway.greets = false;
+        app.restart();
+        const std::size_t opened = server.sockets().size();
+        const Task<> started = app->start();
+        clock.advanceUntil([&] { return server.sockets().size() > opened && server.lastSocket().isOpen(); }, 250ms);
+        const auto failed = [&] { return app->connectionStatus() == ConnectionStatus::error; };
+        if (closes) {
+            server.lastSocket().close();
+            waitUntil(failed);
+        } else {
+            clock.advanceUntil(failed, 250ms);
+        }
+        await(started);
+        EXPECT_EQ(app->error(), message);
+
+        chat.gateway.greets = true;
+        clock.advanceUntil([&] { return app->connectionStatus() == ConnectionStatus::connected; }, 250ms);
+        EXPECT_EQ(app->error(), std::nullopt);
+    }
+}
+
 TEST_F(Session, ConnectsWithoutAServerThatAdmits) {
     for (const Reply& reply : {Reply::notFound(), Reply::fail("内部错误")}) {
         standin::Script& admit = server.script("/recovery/admit").reply(reply).always();

@@ -107,7 +107,7 @@ Task<> ConnectionKeeper::_connect() {
     } catch (const std::exception& failure) {
         _retryAfter = retryAfterOf(failure);
         _status = ConnectionStatus::error;
-        _banner.report(failure, ErrorBanner::Recovery::none);
+        _banner.reportFailedConnect(failure);
         _context.notify();
     }
     _attemptRunning = false;

@@ -13,23 +13,37 @@ ErrorBanner::ErrorBanner(SessionContext& context, ExpiryPrompt onSessionExpired)
     : Collaborator(context), _onSessionExpired(std::move(onSessionExpired)) {}
 
 void ErrorBanner::clearRecoverableError() {
-    if (_text && isReconnectingMessage(*_text)) {
+    if (_text && (_ofFailedConnect || isReconnectingMessage(*_text))) {
         clear();
     }
 }
 
 void ErrorBanner::report(const std::exception& failure, Recovery recovery) {
     if (const auto* expiry = dynamic_cast<const AuthExpiredException*>(&failure)) {
-        _text = localizedApiMessage(expiry->message());
+        _assign(localizedApiMessage(expiry->message()));
         if (!_prompting && !_context.isDisposed()) {
             _confirmSessionExpired();
         }
         return;
     }
-    _text = userFacingNetworkError(failure);
+    _assign(userFacingNetworkError(failure));
     if (recovery == Recovery::schedule && isRecoverableNetworkError(failure)) {
         emit recoverableFailure(retryAfterOf(failure));
     }
+}
+
+void ErrorBanner::reportFailedConnect(const std::exception& failure) {
+    // An expired sign-in is no fault of the connection: its prompt decides what becomes of the text.
+    if (dynamic_cast<const AuthExpiredException*>(&failure)) {
+        report(failure, Recovery::none);
+    } else {
+        _assign(userFacingNetworkError(failure), true);
+    }
+}
+
+void ErrorBanner::_assign(std::optional<QString> text, bool ofFailedConnect) {
+    _text = std::move(text);
+    _ofFailedConnect = ofFailedConnect;
 }
 
 void ErrorBanner::show(const QString& text) {

@@ -24,13 +24,15 @@ public:
     ErrorBanner(SessionContext& context, ExpiryPrompt onSessionExpired);
 
     [[nodiscard]] const std::optional<QString>& text() const { return _text; }
-    void set(const QString& text) { _text = text; }
-    void clear() { _text.reset(); }
-    /// Clears a text that says the client is reconnecting, and no other.
+    void set(const QString& text) { _assign(text); }
+    void clear() { _assign(std::nullopt); }
+    /// Clears a text that says the client is reconnecting, or that a connect attempt failed, and no other.
     void clearRecoverableError();
 
     /// Words the failure for the user. An expiry prompts once, which may dispose the session before this returns.
     void report(const std::exception& failure, Recovery recovery = Recovery::schedule);
+    /// Words the failure of a connect attempt, whose text is no longer true once the connection is back.
+    void reportFailedConnect(const std::exception& failure);
     /// Sets the text and notifies.
     void show(const QString& text);
     /// Shows the text and throws it as an `ApiException`.
@@ -40,10 +42,13 @@ signals:
     void recoverableFailure(std::optional<quorvia::Duration> retryAfter);
 
 private:
+    void _assign(std::optional<QString> text, bool ofFailedConnect = false);
     Task<> _confirmSessionExpired();
 
     ExpiryPrompt _onSessionExpired;
     std::optional<QString> _text;
+    /// Whether `_text` was reported for a failed connect attempt.
+    bool _ofFailedConnect = false;
     bool _prompting = false;
 };
 
