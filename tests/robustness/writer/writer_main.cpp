@@ -7,12 +7,14 @@
 //
 // `--chat` names a JSON file that signs a user in to a server (its client settings, address, cookie and user) and
 // lists texts to type, each as {"peer": uid, "text": …}. The writer types them one after another, each in the
-// conversation with its peer, with the client's own sending, and reports "texts <n>" once a text is shown as sending:
-// what a user typed, which the next start must find delivered or failed.
+// conversation with its peer, with the client's own sending, and reports "texts <n>" once the text is shown as
+// sending and the store has completed the write that followed: what a user typed, which the next start must find
+// delivered or failed.
 //
 // `--file-size-limit` makes every file stop growing at that size, as on a full disk. `--read-only` gives up the
 // right to write where the owner's permission bits deny it, as an unprivileged user has none.
 
+#include "base/async.h"
 #include "base/clock.h"
 #include "base/error_hook.h"
 #include "base/files.h"
@@ -151,6 +153,14 @@ public:
         }
     }
 
+    /// Ends once the store has taken what the open conversation wrote after the last change, which it hands over on
+    /// the next turn.
+    Task<> stored() {
+        co_await nextTurn();
+        co_await controller->repository()->messageCache().cachedMessages(*controller->activeChat(),
+                                                                         _chat["uid"].textOr());
+    }
+
     std::unique_ptr<ChatController> controller;
 
 private:
@@ -165,6 +175,7 @@ Task<> typeTexts(std::shared_ptr<ChatClient> client, Json texts) {
         const Json& text = texts.items()[n];
         co_await client->open(text["peer"].textOr());
         if (client->controller->sendText(text["text"].textOr())) {
+            co_await client->stored();
             report(u"texts %1"_s.arg(n));
         } else {
             report(u"failed texts %1 %2"_s.arg(n).arg(client->controller->error().value_or(QString())));
