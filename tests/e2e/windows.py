@@ -64,6 +64,7 @@ class Stage:
         self.program = self.folder / "Quorvia"
         shutil.copytree(program_folder, self.program)
         self.processes = []
+        self.standin = None
         self.client = None
         self.peer = None
         self.runs = 0
@@ -182,7 +183,8 @@ class Stage:
         os.kill(self.standin.pid, signal.SIGSTOP)
 
     def thaw_server(self):
-        os.kill(self.standin.pid, signal.SIGCONT)
+        if self.standin and self.standin.poll() is None:
+            os.kill(self.standin.pid, signal.SIGCONT)
 
     def unread(self):
         """The unread count that the tray icon's tooltip tells, as the shell holds it; None while there is no icon."""
@@ -438,17 +440,17 @@ def journey(stage):
             stage.thaw_server()
 
     def under_way_kept():
-        """The text under way at the end is stored once: as the server's copy, or as the client's own row, which is
-        shown as failed with its retry unless the server's copy comes."""
+        """The text under way at the end is stored once: as the server's copy, or as failed under its client id, which
+        the conversation shows with its retry until the server's copy takes its place."""
         copies = stage.stored_copies(under_way)
         if not copies:
             raise StepFailed("the store lost the text that was under way at the end of the session")
         if len(copies) > 1:
             raise StepFailed(f"the store holds the text under way {len(copies)} times")
         (copy,) = copies
-        if not copy.get("mid") and not copy.get("localId"):
-            raise StepFailed("the text under way is stored with neither the server's id nor its client id")
-        kept = "as the server’s copy" if copy.get("mid") else "under its client id, not taken by the server"
+        if not copy.get("mid") and not (copy.get("localId") and copy.get("failed") and not copy.get("sending")):
+            raise StepFailed(f"the text under way is stored neither as the server’s copy nor as failed: {copy}")
+        kept = "as the server’s copy" if copy.get("mid") else "as failed, under its client id"
         print(f"    the text under way is stored {kept}", flush=True)
 
     def everything_kept():
@@ -459,6 +461,14 @@ def journey(stage):
             raise StepFailed("the store lost the picture")
         if not (stage.support / "kiv_preferences_profile_1.json").exists():
             raise StepFailed("the preferences were not written")
+
+    def under_way_shown():
+        """Signed in again, the conversation shows the text once: failed with its retry, or, once the history has
+        brought the server's copy, delivered in its place."""
+        open_chat()
+        time.sleep(3)  # the first page of the history has come
+        subprocess.run(["import", "-window", "root", str(OUT / "under-way-restarted.png")], capture_output=True)
+        under_way_kept()
 
     def lay_out_texts():
         result = subprocess.run(["wine", str(stage.program / "text_faces.exe")], env=stage.environment,
@@ -493,6 +503,9 @@ def journey(stage):
     step("start after the end of the session", start_program)
     step("find everything again", everything_kept)
     step("find the text under way at the end of the session", under_way_kept)
+    step("sign in a fourth time", lambda: sign_in(False))
+    step("find the text under way in its conversation", under_way_shown)
+    step("sign out again", sign_out)
     step("quit from the tray at the sign-in page", quit_program)
 
 

@@ -96,7 +96,7 @@ TEST_F(KillTest, EveryCompletedWriteAndTypedTextOutlivesAKill) {
         WriterProcess writer(folder, {"--round=" + name, "--chat=" + testPath("chat.json")});
         writer.waitForWrites();
         const int delay = delayMs(random);
-        SCOPED_TRACE("killed " + std::to_string(delay) + " ms after the first text");
+        SCOPED_TRACE("killed " + std::to_string(delay) + " ms after its first writes");
         QElapsedTimer elapsed;
         elapsed.start();
         waitUntil([&] { return elapsed.elapsed() >= delay; });
