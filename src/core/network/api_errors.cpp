@@ -129,11 +129,15 @@ bool isRecoverableNetworkError(const QString& failureText) {
     return containsAny(failureText, kRecoverableMarkers);
 }
 
+bool isReconnectingMessage(const QString& text) {
+    return text.endsWith(kReconnectingSuffix);
+}
+
 QString userFacingNetworkError(const std::exception& failure) {
     // A refusal of the server says more than that the connection failed.
     if (const auto* network = dynamic_cast<const NetworkError*>(&failure);
         network && network->kind == NetworkError::Kind::upgrade) {
-        return network->message() + u"，正在尝试重新连接"_s;
+        return network->message() + kReconnectingSuffix.toString();
     }
     return isRecoverableNetworkError(failure) ? kConnectionFailureMessage.toString() : errorText(failure);
 }

@@ -7,6 +7,7 @@
 /// How failures are classified and worded for the user.
 namespace quorvia {
 
+inline constexpr QStringView kReconnectingSuffix = u"，正在尝试重新连接";
 inline constexpr QStringView kConnectionFailureMessage = u"服务器连接失败，正在尝试重新连接";
 inline constexpr QStringView kServerBusyMessage = u"服务器繁忙，正在排队重试";
 inline constexpr QStringView kAuthExpiredMessage = u"登录状态已失效，请重新登录";
@@ -21,6 +22,9 @@ inline constexpr QStringView kAuthExpiredMessage = u"登录状态已失效，请
 [[nodiscard]] bool isRecoverableNetworkError(const std::exception& failure);
 /// The same for a failure of which only the text is known.
 [[nodiscard]] bool isRecoverableNetworkError(const QString& failureText);
+
+/// Whether a text tells the user that the client is reconnecting, which a working connection makes untrue.
+[[nodiscard]] bool isReconnectingMessage(const QString& text);
 
 /// The text to show for a failure: the connection-failure text if it is recoverable, else its own.
 [[nodiscard]] QString userFacingNetworkError(const std::exception& failure);

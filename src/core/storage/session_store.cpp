@@ -25,8 +25,12 @@ int processProfile = 1;
 
 } // namespace
 
+QString unwritableDataFolderMessage(const QString& folder) {
+    return u"无法写入数据文件夹 %1，请确认它可以写入且磁盘仍有空间"_s.arg(QDir::toNativeSeparators(folder));
+}
+
 UnwritableDataFolderException::UnwritableDataFolderException(const QString& folder)
-    : Error(u"无法写入数据文件夹 %1，请确认它可以写入且磁盘仍有空间"_s.arg(QDir::toNativeSeparators(folder))) {}
+    : Error(unwritableDataFolderMessage(folder)), _folder(folder) {}
 
 const QString SessionStore::kRecoveredAtKey = u"kiv.windows.preferencesRecoveredAt"_s;
 

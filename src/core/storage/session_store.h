@@ -16,11 +16,19 @@ class Clock;
 class Json;
 class PreferencesFile;
 
+/// What the user is told when a folder of the client's data takes no writes: which folder, and what to do.
+[[nodiscard]] QString unwritableDataFolderMessage(const QString& folder);
+
 /// The preferences could not be written: the data folder is read-only, or its disk is full. Its message says so, in
 /// the user's words, with the folder.
 class UnwritableDataFolderException : public Error {
 public:
     explicit UnwritableDataFolderException(const QString& folder);
+
+    [[nodiscard]] const QString& folder() const { return _folder; }
+
+private:
+    QString _folder;
 };
 
 /// The persistent key-value store of one profile. Keys are scoped by the profile.

@@ -20,9 +20,9 @@ public:
     [[nodiscard]] QWidget* widget() const { return _widget; }
 
     /// Shows the text in the message bar, unless the screen is gone.
-    void showMessage(const QString& text) const {
+    void showMessage(const QString& text, std::chrono::milliseconds duration = ui::kMessageTime) const {
         if (isOpen()) {
-            ui::showMessage(_widget, text);
+            ui::showMessage(_widget, text, duration);
         }
     }
 

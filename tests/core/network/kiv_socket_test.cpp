@@ -132,6 +132,16 @@ TEST_F(KivSocketTest, FailuresOfTheOpeningKeepTheirKind) {
     EXPECT_EQ(awaitFailure<NetworkError>(connectKivSocket(echoUrl(), {})).kind, Kind::socket);
 }
 
+TEST_F(KivSocketTest, AConnectionClosedWithoutAReplyToTheUpgradeIsARefusal) {
+    server.script("/unanswered").cut().always();
+    for (const Tls tls : {Tls::None, Tls::Trusted}) {
+        const QUrl url(server.listen({.tls = tls}).socketUrl("/unanswered"));
+        const auto refusal = awaitFailure<NetworkError>(connectKivSocket(url, {}));
+        EXPECT_EQ(refusal.kind, Kind::upgrade) << url.toString().toStdString();
+        EXPECT_EQ(refusal.message(), "服务器没有应答连接升级便关闭了连接");
+    }
+}
+
 TEST(OpeningHandshake, AcceptsOnlyTheReplyToItsOwnKey) {
     // Draws the example key of RFC 6455, whose accept value is known.
     struct SampleNonce final : Random {

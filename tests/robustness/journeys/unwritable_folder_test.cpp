@@ -64,6 +64,12 @@ protected:
         return failures;
     }
 
+    [[nodiscard]] qsizetype timesTold() { return ui().navigator().messages().pending().count(unwritable()); }
+    [[nodiscard]] static QString unwritable() {
+        return u"无法写入数据文件夹 %1，请确认它可以写入且磁盘仍有空间"_s.arg(
+            QDir::toNativeSeparators(BuildSettings::current().supportFolder));
+    }
+
     standin::Chat& chat = server.family<standin::Chat>();
     standin::Account& lin = server.world().addAccount(
         {.nick = "林晓", .loginName = "linxiao", .password = "spring-2026", .phone = "13800000001"});
@@ -81,8 +87,7 @@ TEST_F(UnwritableFolderJourney, AReadOnlyFolderKeepsTheSignInPageAndItsFiles) {
     {
         const ReadOnlyDataFolder readOnly;
         const QByteArray before = readFile(preferences);
-        const QString unwritable = u"无法写入数据文件夹 %1，请确认它可以写入且磁盘仍有空间"_s.arg(
-            QDir::toNativeSeparators(BuildSettings::current().supportFolder));
+        const QString unwritable = UnwritableFolderJourney::unwritable();
         launch();
         EXPECT_TRUE(ui().seesMessage(unwritable));
         EXPECT_EQ(ui().textOf("请输入账号"), lin.loginName);
@@ -105,6 +110,36 @@ TEST_F(UnwritableFolderJourney, AReadOnlyFolderKeepsTheSignInPageAndItsFiles) {
     ui().type("又能写了");
     ui().press(Qt::Key_Return);
     waitUntil([&] { return chat.messages(lin.id, standin::toUser(peer)).size() == 1; });
+}
+
+// Signed in, the client says once that it cannot keep what arrives, and chats on; it says so again only when the
+// folder has taken writes in between.
+TEST_F(UnwritableFolderJourney, ASignedInClientTellsOnceAndChatsOn) {
+    startSignedIn(lin);
+    ui().click("联系人");
+    ui().click("陈远");
+    ui().click("发消息");
+    ui().waitFor("发送");
+    const ExpectedErrors errors;
+    {
+        const ReadOnlyDataFolder readOnly;
+        chat.say(peer, standin::toUser(lin.id), "满了吗");
+        EXPECT_TRUE(ui().seesMessage(unwritable()));
+        chat.say(peer, standin::toUser(lin.id), "还在聊");
+        ui().waitFor("还在聊");
+        ui().type("照常发送");
+        ui().press(Qt::Key_Return);
+        waitUntil([&] { return chat.messages(lin.id, standin::toUser(peer)).size() == 3; });
+        EXPECT_EQ(timesTold(), 0);
+    }
+    chat.say(peer, standin::toUser(lin.id), "又能写了");
+    ui().waitFor("又能写了");
+    {
+        const ReadOnlyDataFolder readOnly;
+        chat.say(peer, standin::toUser(lin.id), "又满了");
+        EXPECT_TRUE(ui().seesMessage(unwritable()));
+    }
+    EXPECT_THAT(errors.texts(), IsEmpty());
 }
 
 } // namespace

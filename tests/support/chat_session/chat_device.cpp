@@ -85,6 +85,13 @@ void ChatDevice::restart() {
     _build();
 }
 
+void ChatDevice::restartWithDatabase(const QString& path) {
+    controller.reset();
+    settle();
+    _store = std::make_shared<SqliteChatMessageStore>(_clock, [path] { return path; });
+    _build();
+}
+
 void ChatDevice::waitUntilConnected() {
     _clock.advanceUntil([this] { return controller->connectionStatus() == ConnectionStatus::connected; }, 250ms);
 }

@@ -40,6 +40,8 @@ public:
     void start();
     /// Replaces the controller with a new one, not yet started, over what this one has stored.
     void restart();
+    /// Replaces the controller with a new one, not yet started, whose store keeps its messages in that file.
+    void restartWithDatabase(const QString& path);
     /// Lets time pass until the socket is connected.
     void waitUntilConnected();
     /// Cuts the socket on the server's side, and waits until the controller has noticed.

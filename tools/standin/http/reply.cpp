@@ -62,6 +62,10 @@ Reply Reply::redirect(int status, const QString& location) {
     return {.status = status, .headers = {{"Location", location}}};
 }
 
+Reply Reply::verbatim(QByteArray bytes) {
+    return {.verbatimHead = std::move(bytes)};
+}
+
 Reply Reply::webSocket(std::function<void(Socket&)> onOpen) {
     return {.status = 101, .onSocket = std::move(onOpen)};
 }
@@ -89,6 +93,9 @@ Reply Reply::inChunks() const {
 }
 
 QByteArray Reply::head() const {
+    if (verbatimHead) {
+        return *verbatimHead;
+    }
     QByteArray head = "HTTP/1.1 " + QByteArray::number(status) + (status < 400 ? " OK\r\n" : " Error\r\n");
     for (const auto& [name, value] : headers.pairs()) {
         head += name.toUtf8() + ": " + value.toUtf8() + "\r\n";

@@ -22,6 +22,8 @@ struct Reply {
     bool chunked = false;
     /// When set, the request is accepted as a WebSocket, which is handed to this function.
     std::function<void(Socket&)> onSocket;
+    /// When set, sent in place of the status line and the headers.
+    std::optional<QByteArray> verbatimHead;
 
     /// The envelope of a success: `{"ok": true, "data": …}`.
     [[nodiscard]] static Reply ok(const QJsonValue& data = QJsonValue::Undefined);
@@ -37,6 +39,8 @@ struct Reply {
     /// The server's admission queue is full.
     [[nodiscard]] static Reply busy(int retryAfterSeconds);
     [[nodiscard]] static Reply redirect(int status, const QString& location);
+    /// Bytes that are no HTTP reply, sent as they are.
+    [[nodiscard]] static Reply verbatim(QByteArray bytes);
     [[nodiscard]] static Reply webSocket(std::function<void(Socket&)> onOpen = [](Socket&) {});
 
     /// A "Content-Length" given here replaces the true one.

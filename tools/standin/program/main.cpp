@@ -13,22 +13,52 @@
 #include <QSocketNotifier>
 
 #include <sys/signalfd.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <iostream>
 #include <optional>
+#include <utility>
 
 namespace {
 
-/// A descriptor that becomes readable when the program is told to end. Made before any thread starts.
-int terminationDescriptor() {
-    sigset_t endings;
-    sigemptyset(&endings);
-    sigaddset(&endings, SIGTERM);
-    sigaddset(&endings, SIGINT);
-    sigprocmask(SIG_BLOCK, &endings, nullptr);
-    return signalfd(-1, &endings, SFD_CLOEXEC);
+/// A descriptor that becomes readable when the program is told to end, or to refuse or accept WebSocket upgrades.
+/// Made before any thread starts.
+int signalDescriptor() {
+    sigset_t wanted;
+    sigemptyset(&wanted);
+    sigaddset(&wanted, SIGTERM);
+    sigaddset(&wanted, SIGINT);
+    sigaddset(&wanted, SIGUSR1);
+    sigprocmask(SIG_BLOCK, &wanted, nullptr);
+    return signalfd(-1, &wanted, SFD_CLOEXEC);
 }
+
+/// SIGUSR1 makes the IM socket refuse its upgrade with HTTP 403 and drops the open sockets, so that a client sees
+/// a refused reconnect; the next SIGUSR1 accepts upgrades again.
+class UpgradeRefusal {
+public:
+    explicit UpgradeRefusal(standin::Server& server) : _server(server) {}
+
+    void toggle() {
+        if (_script) {
+            std::exchange(_script, nullptr)->cancel();
+            std::cout << "WebSocket upgrades are accepted again" << std::endl;
+            return;
+        }
+        _script = &_server.script("/").reply(standin::Reply::raw(403)).always();
+        for (const auto& socket : _server.sockets()) {
+            if (socket->isOpen()) {
+                socket->cut();
+            }
+        }
+        std::cout << "WebSocket upgrades are refused with HTTP 403 until the next SIGUSR1" << std::endl;
+    }
+
+private:
+    standin::Server& _server;
+    standin::Script* _script = nullptr;
+};
 
 /// The client keeps its data beside the settings file.
 void writeSettingsFile(standin::Server& server, const QString& path) {
@@ -76,18 +106,26 @@ void printSmsCode(const QString& phone, const QString& code) {
 } // namespace
 
 int main(int argc, char** argv) {
-    const int termination = terminationDescriptor();
+    const int signalFd = signalDescriptor();
     const QCoreApplication application(argc, argv);
     const QStringList arguments = QCoreApplication::arguments();
     if (argc < 2 || argc > 3 || (argc == 3 && !arguments.at(2).startsWith("--busy-account="))) {
         std::cerr << "Usage: quorvia-standin SETTINGS_FILE [--busy-account=CONVERSATIONS,MESSAGES]\n";
         return 2;
     }
-    const QSocketNotifier notifier(termination, QSocketNotifier::Read);
-    QObject::connect(&notifier, &QSocketNotifier::activated, &QCoreApplication::quit);
+    const QSocketNotifier notifier(signalFd, QSocketNotifier::Read);
 
     try {
         standin::Server server;
+        UpgradeRefusal refusal(server);
+        QObject::connect(&notifier, &QSocketNotifier::activated, [signalFd, &refusal] {
+            signalfd_siginfo received{};
+            if (read(signalFd, &received, sizeof received) == sizeof received && received.ssi_signo == SIGUSR1) {
+                refusal.toggle();
+            } else {
+                QCoreApplication::quit();
+            }
+        });
         server.stopRecording();
         standin::seedCollaboration(server, standin::seedEnterprise(server.family<standin::Chat>()));
         standin::seedAccountDetails(server);

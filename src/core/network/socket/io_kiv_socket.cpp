@@ -42,8 +42,11 @@ IoKivSocket::IoKivSocket(QUrl uri, HttpHeaders headers)
     QObject::connect(&_connection, &QSslSocket::sslErrors, [this] { _certificateRejected = true; });
     QObject::connect(&_connection, &QSslSocket::errorOccurred,
                      [this](QAbstractSocket::SocketError error) { _connectionFailed(error); });
-    QObject::connect(&_connection, &QSslSocket::connected,
-                     [this] { _connection.setSocketOption(QAbstractSocket::LowDelayOption, 1); });
+    QObject::connect(&_connection, &QSslSocket::connected, [this] {
+        _connection.setSocketOption(QAbstractSocket::LowDelayOption, 1);
+        _upgradeRequested = _uri.scheme() != u"wss";
+    });
+    QObject::connect(&_connection, &QSslSocket::encrypted, [this] { _upgradeRequested = true; });
 }
 
 IoKivSocket::~IoKivSocket() {
@@ -156,7 +159,14 @@ void IoKivSocket::_connectionFailed(QAbstractSocket::SocketError error) {
     }
     const bool simplyEnded = _state == ReadyState::closing ||
                              (_state == ReadyState::open && error == QAbstractSocket::RemoteHostClosedError);
-    _end(simplyEnded ? std::nullopt : std::optional(failureOf(error, _certificateRejected)));
+    if (simplyEnded) {
+        _end();
+    } else if (_state == ReadyState::connecting && _upgradeRequested && _received.isEmpty() &&
+               error == QAbstractSocket::RemoteHostClosedError) {
+        _end(NetworkError(Kind::upgrade, u"服务器没有应答连接升级便关闭了连接"_s));
+    } else {
+        _end(failureOf(error, _certificateRejected));
+    }
 }
 
 void IoKivSocket::_ping() {

@@ -47,6 +47,7 @@ private:
     QByteArray _received;
     ReadyState _state = ReadyState::connecting;
     bool _certificateRejected = false;
+    bool _upgradeRequested = false; ///< The connection is up, and for wss encrypted, so the opening request went out.
     std::optional<NetworkError> _failure;
 
     Timer _deadline; ///< Of the opening, and later of the closing.

@@ -43,6 +43,8 @@ public:
     [[nodiscard]] MediaUploader& uploads() const { return *_uploads; }
     [[nodiscard]] HomeCache& homeCache() const { return *_homeCache; }
     [[nodiscard]] MessageCache& messageCache() const { return *_messageCache; }
+    /// Raised when the caches' writes fail for want of room or of rights.
+    [[nodiscard]] LocalWriteAlarm& localWriteAlarm() const { return _caches.writes->alarm(); }
 
     /// The whole list with the directory, written to the snapshot. It fails only when the list does.
     Task<ChatBundle> loadHomeData(QString userId);

@@ -18,6 +18,8 @@ namespace quorvia {
 namespace {
 
 constexpr qint64 kLongestUpdateDelayMs = 10'000;
+/// Long enough to read a folder's path.
+constexpr std::chrono::milliseconds kUnwritableNoticeTime{10'000};
 
 } // namespace
 
@@ -34,6 +36,8 @@ HomeSession::HomeSession(KivAppState& appState, ScreenContext screen)
         .createAudioRecorder = MediaAudioRecorder::factory(),
     });
     appState.repository().routeManager()->setCallActiveCheck([this] { return _controller->callState().active(); });
+    connect(&repository->localWriteAlarm(), &LocalWriteAlarm::raised, this,
+            [screen](const QString& text) { screen.showMessage(text, kUnwritableNoticeTime); });
     connect(&appState, &KivAppState::changed, this, &HomeSession::_followAppState);
     connect(&AppLifecycle::instance(), &AppLifecycle::changed, this, &HomeSession::_followLifecycle);
 

@@ -89,6 +89,36 @@ TEST_F(Groups, AMuteLiftedWhileOfflineIsForgotten) {
     waitUntil([&] { return !app->groupMuteComposerNotice(*app->activeChat()); });
 }
 
+TEST_F(Groups, MutesAnnouncedBeforeALostConnectionYieldToTheServer) {
+    app.start();
+    enter();
+    // The group's profile cannot be read, so only the announcements tell of the mutes.
+    standin::Script& profile = server.script("/chat/group.tio_x").reply(Reply::fail("群资料暂不可用")).always();
+    chat.groups.muteAll(group, true);
+    EXPECT_EQ(refusal(), "群禁言中");
+    chat.groups.muteMember(group, peer, me, Mute::Permanent);
+    EXPECT_EQ(refusal(), "你已被禁言");
+
+    app.cutSocket();
+    chat.groups.muteAll(group, false);
+    chat.groups.muteMember(group, peer, me, Mute::None);
+    profile.cancel();
+    app.waitUntilConnected();
+    app.roundTrip();
+    EXPECT_EQ(refusal(), "");
+}
+
+TEST_F(Groups, AReconnectLeavesABannerThatIsNotAboutTheConnection) {
+    app.start();
+    enter();
+    chat.groups.suspend(group, true);
+    EXPECT_EQ(refusal(), "本群已封停，暂时无法发送消息");
+    app.cutSocket();
+    app.waitUntilConnected();
+    app.roundTrip();
+    EXPECT_EQ(app->error(), "本群已封停，暂时无法发送消息");
+}
+
 TEST_F(Groups, FrequenciesAndRateLimitsCountDown) {
     group.messageIntervalMs = 3000;
     group.stickerIntervalMs = 5000;

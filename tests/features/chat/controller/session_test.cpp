@@ -1,6 +1,10 @@
+#include "core/config/build_settings.h"
 #include "features/chat/controller/controller_fixture.h"
 #include "features/chat/data/controller/rules/back_off.h"
 #include "support/services/recorded_log.h"
+
+#include <QDir>
+#include <QFile>
 
 #include <optional>
 
@@ -87,6 +91,36 @@ TEST_F(Session, ARefusedUpgradeIsToldInChineseWithItsStatus) {
     EXPECT_EQ(failures[0]["details"]["errorType"], "WebSocketException");
 }
 
+TEST_F(Session, TheBannerOfAFailedUpgradeGoesOnceTheServerAcceptsAgain) {
+    struct Failure {
+        std::optional<Reply> reply; ///< None drops the connection without a reply.
+        QString message;
+    };
+    const Failure failures[] = {
+        {Reply::raw(403), "服务器拒绝了连接升级（HTTP 403）"},
+        {Reply::verbatim("SSH-2.0-OpenSSH_9.2\r\n\r\n"), "服务器对连接升级的应答无法识别"},
+        {Reply::raw(101), "服务器没有确认连接升级"},
+        {std::nullopt, "服务器没有应答连接升级便关闭了连接"},
+    };
+    for (const auto& [reply, message] : failures) {
+        SCOPED_TRACE(message.toStdString());
+        const RecordedLog log;
+        standin::Script& upgrade = server.script("/");
+        reply ? upgrade.reply(*reply).always() : upgrade.cut().always();
+        app.restart();
+        const Task<> started = app->start();
+        clock.advanceUntil([&] { return app->connectionStatus() == ConnectionStatus::error; }, 250ms);
+        await(started);
+        EXPECT_EQ(app->error(), message + "，正在尝试重新连接");
+        ASSERT_FALSE(log.events("connect_failure_stage").isEmpty());
+        EXPECT_EQ(log.events("connect_failure_stage").last()["message"], message);
+
+        upgrade.cancel();
+        clock.advanceUntil([&] { return app->connectionStatus() == ConnectionStatus::connected; }, 250ms);
+        EXPECT_EQ(app->error(), std::nullopt);
+    }
+}
+
 TEST_F(Session, ConnectsWithoutAServerThatAdmits) {
     for (const Reply& reply : {Reply::notFound(), Reply::fail("内部错误")}) {
         standin::Script& admit = server.script("/recovery/admit").reply(reply).always();
@@ -107,6 +141,38 @@ TEST_F(Session, CatchesUpOnTheOpenConversationAfterADroppedSocket) {
     app.waitUntilConnected();
     app.roundTrip();
     EXPECT_THAT(app.texts(), ElementsAre("一", "二"));
+}
+
+// A file stands where the store's folder should be, so nothing can be written there until it is taken away. The user
+// is told once, the chat goes on from the server, and what could not be written is written at the next chance.
+TEST_F(Session, AStoreThatCannotBeWrittenIsToldOnceAndCatchesUpWhenItCan) {
+    const QString folder = newFile("messages-later", "in the way");
+    app.restartWithDatabase(folder + "/messages.db");
+    QStringList told;
+    QObject::connect(&app->repository()->localWriteAlarm(), &LocalWriteAlarm::raised,
+                     [&told](const QString& text) { told << text; });
+    chat.say(peer, toUser(me), "一");
+    app.start();
+    app.open(toUser(peer));
+    chat.say(peer, toUser(me), "二");
+    app.roundTrip();
+    app.say("三");
+    chat.say(peer, toUser(me), "四");
+    app.roundTrip();
+    EXPECT_THAT(told, ElementsAre(unwritableDataFolderMessage(folder)));
+    EXPECT_THAT(app.texts(), ElementsAre("一", "二", "三", "四"));
+    EXPECT_THAT(chat.messages(me, toUser(peer)), SizeIs(4));
+
+    ASSERT_TRUE(QFile::remove(folder));
+    chat.say(peer, toUser(me), "五");
+    app.roundTrip();
+    QStringList stored;
+    for (const KivMessage& message :
+         await(app->repository()->messageCache().cachedMessages(app.chatWith(toUser(peer)), text(me)))) {
+        stored << message.text();
+    }
+    EXPECT_THAT(stored, ElementsAre("一", "二", "三", "四", "五"));
+    EXPECT_THAT(told, SizeIs(1));
 }
 
 TEST_F(Session, KeepsRecoveringUntilTheApiIsBack) {
@@ -214,6 +280,21 @@ TEST_F(Session, AFailedLoadTurnsEverySwitchOffUntilTheNextRefresh) {
     EXPECT_EQ(app->featureFlags(), FeatureFlags());
     refusal.cancel();
     clock.advanceUntil([&] { return app->videoCallEnabled(); }, 1s, 2min);
+}
+
+// The server's switches hold while the preferences cannot take their copy, as on a full disk.
+TEST_F(Session, TheSwitchesHoldWhenTheirCopyCannotBeWritten) {
+    app.start();
+    await(app->loadClientSwitches());
+    const FeatureFlags loaded = app->featureFlags();
+    ASSERT_NE(loaded, FeatureFlags());
+    const QString preferences = BuildSettings::current().supportFolder + "/kiv_preferences_profile_1.json";
+    ASSERT_TRUE(QFile::remove(preferences));
+    ASSERT_TRUE(QDir().mkpath(preferences));
+    clock.advance(1s);
+    await(app->loadClientSwitches());
+    EXPECT_EQ(app->featureFlags(), loaded);
+    EXPECT_TRUE(QDir().rmdir(preferences));
 }
 
 TEST_F(Session, ASlowPacketIsLoggedWithItsCircumstances) {

@@ -13,6 +13,19 @@ QList<KivMessage> numbered(int first, int last) {
     return messages;
 }
 
+/// A write that ends at once, with the failure if there is one.
+CacheWriteQueue::Write ending(const std::exception_ptr& failure) {
+    return [failure] {
+        const Completer<> done;
+        if (failure) {
+            done.fail(failure);
+        } else {
+            done.complete();
+        }
+        return done.task();
+    };
+}
+
 class CacheTest : public RemoteTest {
 protected:
     const QString homeKey = "kiv.chat.home.cache.acme." + uid;
@@ -185,6 +198,39 @@ TEST_F(CacheTest, TheQueueOutlivesAFailureAndSkipsOutdatedWrites) {
     EXPECT_THAT(written, ElementsAre("other key", "newer", "clear", "after"));
     EXPECT_THAT(log.events("local_cache_write_failed"), SizeIs(1));
     EXPECT_THAT(log.events("local_cache_write_slow"), SizeIs(3));
+}
+
+TEST_F(CacheTest, AWantOfRoomOrRightsIsToldOnceUntilAWriteHasWorkedAgain) {
+    const auto queue = std::make_shared<CacheWriteQueue>(clock);
+    QStringList told;
+    QObject::connect(&queue->alarm(), &LocalWriteAlarm::raised, [&told](const QString& text) { told << text; });
+    const auto full = std::make_exception_ptr(DatabaseException("database or disk is full", "/data/full"));
+    const auto readOnly = std::make_exception_ptr(UnwritableDataFolderException("/data/locked"));
+    const auto damaged = std::make_exception_ptr(DatabaseException("file is not a database"));
+    const struct {
+        const char* key;
+        std::exception_ptr failure;
+        qsizetype toldSoFar;
+    } steps[] = {
+        {"sqlite:a", damaged, 0},
+        {"sqlite:a", full, 1},
+        {"sqlite:b", full, 1},
+        {"kiv.chat.home.cache.x", readOnly, 1},
+        // A small file that still fits says nothing of the database.
+        {"kiv.chat.home.cache.x", nullptr, 1},
+        {"sqlite:a", full, 1},
+        {"sqlite:a", damaged, 1},
+        {"sqlite:b", nullptr, 1},
+        {"kiv.chat.home.cache.x", readOnly, 2},
+        {"sqlite:a", full, 2},
+    };
+    for (const auto& step : steps) {
+        const Task<> write = queue->add(step.key, ending(step.failure));
+        await(settled(write));
+        EXPECT_EQ(told.size(), step.toldSoFar) << step.key;
+    }
+    EXPECT_THAT(told,
+                ElementsAre(unwritableDataFolderMessage("/data/full"), unwritableDataFolderMessage("/data/locked")));
 }
 
 } // namespace

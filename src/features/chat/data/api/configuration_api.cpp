@@ -49,8 +49,12 @@ Task<Json> ConfigurationApi::refreshClientConfig() {
     const Json reply =
         co_await orElse(_get(u"/app/getClientConfNew"_s), [this] { return _get(u"/app/getClientConf"_s); });
     const std::shared_ptr<SessionStore> store = _session().client->store();
-    co_await store->writeString(kConfigKey, reply.encode());
-    co_await store->writeInt(kFetchedAtKey, _clock().nowMs());
+    try {
+        co_await store->writeString(kConfigKey, reply.encode());
+        co_await store->writeInt(kFetchedAtKey, _clock().nowMs());
+    } catch (const UnwritableDataFolderException&) {
+        // The copy only spares a request at the next start; on a full disk the server's switches still hold.
+    }
     co_return reply;
 }
 

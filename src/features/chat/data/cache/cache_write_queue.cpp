@@ -18,6 +18,11 @@ QString cacheKindForKey(const QString& key) {
     return key.contains(u"message", Qt::CaseInsensitive) ? u"message_snapshot"_s : u"local_snapshot"_s;
 }
 
+/// The file that a write of the key goes to.
+QString fileForKey(const QString& key) {
+    return key.startsWith(u"sqlite:") ? u"message_database"_s : u"preferences"_s;
+}
+
 } // namespace
 
 Task<> CacheWriteQueue::add(const QString& key, Write write) {
@@ -63,8 +68,10 @@ Task<> CacheWriteQueue::_run(QString key, std::shared_ptr<Write> write, Duration
         co_await started();
     } catch (const std::exception& failure) {
         logCacheFailure(u"local_cache_write_failed"_s, failure, details());
+        _alarm.failed(fileForKey(key), failure);
         throw;
     }
+    _alarm.succeeded(fileForKey(key));
     KivOperationLog::recordPerformanceOverrun(u"local_cache_write_slow"_s, kCacheBudget, details(),
                                               std::max(startedAt - queuedAt, _clock.elapsed() - startedAt));
 }

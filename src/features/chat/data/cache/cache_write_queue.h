@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/async.h"
+#include "features/chat/data/cache/local_write_alarm.h"
 
 #include <functional>
 #include <memory>
@@ -23,6 +24,9 @@ public:
     /// Ends when every write queued so far under the key has.
     [[nodiscard]] Task<> drained(const QString& key) const;
 
+    /// Follows every write of every key.
+    [[nodiscard]] LocalWriteAlarm& alarm() { return _alarm; }
+
 private:
     struct Lane {
         TaskQueue writes;
@@ -36,6 +40,7 @@ private:
 
     Clock& _clock;
     std::unordered_map<QString, Lane> _lanes;
+    LocalWriteAlarm _alarm;
 };
 
 } // namespace quorvia

@@ -3,7 +3,13 @@
 #include "base/text.h"
 #include "features/chat/data/store/store_types.h"
 
+#include <QFileInfo>
+
 #include <sqlite3.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
 
 namespace quorvia::sqlite {
 namespace {
@@ -11,8 +17,37 @@ namespace {
 /// Another connection to the file may be in the middle of a write.
 constexpr int kBusyTimeoutMs = 5000;
 
-[[noreturn]] void fail(sqlite3* connection) {
-    throw DatabaseException(u"本地消息数据库出错："_s + QString::fromUtf8(sqlite3_errmsg(connection)));
+/// What the system says, under an input or output error, when a disk is full or a file may not be written.
+#ifdef Q_OS_WIN
+// Access denied, write-protected, handle disk full, disk full.
+constexpr std::array kNoRoomOrRights{5, 19, 39, 112};
+#else
+constexpr std::array kNoRoomOrRights{ENOSPC, EDQUOT, EROFS, EACCES, EPERM};
+#endif
+
+/// True for the failures that only room on the disk, or the right to write, can mend.
+bool lacksRoomOrRights(sqlite3* connection) {
+    switch (sqlite3_errcode(connection)) {
+    case SQLITE_FULL:
+    case SQLITE_READONLY:
+    case SQLITE_CANTOPEN:
+    case SQLITE_PERM:
+        return true;
+    case SQLITE_IOERR:
+        return std::ranges::find(kNoRoomOrRights, sqlite3_system_errno(connection)) != kNoRoomOrRights.end();
+    default:
+        return false;
+    }
+}
+
+/// `path` is for a connection that did not open, which has no file name yet.
+[[noreturn]] void fail(sqlite3* connection, const char* path = nullptr) {
+    const QString message = u"本地消息数据库出错："_s + QString::fromUtf8(sqlite3_errmsg(connection));
+    const char* file = path ? path : sqlite3_db_filename(connection, "main");
+    if (file && *file && lacksRoomOrRights(connection)) {
+        throw DatabaseException(message, QFileInfo(QString::fromUtf8(file)).absolutePath());
+    }
+    throw DatabaseException(message);
 }
 
 } // namespace
@@ -64,11 +99,12 @@ void Query::_check(int status) const {
 
 Database::Database(const QString& path) {
     sqlite3* connection = nullptr;
-    const int status = sqlite3_open_v2(path.toUtf8().constData(), &connection,
+    const QByteArray file = path.toUtf8();
+    const int status = sqlite3_open_v2(file.constData(), &connection,
                                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
     _connection.reset(connection);
     if (status != SQLITE_OK) {
-        fail(connection);
+        fail(connection, file.constData());
     }
     sqlite3_busy_timeout(connection, kBusyTimeoutMs);
 }

@@ -5,6 +5,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+#include <utility>
+
 namespace quorvia {
 
 /// The key of one conversation in the store. One file serves every enterprise and user of a profile.
@@ -52,6 +55,15 @@ struct MessageTombstone {
 class DatabaseException : public Error {
 public:
     using Error::Error;
+    /// For a failure that only room on the disk, or the right to write there, can mend.
+    DatabaseException(const QString& message, QString unwritableFolder)
+        : Error(message), _unwritableFolder(std::move(unwritableFolder)) {}
+
+    /// The folder of the file, when room or rights are wanting.
+    [[nodiscard]] const std::optional<QString>& unwritableFolder() const { return _unwritableFolder; }
+
+private:
+    std::optional<QString> _unwritableFolder;
 };
 
 } // namespace quorvia

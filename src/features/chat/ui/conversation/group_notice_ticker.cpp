@@ -102,7 +102,7 @@ Task<> GroupNoticeTicker::_load() {
         co_return;
     }
     _loading = true;
-    const auto done = qScopeGuard([this] { _loading = false; });
+    const Finally done(this, [this] { _loading = false; });
     _tick.stop();
     try {
         const KivGroupProfile profile =

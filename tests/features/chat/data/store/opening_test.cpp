@@ -2,8 +2,11 @@
 #include "core/storage/session_store.h"
 #include "features/chat/data/store/statements.h"
 #include "store_fixture.h"
+#include "support/file_rights.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QScopeGuard>
 #include <QSemaphore>
 #include <QThread>
@@ -69,6 +72,39 @@ TEST_F(StoreOpening, AFailureReachesAllWhoWaitedAndTheNextCallTriesAgain) {
     put({received(2)});
     EXPECT_EQ(shown(), "m2");
     EXPECT_EQ(attempts, 2);
+}
+
+// Only room on the disk or the right to write can mend these, so they name the folder for the user.
+TEST_F(StoreOpening, AFailureForWantOfRoomOrRightsNamesTheFolder) {
+    const QString locked = testPath("locked");
+    QDir().mkpath(locked);
+    {
+        const ReadOnlyFolder readOnly(locked);
+        const ActingAsOther other;
+        store.emplace(clock, [locked] { return locked + "/messages.db"; });
+        EXPECT_EQ(awaitFailure<DatabaseException>(store->upsertMessages(scope, {received(1)})).unwritableFolder(),
+                  locked);
+    }
+
+    sqlite::Database full(path);
+    full.execute("CREATE TABLE filler (bytes TEXT)");
+    EXPECT_EQ(full.integer("PRAGMA max_page_count = 4"), 4);
+    try {
+        for (int row = 0; row < 8; ++row) {
+            full.execute("INSERT INTO filler VALUES (?1)", QString(4000, u'x'));
+        }
+        ADD_FAILURE() << "the file took every row";
+    } catch (const DatabaseException& failure) {
+        EXPECT_EQ(failure.unwritableFolder(), QFileInfo(path).absolutePath());
+    }
+
+    const QString damaged = testPath("damaged.db");
+    QFile file(damaged);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray(8192, 'x'));
+    file.close();
+    store.emplace(clock, [damaged] { return damaged; });
+    EXPECT_EQ(awaitFailure<DatabaseException>(store->loadRecent(scope)).unwritableFolder(), std::nullopt);
 }
 
 TEST_F(StoreOpening, OtherVersionsAreBroughtToVersion2WithoutLoss) {

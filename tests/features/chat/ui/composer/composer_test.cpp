@@ -167,6 +167,21 @@ TEST_F(ComposerScreens, AMuteDisablesTheComposerAndHidesItsPanelButKeepsTheDraft
     EXPECT_TRUE(ui.has("基础表情")); // the panel was never closed
 }
 
+TEST_F(ComposerScreens, AGroupChatEndedWhileItsNoticeLoadsLeavesNothingBehind) {
+    const Id group = chat.addGroup(me, {peer}).id;
+    app.start();
+    standin::Script& profile = server.script("/chat/group.tio_x").holdRequest().always();
+    app->openChat(app.chatWith(toGroup(group)));
+    auto window = std::make_unique<ui::Navigator>();
+    window->replaceAll(new ChatPage(*app.controller));
+    window->show();
+    waitUntil([&] { return profile.waiting() > 0; });
+    window.reset();
+    ui.settle();
+    profile.release();
+    app.roundTrip();
+}
+
 TEST_F(ComposerScreens, ShowsTheGroupNoticeAndSlidesOneThatIsTooLong) {
     standin::chat::Group& group = chat.addGroup(me, {peer});
     const QString notice = "本周五晚上八点进行系统升级，期间消息可能延迟，请提前保存好手头的工作，升级完成后会在群里通"

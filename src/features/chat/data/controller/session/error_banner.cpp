@@ -13,7 +13,7 @@ ErrorBanner::ErrorBanner(SessionContext& context, ExpiryPrompt onSessionExpired)
     : Collaborator(context), _onSessionExpired(std::move(onSessionExpired)) {}
 
 void ErrorBanner::clearRecoverableError() {
-    if (_text && *_text == kConnectionFailureMessage) {
+    if (_text && isReconnectingMessage(*_text)) {
         clear();
     }
 }

@@ -26,6 +26,7 @@ public:
     [[nodiscard]] const std::optional<QString>& text() const { return _text; }
     void set(const QString& text) { _text = text; }
     void clear() { _text.reset(); }
+    /// Clears a text that says the client is reconnecting, and no other.
     void clearRecoverableError();
 
     /// Words the failure for the user. An expiry prompts once, which may dispose the session before this returns.

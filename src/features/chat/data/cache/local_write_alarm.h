@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QObject>
+#include <QSet>
+#include <QString>
+
+#include <exception>
+#include <optional>
+
+namespace quorvia {
+
+/// The folder whose disk is full, or which the client may not write, when that is why the failure happened.
+[[nodiscard]] std::optional<QString> unwritableFolderOf(const std::exception& failure);
+
+/// Tells once that local writes fail for want of room or of rights, and again only after every file that failed so
+/// has taken a write since: a small file that still fits says nothing of a large one. The chat goes on meanwhile;
+/// what the server holds is fetched again, and the next write of a cache catches up.
+class LocalWriteAlarm : public QObject {
+    Q_OBJECT
+
+public:
+    /// `file` names where the write went, such as the message database or the preferences.
+    void failed(const QString& file, const std::exception& failure);
+    void succeeded(const QString& file) { _failing.remove(file); }
+
+signals:
+    /// The words for the user, with the folder and what to do.
+    void raised(const QString& text);
+
+private:
+    QSet<QString> _failing;
+};
+
+} // namespace quorvia
