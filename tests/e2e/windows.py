@@ -64,6 +64,7 @@ class Stage:
         self.program = self.folder / "Quorvia"
         shutil.copytree(program_folder, self.program)
         self.processes = []
+        self.standin = None
         self.client = None
         self.peer = None
         self.runs = 0
@@ -98,6 +99,7 @@ class Stage:
 
         standin = self.background([str(STANDIN), self.environment["QUORVIA_LOCAL_SETTINGS"]], stdout=subprocess.PIPE,
                                   text=True)
+        self.standin = standin
         lines = [standin.stdout.readline() for _ in range(4)]
         greeting = "".join(lines)
         accounts = re.findall(r"^(\S+): account (\S+) or \S+, password (\S+)$", greeting, re.M)
@@ -176,6 +178,14 @@ class Stage:
         self.click(COMPOSER)
         xdotool("key", "--clearmodifiers", "ctrl+v")
 
+    def freeze_server(self):
+        """Stops the stand-in where it is: its sockets stay open and nothing comes back, as from a server that hangs."""
+        os.kill(self.standin.pid, signal.SIGSTOP)
+
+    def thaw_server(self):
+        if self.standin and self.standin.poll() is None:
+            os.kill(self.standin.pid, signal.SIGCONT)
+
     def unread(self):
         """The unread count that the tray icon's tooltip tells, as the shell holds it; None while there is no icon."""
         result = subprocess.run(["wine", str(self.folder / "tray_tip.exe")], env=self.environment,
@@ -238,6 +248,10 @@ class Stage:
     def stored_texts(self):
         return [message.get("c", "") for message in self.delivered()]
 
+    def stored_copies(self, text):
+        """The stored messages with that text, the server's copies and those that it has not taken alike."""
+        return [message for message in self.stored_messages() if message.get("c") == text]
+
     def stored_pictures(self):
         """The server's ids of the stored pictures."""
         return {str(message["mid"]) for message in self.delivered() if message.get("ct") == IMAGE}
@@ -267,6 +281,7 @@ class Stage:
                 print(f"    {line[:300]}")
 
     def stop(self):
+        self.thaw_server()
         if self.peer:
             self.peer.stop()
         if self.alive():
@@ -283,6 +298,8 @@ def journey(stage):
     reply = f"收到 ✓ ★ → ♥ 😀 👍🏽 🇨🇳 𠀀 مرحبا שלום {os.getpid()}"
     picture = stage.folder / "sample.png"
     write_picture(picture, 240, 160)
+    # Sent while the server hangs, just before the end of the session: the next start must find it.
+    under_way = f"发送途中会话结束 {os.getpid()}"
     counts = {}
     sent_pictures = set()
 
@@ -407,11 +424,34 @@ def journey(stage):
         time.sleep(1)
 
     def end_the_session():
-        """Windows asks every program to end with the user's session, and ends its process once it has answered."""
-        ending = time.monotonic()
-        stage.wine("wineboot", "--end-session")
-        # Its code is the system's, which ended it.
-        stage.ended(ending, "the beginning of the session's end")
+        """Windows asks every program to end with the user's session, and ends its process once it has answered.
+        A text goes out just before, to a server that does not answer, so that it is still under way at the end."""
+        open_chat()
+        stage.freeze_server()
+        try:
+            stage.paste(under_way)
+            time.sleep(1)  # the bubble is painted as sending
+            subprocess.run(["import", "-window", "root", str(OUT / "under-way.png")], capture_output=True)
+            ending = time.monotonic()
+            stage.wine("wineboot", "--end-session")
+            # Its code is the system's, which ended it.
+            stage.ended(ending, "the beginning of the session's end")
+        finally:
+            stage.thaw_server()
+
+    def under_way_kept():
+        """The text under way at the end is stored once: as the server's copy, or as failed under its client id, which
+        the conversation shows with its retry until the server's copy takes its place."""
+        copies = stage.stored_copies(under_way)
+        if not copies:
+            raise StepFailed("the store lost the text that was under way at the end of the session")
+        if len(copies) > 1:
+            raise StepFailed(f"the store holds the text under way {len(copies)} times")
+        (copy,) = copies
+        if not copy.get("mid") and not (copy.get("localId") and copy.get("failed") and not copy.get("sending")):
+            raise StepFailed(f"the text under way is stored neither as the server’s copy nor as failed: {copy}")
+        kept = "as the server’s copy" if copy.get("mid") else "as failed, under its client id"
+        print(f"    the text under way is stored {kept}", flush=True)
 
     def everything_kept():
         missing = [text[:20] for text in [*TEXTS, reply] if text not in stage.stored_texts()]
@@ -421,6 +461,14 @@ def journey(stage):
             raise StepFailed("the store lost the picture")
         if not (stage.support / "kiv_preferences_profile_1.json").exists():
             raise StepFailed("the preferences were not written")
+
+    def under_way_shown():
+        """Signed in again, the conversation shows the text once: failed with its retry, or, once the history has
+        brought the server's copy, delivered in its place."""
+        open_chat()
+        time.sleep(3)  # the first page of the history has come
+        subprocess.run(["import", "-window", "root", str(OUT / "under-way-restarted.png")], capture_output=True)
+        under_way_kept()
 
     def lay_out_texts():
         result = subprocess.run(["wine", str(stage.program / "text_faces.exe")], env=stage.environment,
@@ -454,6 +502,10 @@ def journey(stage):
     # What had been written is all there, and no lock is left, though the process was ended from outside.
     step("start after the end of the session", start_program)
     step("find everything again", everything_kept)
+    step("find the text under way at the end of the session", under_way_kept)
+    step("sign in a fourth time", lambda: sign_in(False))
+    step("find the text under way in its conversation", under_way_shown)
+    step("sign out again", sign_out)
     step("quit from the tray at the sign-in page", quit_program)
 
 

@@ -5,6 +5,7 @@
 #include "core/storage/session_store.h"
 #include "features/chat/data/store/chat_message_store.h"
 #include "features/chat/data/store/database.h"
+#include "features/chat/domain/message/message.h"
 #include "support/fake_clock.h"
 #include "support/waiting.h"
 
@@ -95,7 +96,43 @@ void expectLog(const QString& folder, const QString& round, int last) {
     }
 }
 
+QString stateOf(const KivMessage& message) {
+    if (messageSendFailed(message)) {
+        return "failed";
+    }
+    return message.mid() && !message.sending() ? "delivered" : "still sending";
+}
+
 } // namespace
+
+void expectTypedTextsKept(ChatDevice& restarted, const QList<standin::Id>& peers, const QList<TypedText>& latest,
+                          const QList<TypedText>& earlier) {
+    for (const standin::Id peer : peers) {
+        restarted.open(standin::toUser(peer));
+        QMap<QString, QList<KivMessage>> shown;
+        for (const KivMessage& message : restarted->messages()) {
+            shown[message.text()].append(message);
+        }
+        for (const TypedText& text : earlier + latest) {
+            EXPECT_LE(shown.value(text.text).size(), 1)
+                << "“" << text.text.toStdString() << "” shows " << shown.value(text.text).size() << " times";
+        }
+        for (const TypedText& text : latest) {
+            const QList<KivMessage> copies = shown.value(text.text);
+            if (text.peer != peer) {
+                EXPECT_TRUE(copies.isEmpty()) << "“" << text.text.toStdString() << "” shows with peer " << peer
+                                              << ", not in its own conversation with " << text.peer;
+            } else if (copies.isEmpty()) {
+                ADD_FAILURE() << "the text “" << text.text.toStdString() << "” typed for peer " << peer << " is gone";
+            } else {
+                const QString state = stateOf(copies.first());
+                EXPECT_TRUE(state == "delivered" || state == "failed")
+                    << "the text “" << text.text.toStdString() << "” is " << state.toStdString();
+            }
+        }
+        restarted.close();
+    }
+}
 
 void expectCompletedWritesKept(const QString& folder, const QString& round, const WriterProcess& writer,
                                LogWrites log) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "support/chat_session/chat_device.h"
 #include "writer_process.h"
 
 #include <QString>
@@ -12,5 +13,17 @@ namespace quorvia::testing {
 enum class LogWrites { kept, mayBeSkipped };
 void expectCompletedWritesKept(const QString& folder, const QString& round, const WriterProcess& writer,
                                LogWrites log = LogWrites::kept);
+
+/// A text that the writer typed, and the peer of its conversation.
+struct TypedText {
+    standin::Id peer = 0;
+    QString text;
+};
+
+/// Opens each conversation of the started device, which is the user's next start over the writer's store, and checks
+/// that each of the latest texts shows in its own conversation, once, as delivered or as failed, and that none of the
+/// earlier ones, which may have scrolled out of the first page, shows twice.
+void expectTypedTextsKept(ChatDevice& restarted, const QList<standin::Id>& peers, const QList<TypedText>& latest,
+                          const QList<TypedText>& earlier);
 
 } // namespace quorvia::testing

@@ -1,7 +1,12 @@
 #include "base/files.h"
+#include "base/json.h"
 #include "durability_checks.h"
+#include "standin/chat/chat.h"
+#include "support/chat_session/chat_device.h"
 #include "support/environment.h"
+#include "support/fake_clock.h"
 #include "support/file_rights.h"
+#include "support/standin/test_server.h"
 #include "support/waiting.h"
 #include "writer_process.h"
 
@@ -29,40 +34,97 @@ quint64 setting(const char* name, quint64 fallback) {
 
 class KillTest : public ::testing::Test {
 protected:
-    const QString folder = testPath("support");
+    KillTest() { QDir().mkpath(folder); }
+
+    /// The texts of a round, in the conversation with one peer and then the other, so that the first ones are left
+    /// behind under way; and the file that lets the writer sign in as the user and type them.
+    QList<TypedText> textsOf(quint64 round) {
+        const standin::Id first = peers[round % 2];
+        const standin::Id second = peers[(round + 1) % 2];
+        const QList<TypedText> texts = {{first, QString("第 %1 轮 甲").arg(round)},
+                                        {first, QString("第 %1 轮 乙").arg(round)},
+                                        {second, QString("第 %1 轮 丙").arg(round)}};
+        const standin::Account& account = server.world().account(me);
+        const Json chatFile = Json::object({
+            {"settings", testPath("standin-settings.json")},
+            {"url", server.world().findEnterprise(account.enterpriseId)->listeners.front()->url()},
+            {"cookie", server.world().signIn(me).cookie()},
+            {"uid", account.uid()},
+            {"loginname", account.loginName},
+            {"nick", account.nick},
+            {"texts", Json::arrayOf(texts,
+                                    [](const TypedText& text) {
+                                        return Json::object(
+                                            {{"peer", QString::number(text.peer)}, {"text", text.text}});
+                                    })},
+        });
+        writeFileAtomically(testPath("chat.json"), chatFile.toUtf8());
+        return texts;
+    }
+
+    /// The folder of the writer, apart from this process's own.
+    const QString folder = testPath("writer");
+    FakeClock clock;
+    TestServer server;
+    standin::Chat& chat = server.family<standin::Chat>();
+    const standin::Id me = chat.addUser("林晓");
+    const QList<standin::Id> peers = {chat.addFriend(me, "陈远"), chat.addFriend(me, "苏晴")};
 };
 
 // The writer runs again and again on the same folder and is killed at a random moment each time; every start must
-// find what the one before completed. QUORVIA_KILL_ROUNDS sets the number of kills, QUORVIA_KILL_SEED the seed.
-TEST_F(KillTest, EveryCompletedWriteOutlivesAKill) {
+// find what the one before completed. Before each kill it types texts that the server does not answer: it either
+// loses them on their way in, or takes them and sends nothing back, not even their echo. The next start finds each
+// delivered or failed. QUORVIA_KILL_ROUNDS sets the number of kills, QUORVIA_KILL_SEED the seed.
+TEST_F(KillTest, EveryCompletedWriteAndTypedTextOutlivesAKill) {
     const quint64 seed = setting("QUORVIA_KILL_SEED", std::random_device()());
     const quint64 rounds = setting("QUORVIA_KILL_ROUNDS", 10);
     SCOPED_TRACE("QUORVIA_KILL_SEED=" + std::to_string(seed));
     std::mt19937_64 random(seed);
     std::uniform_int_distribution<int> delayMs(0, 250);
+    std::bernoulli_distribution takenWithoutEcho(0.5);
+    for (const standin::Id peer : peers) {
+        chat.say(peer, standin::toUser(me), "早");
+    }
 
     QMap<QString, int> completed;
+    QList<TypedText> earlier;
     for (quint64 round = 1; round <= rounds; ++round) {
         SCOPED_TRACE("kill " + std::to_string(round));
         const QString name = QString::number(round);
-        WriterProcess writer(folder, {"--round=" + name});
+        const QList<TypedText> texts = textsOf(round);
+        (takenWithoutEcho(random) ? chat.gateway.hangAfter : chat.gateway.ignored) = {standin::Command::SendToPeer};
+        WriterProcess writer(folder, {"--round=" + name, "--chat=" + testPath("chat.json")});
         writer.waitForWrites();
         const int delay = delayMs(random);
+        SCOPED_TRACE("killed " + std::to_string(delay) + " ms after its first writes");
         QElapsedTimer elapsed;
         elapsed.start();
         waitUntil([&] { return elapsed.elapsed() >= delay; });
         writer.kill();
         ASSERT_FALSE(writer.ended()) << "the writer ended before it was killed";
         expectCompletedWritesKept(folder, name, writer);
+        EXPECT_THAT(writer.failures(), ::testing::IsEmpty());
+
+        // The next start of the same user over the writer's store, with the server answering again.
+        chat.gateway.hangAfter.clear();
+        chat.gateway.ignored.clear();
+        const QList<TypedText> typed = texts.first(writer.lastCompleted("texts") + 1);
+        {
+            ChatDevice restarted{server, clock, me, {}, QDir(folder).filePath("chat.db")};
+            restarted.start();
+            expectTypedTextsKept(restarted, peers, typed, earlier);
+        }
         if (HasFailure()) {
             return;
         }
-        for (const QString kind : {"preferences", "messages", "log"}) {
+        earlier += typed;
+        for (const QString kind : {"preferences", "messages", "log", "texts"}) {
             completed[kind] += writer.lastCompleted(kind) + 1;
         }
     }
     std::cout << rounds << " kills, after " << completed["preferences"] << " preference, " << completed["messages"]
-              << " message and " << completed["log"] << " log writes\n";
+              << " message and " << completed["log"] << " log writes, with " << completed["texts"]
+              << " texts under way\n";
 }
 
 TEST_F(KillTest, AFullDiskFailsWritesAndLosesNothingReported) {

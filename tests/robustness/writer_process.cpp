@@ -10,7 +10,8 @@
 
 namespace quorvia::testing {
 
-WriterProcess::WriterProcess(const QString& folder, const QStringList& arguments) {
+WriterProcess::WriterProcess(const QString& folder, const QStringList& arguments)
+    : _types(!arguments.filter("--chat=").isEmpty()) {
     _process.setProgram(QCoreApplication::applicationDirPath() + "/robustness_writer");
     _process.setArguments(QStringList{folder} + arguments);
     _process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -36,7 +37,8 @@ WriterProcess::~WriterProcess() {
 void WriterProcess::waitForWrites() {
     waitUntil([this] {
         return _ended || _process.state() == QProcess::NotRunning ||
-               (lastCompleted("preferences") >= 0 && lastCompleted("messages") >= 0 && lastCompleted("log") >= 0);
+               (lastCompleted("preferences") >= 0 && lastCompleted("messages") >= 0 && lastCompleted("log") >= 0 &&
+                (!_types || lastCompleted("texts") >= 0));
     });
 }
 

@@ -22,13 +22,15 @@ QString newDatabasePath() {
 
 } // namespace
 
-ChatDevice::ChatDevice(standin::Server& server, FakeClock& clock, standin::Id userId, Adjust adjust)
+ChatDevice::ChatDevice(standin::Server& server, FakeClock& clock, standin::Id userId, Adjust adjust,
+                       const QString& database)
     : uid(userId),
       client(server, server.world().account(userId)),
       _server(server),
       _clock(clock),
       _adjust(std::move(adjust)),
-      _store(std::make_shared<SqliteChatMessageStore>(clock, [path = newDatabasePath()] { return path; })) {
+      _store(std::make_shared<SqliteChatMessageStore>(
+          clock, [path = database.isEmpty() ? newDatabasePath() : database] { return path; })) {
     _build();
 }
 

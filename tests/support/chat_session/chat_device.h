@@ -27,7 +27,9 @@ class ChatDevice {
 public:
     using Adjust = std::function<void(ChatController::Setup&)>;
 
-    ChatDevice(standin::Server& server, FakeClock& clock, standin::Id uid, Adjust adjust = {});
+    /// Without a database, the device has a new file of its own.
+    ChatDevice(standin::Server& server, FakeClock& clock, standin::Id uid, Adjust adjust = {},
+               const QString& database = {});
     ChatDevice(const ChatDevice&) = delete;
     ChatDevice& operator=(const ChatDevice&) = delete;
     ~ChatDevice();

@@ -124,6 +124,78 @@ TEST_F(Sending, ATextSentWhileOfflineGoesOutOnceConnected) {
     EXPECT_TRUE(last().mid());
 }
 
+// The client ends while a text is still shown as sending. At the next start the text is there once: failed, for the
+// user to send again, unless the server took it, whose copy then stands in its place.
+TEST_F(Sending, ATextUnderWayWhenTheClientEndsIsFoundOnceAtTheNextStart) {
+    enum class Way { offline, droppedByTheServer, takenWithTheEchoHeld };
+    for (const Way way : {Way::offline, Way::droppedByTheServer, Way::takenWithTheEchoHeld}) {
+        SCOPED_TRACE(::testing::Message() << "way " << int(way));
+        const Id other = chat.addFriend(me, "苏晴");
+        app.open(toUser(other));
+        standin::Script* admit = nullptr;
+        switch (way) {
+        case Way::offline:
+            app.cutSocket();
+            admit = &server.script("/recovery/admit").hold();
+            break;
+        case Way::droppedByTheServer:
+            chat.gateway.ignored = {Command::SendToPeer};
+            break;
+        case Way::takenWithTheEchoHeld:
+            chat.socketOf(me).hold();
+            break;
+        }
+        const qsizetype sent = chat.gateway.received(me, Command::SendToPeer).size();
+        ASSERT_TRUE(app->sendText("别丢"));
+        const QString clientId = last().localId();
+        if (way != Way::offline) {
+            waitUntil([&] { return chat.gateway.received(me, Command::SendToPeer).size() > sent; });
+        }
+        ASSERT_TRUE(last().sending());
+
+        app.restart();
+        if (admit != nullptr) {
+            admit->cancel();
+            admit->release();
+        }
+        chat.gateway.ignored.clear();
+        // The clock runs while the new controller connects, as the old one was still reconnecting.
+        const Task<> started = app->start();
+        clock.advanceUntil([&] { return started.isDone(); });
+        app.open(toUser(other));
+        EXPECT_THAT(app.texts(), ElementsAre("别丢")) << "the text is gone or doubled";
+        if (app->messages().size() != 1) {
+            continue;
+        }
+        EXPECT_EQ(last().localId(), clientId);
+        if (way == Way::takenWithTheEchoHeld) {
+            EXPECT_TRUE(last().mid().has_value());
+            EXPECT_FALSE(messageSendFailed(last()));
+        } else {
+            EXPECT_EQ(last().mid(), std::nullopt);
+            EXPECT_TRUE(messageSendFailed(last()));
+            EXPECT_THAT(chat.messages(other, toUser(me)), IsEmpty());
+        }
+    }
+}
+
+// The store holds a text under way as failed; on coming back while its time-out runs, the user still sees it sending.
+TEST_F(Sending, ATextLeftBehindIsSendingOnReturnUntilItsTimeOut) {
+    chat.gateway.ignored = {Command::SendToPeer};
+    ASSERT_TRUE(app->sendText("别丢"));
+    app.roundTrip();
+    app.close();
+    app.open(toUser(peer));
+    ASSERT_THAT(app.texts(), ElementsAre("早", "别丢"));
+    EXPECT_TRUE(last().sending());
+    EXPECT_FALSE(messageSendFailed(last()));
+
+    clock.advance(15s);
+    settle();
+    ASSERT_THAT(app.texts(), ElementsAre("早", "别丢"));
+    EXPECT_EQ(lastError(), "消息发送超时，请检查网络后点击重试");
+}
+
 TEST_F(Sending, ATextSentBeforeTheFirstPageStartsOutFailed) {
     const Id other = chat.addFriend(me, "苏晴");
     app.restart();

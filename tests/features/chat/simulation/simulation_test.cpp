@@ -444,8 +444,10 @@ private:
         }
         for (const Typed& typed : _typed) {
             if (typed.client == index && typed.target == target && !delivered.contains(typed.clientId) &&
-                !failed.contains(typed.clientId) && !typed.abandoned) {
-                outcome.faults.append(where + typed.clientId + " was neither delivered nor shown as failed");
+                !failed.contains(typed.clientId)) {
+                outcome.faults.append(where + typed.clientId +
+                                      (typed.abandoned ? ", left or ended before its echo," : "") +
+                                      " was neither delivered nor shown as failed");
             }
         }
     }

@@ -75,6 +75,9 @@ void ImGateway::_receive(Connection& from, const SocketMessage& message) {
     if (_server.isRecording()) {
         _received.emplace_back(from.actor.uid, *packet);
     }
+    if (hangAfter.contains(packet->command)) {
+        from.socket->hold();
+    }
     if (!ignored.contains(packet->command)) {
         execute(_chat, from, *packet);
     }

@@ -30,6 +30,9 @@ public:
     bool greets = true;
     /// Packets of these kinds are lost on their way in.
     std::set<Command> ignored;
+    /// Packets of these kinds are taken, and from then on the socket that brought one sends nothing back, as a server
+    /// that hangs: an echo never comes.
+    std::set<Command> hangAfter;
     /// What the address lookup says; clients beat at half of it.
     int timeoutMs = 15000;
 

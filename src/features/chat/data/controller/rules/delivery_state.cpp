@@ -19,6 +19,12 @@ KivMessage asFailed(const KivMessage& message, const QString& reason) {
         {.sending = false});
 }
 
+KivMessage asStored(const KivMessage& message) {
+    const bool textUnderWay =
+        message.contentType() == ContentType::kText && message.isLocal() && !message.mid() && message.sending();
+    return textUnderWay ? asFailed(message, kNotSentText.toString()) : message;
+}
+
 KivMessage asRetried(const KivMessage& message) {
     const qint64 retries = intValue(message.raw()["retryCount"]) + 1;
     return message.copyWith(

@@ -21,7 +21,6 @@ namespace {
 
 constexpr Duration kSendTimeout = 15s;
 constexpr Duration kReconcileDelay = 900ms;
-constexpr QStringView kNotSentText = u"消息发送失败，请检查网络后重试";
 
 } // namespace
 
@@ -157,17 +156,19 @@ void TextSender::_startTimeout(const QString& localId) {
 
 void TextSender::_timeOut(const QString& localId) {
     const QString reason = u"消息发送超时，请检查网络后点击重试"_s;
-    const auto left =
-        std::ranges::find(_leftBehind, localId, [](const LeftBehind& text) { return text.echo.localId(); });
-    if (left != _leftBehind.end()) {
-        const auto [chat, echo] = _leftBehind.takeAt(left - _leftBehind.begin());
-        _keepFailed(chat, asFailed(echo, reason));
-    } else if (_failIfSending(localId, reason)) {
+    std::optional<LeftBehind> left;
+    if (const auto found = _leftBehind.indexOf(localId); found >= 0) {
+        left = _leftBehind.takeAt(found);
+    }
+    // A text left behind shows as sending again once the user is back in its conversation.
+    if (_failIfSending(localId, reason)) {
         _context.notify();
+    } else if (left) {
+        _keepFailed(left->chat, asFailed(left->echo, reason));
     }
 }
 
-/// The store leaves out what is still being sent, so such a text would vanish with the list.
+/// A text whose packet has not gone out never goes out once its conversation is left.
 void TextSender::_leaveConversation() {
     for (const QString& localId : std::exchange(_unsent, {})) {
         _failIfSending(localId, kNotSentText.toString());
@@ -181,7 +182,8 @@ void TextSender::_leaveConversation() {
 }
 
 /// A copy with a server id, from a history page or the store, shows that the server holds the text, even once the
-/// user has deleted that copy again.
+/// user has deleted that copy again. Without one, the store's row of the text reads as failed; while its time-out
+/// runs, it is still on its way.
 void TextSender::_settleShownCopies() {
     if (_leftBehind.isEmpty()) {
         return;
@@ -191,6 +193,16 @@ void TextSender::_settleShownCopies() {
             return message.mid() && message.localId() == text.echo.localId();
         });
     });
+    QList<KivMessage> underWay;
+    for (const LeftBehind& text : std::as_const(_leftBehind)) {
+        const std::optional<KivMessage> shown = _open.findLocal(text.echo.localId());
+        if (shown && !shown->mid() && messageSendFailed(*shown) && _open.isOpen(text.chat)) {
+            underWay.append(text.echo);
+        }
+    }
+    for (const KivMessage& echo : std::as_const(underWay)) {
+        _open.updateUnconfirmed(echo.localId(), [&echo](const KivMessage&) { return echo; });
+    }
 }
 
 bool TextSender::_failIfSending(const QString& localId, const QString& reason) {

@@ -2,6 +2,7 @@
 
 #include "features/chat/data/chat_repository.h"
 #include "features/chat/data/controller/rules/chat_identity.h"
+#include "features/chat/data/controller/rules/delivery_state.h"
 #include "features/chat/data/controller/rules/server_texts.h"
 
 #include <algorithm>
@@ -158,7 +159,7 @@ void OpenConversation::_writeMessages() {
     for (qsizetype index = 0; index < messages().size(); ++index) {
         const KivMessage& message = messages()[index];
         if ((index >= firstKept || !message.mid()) && !isTransientLocalTip(message)) {
-            stored.append(message);
+            stored.append(asStored(message));
         }
     }
     _context.messageCache().cacheMessages(*_chat, stored, _context.userId());
