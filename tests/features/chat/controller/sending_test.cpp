@@ -127,8 +127,8 @@ TEST_F(Sending, ATextSentWhileOfflineGoesOutOnceConnected) {
 // The client ends while a text is still shown as sending. At the next start the text is there once: failed, for the
 // user to send again, unless the server took it, whose copy then stands in its place.
 TEST_F(Sending, ATextUnderWayWhenTheClientEndsIsFoundOnceAtTheNextStart) {
-    enum class Way { offline, droppedByTheServer, takenWithTheEchoHeld };
-    for (const Way way : {Way::offline, Way::droppedByTheServer, Way::takenWithTheEchoHeld}) {
+    enum class Way { offline, droppedByTheServer, droppedAndLeft, takenWithTheEchoHeld };
+    for (const Way way : {Way::offline, Way::droppedByTheServer, Way::droppedAndLeft, Way::takenWithTheEchoHeld}) {
         SCOPED_TRACE(::testing::Message() << "way " << int(way));
         const Id other = chat.addFriend(me, "苏晴");
         app.open(toUser(other));
@@ -139,6 +139,7 @@ TEST_F(Sending, ATextUnderWayWhenTheClientEndsIsFoundOnceAtTheNextStart) {
             admit = &server.script("/recovery/admit").hold();
             break;
         case Way::droppedByTheServer:
+        case Way::droppedAndLeft:
             chat.gateway.ignored = {Command::SendToPeer};
             break;
         case Way::takenWithTheEchoHeld:
@@ -152,6 +153,9 @@ TEST_F(Sending, ATextUnderWayWhenTheClientEndsIsFoundOnceAtTheNextStart) {
             waitUntil([&] { return chat.gateway.received(me, Command::SendToPeer).size() > sent; });
         }
         ASSERT_TRUE(last().sending());
+        if (way == Way::droppedAndLeft) {
+            app.close();
+        }
 
         app.restart();
         if (admit != nullptr) {

@@ -157,8 +157,10 @@ void TextSender::_startTimeout(const QString& localId) {
 void TextSender::_timeOut(const QString& localId) {
     const QString reason = u"消息发送超时，请检查网络后点击重试"_s;
     std::optional<LeftBehind> left;
-    if (const auto found = _leftBehind.indexOf(localId); found >= 0) {
-        left = _leftBehind.takeAt(found);
+    const auto found =
+        std::ranges::find(_leftBehind, localId, [](const LeftBehind& text) { return text.echo.localId(); });
+    if (found != _leftBehind.end()) {
+        left = _leftBehind.takeAt(found - _leftBehind.begin());
     }
     // A text left behind shows as sending again once the user is back in its conversation.
     if (_failIfSending(localId, reason)) {

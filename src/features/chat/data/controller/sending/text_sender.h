@@ -30,10 +30,6 @@ private:
     struct LeftBehind {
         KivChat chat;
         KivMessage echo;
-
-        friend bool operator==(const LeftBehind& text, const QString& localId) {
-            return text.echo.localId() == localId;
-        }
     };
 
     void _leaveConversation();
