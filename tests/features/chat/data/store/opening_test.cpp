@@ -12,8 +12,10 @@
 #include <QThread>
 
 #include <gmock/gmock.h>
+#include <sqlite3.h>
 
 #include <atomic>
+#include <cerrno>
 #include <string>
 
 namespace quorvia::testing {
@@ -22,6 +24,51 @@ namespace {
 using ::testing::HasSubstr;
 using ::testing::Not;
 using StoreOpening = StoreFixture;
+
+/// While it lives, every write to a file that a connection opens fails as an input or output error with the operating
+/// system's error number given, as a disk reports what the database does not sort out itself.
+class FailingWrites {
+public:
+    explicit FailingWrites(int systemError) {
+        failure = systemError;
+        real = sqlite3_vfs_find(nullptr);
+        failing = *real;
+        failing.zName = "failing_writes";
+        failing.xOpen = &open;
+        sqlite3_vfs_register(&failing, 1);
+    }
+    FailingWrites(const FailingWrites&) = delete;
+    FailingWrites& operator=(const FailingWrites&) = delete;
+    ~FailingWrites() {
+        failure = 0;
+        sqlite3_vfs_register(real, 1);
+        sqlite3_vfs_unregister(&failing);
+    }
+
+private:
+    static int open(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* file, int flags, int* outFlags) {
+        const int status = real->xOpen(real, name, file, flags, outFlags);
+        if (status == SQLITE_OK && file->pMethods) {
+            methods = *file->pMethods;
+            realWrite = methods.xWrite;
+            methods.xWrite = [](sqlite3_file* opened, const void* bytes, int size, sqlite3_int64 offset) {
+                if (failure == 0) {
+                    return realWrite(opened, bytes, size, offset);
+                }
+                errno = failure;
+                return SQLITE_IOERR_WRITE;
+            };
+            file->pMethods = &methods;
+        }
+        return status;
+    }
+
+    static inline int failure = 0;
+    static inline sqlite3_vfs* real = nullptr;
+    static inline sqlite3_vfs failing{};
+    static inline sqlite3_io_methods methods{};
+    static inline int (*realWrite)(sqlite3_file*, const void*, int, sqlite3_int64) = nullptr;
+};
 
 TEST_F(StoreOpening, WaitsForRealWorkAndHappensOffTheUiThread) {
     std::atomic<QThread*> opener = nullptr;
@@ -96,6 +143,25 @@ TEST_F(StoreOpening, AFailureForWantOfRoomOrRightsNamesTheFolder) {
         ADD_FAILURE() << "the file took every row";
     } catch (const DatabaseException& failure) {
         EXPECT_EQ(failure.unwritableFolder(), QFileInfo(path).absolutePath());
+    }
+
+    // Otherwise the operating system's error number says whether room or rights are wanting. Once writes work again,
+    // the connection takes them.
+    const std::pair<int, bool> systemErrors[] = {{EDQUOT, true}, {EIO, false}};
+    for (const auto& [systemError, wanting] : systemErrors) {
+        const QString file = testPath(u"failing-%1.db"_s.arg(systemError));
+        std::optional<FailingWrites> writes(systemError);
+        sqlite::Database database(file);
+        try {
+            database.execute("CREATE TABLE later (bytes TEXT)");
+            ADD_FAILURE() << "the write went through";
+        } catch (const DatabaseException& failure) {
+            EXPECT_EQ(failure.unwritableFolder(),
+                      wanting ? std::optional(QFileInfo(file).absolutePath()) : std::nullopt)
+                << systemError;
+        }
+        writes.reset();
+        database.execute("CREATE TABLE later (bytes TEXT)");
     }
 
     const QString damaged = testPath("damaged.db");
