@@ -123,14 +123,20 @@ TEST_F(StoreOpening, AFailureReachesAllWhoWaitedAndTheNextCallTriesAgain) {
 
 // Only room on the disk or the right to write can mend these, so they name the folder for the user.
 TEST_F(StoreOpening, AFailureForWantOfRoomOrRightsNamesTheFolder) {
+    // A folder that may not be written, with no file yet or with one written before.
     const QString locked = testPath("locked");
+    const QString written = testPath("written");
     QDir().mkpath(locked);
-    {
-        const ReadOnlyFolder readOnly(locked);
+    QDir().mkpath(written);
+    store.emplace(clock, [written] { return written + "/messages.db"; });
+    put({received(1)});
+    store.reset();
+    for (const QString& folder : {locked, written}) {
+        const ReadOnlyFolder readOnly(folder);
         const ActingAsOther other;
-        store.emplace(clock, [locked] { return locked + "/messages.db"; });
-        EXPECT_EQ(awaitFailure<DatabaseException>(store->upsertMessages(scope, {received(1)})).unwritableFolder(),
-                  locked);
+        store.emplace(clock, [folder] { return folder + "/messages.db"; });
+        const DatabaseException failure = awaitFailure<DatabaseException>(store->upsertMessages(scope, {received(2)}));
+        EXPECT_EQ(failure.unwritableFolder(), folder) << failure.what();
     }
 
     sqlite::Database full(path);
