@@ -14,8 +14,10 @@
 #include <gmock/gmock.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <list>
 #include <string>
 
 namespace quorvia::testing {
@@ -46,28 +48,38 @@ public:
     }
 
 private:
+    /// Files of different kinds lock differently, so each kind of file keeps its own methods, less the write.
+    struct Kind {
+        const sqlite3_io_methods* real;
+        sqlite3_io_methods failing;
+    };
+
     static int open(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* file, int flags, int* outFlags) {
         const int status = real->xOpen(real, name, file, flags, outFlags);
         if (status == SQLITE_OK && file->pMethods) {
-            methods = *file->pMethods;
-            realWrite = methods.xWrite;
-            methods.xWrite = [](sqlite3_file* opened, const void* bytes, int size, sqlite3_int64 offset) {
-                if (failure == 0) {
-                    return realWrite(opened, bytes, size, offset);
-                }
-                errno = failure;
-                return SQLITE_IOERR_WRITE;
-            };
-            file->pMethods = &methods;
+            auto kind = std::ranges::find(kinds, file->pMethods, &Kind::real);
+            if (kind == kinds.end()) {
+                kind = kinds.insert(kinds.end(), {file->pMethods, *file->pMethods});
+                kind->failing.xWrite = &write;
+            }
+            file->pMethods = &kind->failing;
         }
         return status;
+    }
+
+    static int write(sqlite3_file* file, const void* bytes, int size, sqlite3_int64 offset) {
+        if (failure == 0) {
+            const auto kind = std::ranges::find(kinds, file->pMethods, [](const Kind& each) { return &each.failing; });
+            return kind->real->xWrite(file, bytes, size, offset);
+        }
+        errno = failure;
+        return SQLITE_IOERR_WRITE;
     }
 
     static inline int failure = 0;
     static inline sqlite3_vfs* real = nullptr;
     static inline sqlite3_vfs failing{};
-    static inline sqlite3_io_methods methods{};
-    static inline int (*realWrite)(sqlite3_file*, const void*, int, sqlite3_int64) = nullptr;
+    static inline std::list<Kind> kinds;
 };
 
 TEST_F(StoreOpening, WaitsForRealWorkAndHappensOffTheUiThread) {
