@@ -19,8 +19,8 @@ constexpr int kBusyTimeoutMs = 5000;
 
 /// What the system says, under an input or output error, when a disk is full or a file may not be written.
 #ifdef Q_OS_WIN
-// Access denied, write-protected, handle disk full, disk full.
-constexpr std::array kNoRoomOrRights{5, 19, 39, 112};
+// Access denied, write-protected, handle disk full, disk full, disk quota exceeded.
+constexpr std::array kNoRoomOrRights{5, 19, 39, 112, 1295};
 #else
 constexpr std::array kNoRoomOrRights{ENOSPC, EDQUOT, EROFS, EACCES, EPERM};
 #endif

@@ -12,8 +12,12 @@
 #include <QThread>
 
 #include <gmock/gmock.h>
+#include <sqlite3.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cerrno>
+#include <list>
 #include <string>
 
 namespace quorvia::testing {
@@ -22,6 +26,61 @@ namespace {
 using ::testing::HasSubstr;
 using ::testing::Not;
 using StoreOpening = StoreFixture;
+
+/// While it lives, every write to a file that a connection opens fails as an input or output error with the operating
+/// system's error number given, as a disk reports what the database does not sort out itself.
+class FailingWrites {
+public:
+    explicit FailingWrites(int systemError) {
+        failure = systemError;
+        real = sqlite3_vfs_find(nullptr);
+        failing = *real;
+        failing.zName = "failing_writes";
+        failing.xOpen = &open;
+        sqlite3_vfs_register(&failing, 1);
+    }
+    FailingWrites(const FailingWrites&) = delete;
+    FailingWrites& operator=(const FailingWrites&) = delete;
+    ~FailingWrites() {
+        failure = 0;
+        sqlite3_vfs_register(real, 1);
+        sqlite3_vfs_unregister(&failing);
+    }
+
+private:
+    /// Files of different kinds lock differently, so each kind of file keeps its own methods, less the write.
+    struct Kind {
+        const sqlite3_io_methods* real;
+        sqlite3_io_methods failing;
+    };
+
+    static int open(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* file, int flags, int* outFlags) {
+        const int status = real->xOpen(real, name, file, flags, outFlags);
+        if (status == SQLITE_OK && file->pMethods) {
+            auto kind = std::ranges::find(kinds, file->pMethods, &Kind::real);
+            if (kind == kinds.end()) {
+                kind = kinds.insert(kinds.end(), {file->pMethods, *file->pMethods});
+                kind->failing.xWrite = &write;
+            }
+            file->pMethods = &kind->failing;
+        }
+        return status;
+    }
+
+    static int write(sqlite3_file* file, const void* bytes, int size, sqlite3_int64 offset) {
+        if (failure == 0) {
+            const auto kind = std::ranges::find(kinds, file->pMethods, [](const Kind& each) { return &each.failing; });
+            return kind->real->xWrite(file, bytes, size, offset);
+        }
+        errno = failure;
+        return SQLITE_IOERR_WRITE;
+    }
+
+    static inline int failure = 0;
+    static inline sqlite3_vfs* real = nullptr;
+    static inline sqlite3_vfs failing{};
+    static inline std::list<Kind> kinds;
+};
 
 TEST_F(StoreOpening, WaitsForRealWorkAndHappensOffTheUiThread) {
     std::atomic<QThread*> opener = nullptr;
@@ -76,14 +135,20 @@ TEST_F(StoreOpening, AFailureReachesAllWhoWaitedAndTheNextCallTriesAgain) {
 
 // Only room on the disk or the right to write can mend these, so they name the folder for the user.
 TEST_F(StoreOpening, AFailureForWantOfRoomOrRightsNamesTheFolder) {
+    // A folder that may not be written, with no file yet or with one written before.
     const QString locked = testPath("locked");
+    const QString written = testPath("written");
     QDir().mkpath(locked);
-    {
-        const ReadOnlyFolder readOnly(locked);
+    QDir().mkpath(written);
+    store.emplace(clock, [written] { return written + "/messages.db"; });
+    put({received(1)});
+    store.reset();
+    for (const QString& folder : {locked, written}) {
+        const ReadOnlyFolder readOnly(folder);
         const ActingAsOther other;
-        store.emplace(clock, [locked] { return locked + "/messages.db"; });
-        EXPECT_EQ(awaitFailure<DatabaseException>(store->upsertMessages(scope, {received(1)})).unwritableFolder(),
-                  locked);
+        store.emplace(clock, [folder] { return folder + "/messages.db"; });
+        const DatabaseException failure = awaitFailure<DatabaseException>(store->upsertMessages(scope, {received(2)}));
+        EXPECT_EQ(failure.unwritableFolder(), folder) << failure.what();
     }
 
     sqlite::Database full(path);
@@ -96,6 +161,25 @@ TEST_F(StoreOpening, AFailureForWantOfRoomOrRightsNamesTheFolder) {
         ADD_FAILURE() << "the file took every row";
     } catch (const DatabaseException& failure) {
         EXPECT_EQ(failure.unwritableFolder(), QFileInfo(path).absolutePath());
+    }
+
+    // Otherwise the operating system's error number says whether room or rights are wanting. Once writes work again,
+    // the connection takes them.
+    const std::pair<int, bool> systemErrors[] = {{EDQUOT, true}, {EIO, false}};
+    for (const auto& [systemError, wanting] : systemErrors) {
+        const QString file = testPath(u"failing-%1.db"_s.arg(systemError));
+        std::optional<FailingWrites> writes(systemError);
+        sqlite::Database database(file);
+        try {
+            database.execute("CREATE TABLE later (bytes TEXT)");
+            ADD_FAILURE() << "the write went through";
+        } catch (const DatabaseException& failure) {
+            EXPECT_EQ(failure.unwritableFolder(),
+                      wanting ? std::optional(QFileInfo(file).absolutePath()) : std::nullopt)
+                << systemError;
+        }
+        writes.reset();
+        database.execute("CREATE TABLE later (bytes TEXT)");
     }
 
     const QString damaged = testPath("damaged.db");
