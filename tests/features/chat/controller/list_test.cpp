@@ -85,6 +85,23 @@ TEST_F(List, ARefreshKeepsTheDirectoryAndARestartLoadsItAgain) {
     EXPECT_THAT(app->contacts(), SizeIs(1));
 }
 
+// The directory read earlier may be older than the list: it fills in a missing name or picture, never replaces one.
+TEST_F(List, TheDirectoryOnlyFillsWhatAConversationLacks) {
+    const Id friendUid = chat.addFriend(me, "周宁");
+    chat.state.world().findAccount(friendUid)->avatar = "/avatar/old.png";
+    chat.say(friendUid, toUser(me), "在吗");
+    app.start();
+    await(app->ensureHomeDirectoryLoaded());
+
+    chat.friends.friendship(me, friendUid).remark = "老周";
+    chat.state.world().findAccount(friendUid)->avatar = "/avatar/new.png";
+    chat.state.touch(me);
+    await(app->refresh());
+    const KivChat entry = app.chatWith(toUser(friendUid));
+    EXPECT_EQ(entry.name(), "老周");
+    EXPECT_EQ(entry.avatar().value_or(QString()), "/avatar/new.png");
+}
+
 TEST_F(List, PinningAndMutingKeepWhatArrivedMeanwhile) {
     const Id other = chat.addFriend(me, "苏晴");
     chat.say(peer, toUser(me), "旧");

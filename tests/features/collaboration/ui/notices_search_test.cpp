@@ -158,6 +158,13 @@ TEST(SearchHitsTest, RowsReadBySnakeCaseKeys) {
     EXPECT_EQ(searchApprovalType(camel), "请假");
     EXPECT_EQ(searchHitStatus(SearchSection::schedule, camel), "正常");
     EXPECT_EQ(searchHitStatus(SearchSection::schedule, Json::parse(QString(R"({"status":"1"})")).value()), "已取消");
+
+    // Only a schedule with a readable start shows its month; the others keep the section's icon.
+    const Json august = Json::parse(QString(R"({"start_at":"2026-08-31 23:30:00"})")).value();
+    EXPECT_EQ(searchHitMonth(SearchSection::schedule, august), "8月");
+    EXPECT_EQ(searchHitMonth(SearchSection::meeting, august), std::nullopt);
+    EXPECT_EQ(searchHitMonth(SearchSection::schedule, Json::parse(QString(R"({"start_at":"明天"})")).value()),
+              std::nullopt);
 }
 
 } // namespace

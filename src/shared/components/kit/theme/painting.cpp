@@ -158,7 +158,7 @@ void drawIconPlate(QPainter& painter, const QRect& box, Icon icon, Tone tone) {
 void drawTextPlate(QPainter& painter, const QRect& box, const QString& text, Tone tone) {
     const ToneColors colors = colorsOf(tone);
     drawBox(painter, box, colors.soft, box.width() * 0.28);
-    drawLine(painter, box.adjusted(2, 0, -2, 0), text, TextStyle{13, 600, colors.text}, Qt::AlignHCenter);
+    drawLine(painter, box.adjusted(2, 0, -2, 0), text, type::kSecondary.bold().in(colors.text), Qt::AlignHCenter);
 }
 
 TextBlock::TextBlock(const QString& text, const TextStyle& style, int width, int maxLines, Qt::Alignment alignment)
