@@ -131,7 +131,7 @@ TEST_F(RouteManagerTest, AChangeOfRouteIsToldBeforeItIsOnDisk) {
 }
 
 // The preferences' copy of a route only names the one to try first at the next start; on a full disk every new route
-// still takes effect, after a probe or without one.
+// still takes effect, after a probe or without one, and so does a pause.
 TEST_F(RouteManagerTest, ARouteTakesEffectWhenItsCopyCannotBeWritten) {
     await(client.api->stableDeviceId());
     const QString preferences = BuildSettings::current().supportFolder + "/kiv_preferences_profile_1.json";
@@ -145,7 +145,9 @@ TEST_F(RouteManagerTest, ARouteTakesEffectWhenItsCopyCannotBeWritten) {
     await(manager->applyConfiguration(moved));
     await(call());
     EXPECT_EQ(server.lastRequest("/ping").listener, &b);
-    EXPECT_THAT(announced, ElementsAre("1:a", "2:b"));
+    await(manager->applyConfiguration({.enterpriseId = "acme", .version = 7}));
+    EXPECT_EQ(awaitFailure<ApiException>(call()).message(), "企业线路已全部暂停，请等待管理员恢复");
+    EXPECT_THAT(announced, ElementsAre("1:a", "2:b", "3:paused"));
     EXPECT_FALSE(log.events("local_cache_write_failed").isEmpty());
     EXPECT_TRUE(QDir().rmdir(preferences));
 }
