@@ -5,6 +5,7 @@
 #include "core/diagnostics/kiv_local_diagnostics.h"
 #include "core/diagnostics/kiv_operation_log.h"
 #include "core/network/api_client.h"
+#include "core/network/network_error.h"
 #include "core/network/transport_url.h"
 #include "core/routing/route_probe.h"
 #include "core/storage/session_store.h"
@@ -32,6 +33,18 @@ void logRoute(const QString& action, const QString& result, Details details) {
 
 Task<> recordMilestone(const QString& action, const QString& result, Details details) {
     return KivLocalDiagnostics::record(action, {.result = result, .details = Json::object(details)});
+}
+
+/// The preferences' copy of a route only names the one to try first at the next start, so a disk that takes no writes
+/// must not keep a route from taking effect.
+Task<> writeBestEffort(std::vector<Task<>> writes) {
+    try {
+        co_await whenAll(std::move(writes));
+    } catch (const UnwritableDataFolderException& failure) {
+        KivOperationLog::record(
+            u"performance"_s, u"local_cache_write_failed"_s,
+            {.result = kError, .message = failureTypeName(failure), .details = Json::object({{"cacheKind", "route"}})});
+    }
 }
 
 std::vector<KivRouteEndpoint> firstToProbe(std::vector<KivRouteEndpoint> routes) {
@@ -91,7 +104,7 @@ Task<> KivRouteEndpointManager::applyConfigurationWithInitialProbe(KivRouteConfi
     }
     // A newer apply may have stored its configuration while the milestones were written.
     if (sequence == _applySequence) {
-        co_await _store->writeString(kConfigurationKey, configuration.encode());
+        co_await writeBestEffort({_store->writeString(kConfigurationKey, configuration.encode())});
     }
     if (sequence == _applySequence) {
         co_await _concludeInitialProbe(bestHealthyOf(results, storedRouteId));
@@ -111,7 +124,7 @@ Task<> KivRouteEndpointManager::applyConfiguration(KivRouteConfiguration configu
     if (!co_await _configureSelector(configuration, storedRouteId.value_or(QString()), sequence)) {
         co_return;
     }
-    co_await _store->writeString(kConfigurationKey, configuration.encode());
+    co_await writeBestEffort({_store->writeString(kConfigurationKey, configuration.encode())});
     if (sequence == _applySequence) {
         co_await _activateCurrent(u"config"_s);
     }
@@ -232,7 +245,7 @@ Task<> KivRouteEndpointManager::_activateCurrent(QString reason) {
                   {"reason", reason},
                   {"generation", _generation}});
     }
-    co_await whenAll(std::move(writes));
+    co_await writeBestEffort(std::move(writes));
 }
 
 Task<> KivRouteEndpointManager::_deactivateAll(QString reason) {
@@ -243,7 +256,7 @@ Task<> KivRouteEndpointManager::_deactivateAll(QString reason) {
     _activeSignature.clear();
     _announce(std::nullopt);
     logRoute(u"all_routes_paused"_s, kInfo, {{"reason", reason}, {"generation", _generation}});
-    co_await whenAll(std::move(writes));
+    co_await writeBestEffort(std::move(writes));
 }
 
 void KivRouteEndpointManager::_announce(const std::optional<KivRouteEndpoint>& route) {

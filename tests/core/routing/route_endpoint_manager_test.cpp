@@ -1,3 +1,4 @@
+#include "core/config/build_settings.h"
 #include "core/routing/route_endpoint_manager.h"
 #include "support/core/test_client.h"
 #include "support/fake_clock.h"
@@ -5,6 +6,9 @@
 #include "support/services/recorded_log.h"
 #include "support/standin/test_server.h"
 #include "support/waiting.h"
+
+#include <QDir>
+#include <QFile>
 
 #include <gmock/gmock.h>
 
@@ -124,6 +128,28 @@ TEST_F(RouteManagerTest, AChangeOfRouteIsToldBeforeItIsOnDisk) {
     awaitFailure<ApiException>(third);
     await(written);
     EXPECT_EQ(await(client.store->readString("kiv.route.activeId.v2")), "c");
+}
+
+// The preferences' copy of a route only names the one to try first at the next start; on a full disk every new route
+// still takes effect, after a probe or without one, and so does a pause.
+TEST_F(RouteManagerTest, ARouteTakesEffectWhenItsCopyCannotBeWritten) {
+    await(client.api->stableDeviceId());
+    const QString preferences = BuildSettings::current().supportFolder + "/kiv_preferences_profile_1.json";
+    ASSERT_TRUE(QFile::remove(preferences));
+    ASSERT_TRUE(QDir().mkpath(preferences));
+    await(apply());
+    await(call());
+    EXPECT_EQ(server.lastRequest("/ping").listener, &a);
+
+    const KivRouteConfiguration moved{.enterpriseId = "acme", .version = 6, .routes = {routeTo(b, "b", 1)}};
+    await(manager->applyConfiguration(moved));
+    await(call());
+    EXPECT_EQ(server.lastRequest("/ping").listener, &b);
+    await(manager->applyConfiguration({.enterpriseId = "acme", .version = 7}));
+    EXPECT_EQ(awaitFailure<ApiException>(call()).message(), "企业线路已全部暂停，请等待管理员恢复");
+    EXPECT_THAT(announced, ElementsAre("1:a", "2:b", "3:paused"));
+    EXPECT_FALSE(log.events("local_cache_write_failed").isEmpty());
+    EXPECT_TRUE(QDir().rmdir(preferences));
 }
 
 TEST_F(RouteManagerTest, StaysOnApiFailuresDuringACall) {

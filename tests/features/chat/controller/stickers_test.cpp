@@ -1,7 +1,9 @@
 #include "controller_fixture.h"
+#include "core/config/build_settings.h"
 #include "features/chat/data/controller/library/local_files.h"
 #include "standin/services/media.h"
 
+#include <QDir>
 #include <QFile>
 
 namespace quorvia::testing {
@@ -168,6 +170,31 @@ TEST_F(StickersTest, FavoritesAreCachedOnceEachAndARefusalReachesTheCaller) {
     ASSERT_THAT(cached, SizeIs(3));
     EXPECT_TRUE(cached[0].localOnly);
     EXPECT_FALSE(cached[1].localOnly);
+}
+
+// The server has the favorite, so a disk that takes no copy of it is told, but is no failure of the action. The copy
+// reaches the disk with the next write that works.
+TEST_F(StickersTest, AFavoriteTheServerTookIsDoneThoughItsCopyCannotBeWritten) {
+    chat.sayMany(peer, toUser(me), 2);
+    app.start();
+    app.open(toUser(peer));
+    const QList<KivMessage> messages = app->messages();
+    QStringList told;
+    QObject::connect(&app->repository()->localWriteAlarm(), &LocalWriteAlarm::raised,
+                     [&told](const QString& text) { told << text; });
+    const QString folder = BuildSettings::current().supportFolder;
+    const QString preferences = folder + "/kiv_preferences_profile_1.json";
+    ASSERT_TRUE(QFile::remove(preferences));
+    ASSERT_TRUE(QDir().mkpath(preferences));
+    await(app->favoriteMessage(messages[0]));
+    EXPECT_THAT(onAccount(), SizeIs(1));
+    EXPECT_THAT(told, ElementsAre(unwritableDataFolderMessage(folder)));
+
+    ASSERT_TRUE(QDir().rmdir(preferences));
+    await(app->favoriteMessage(messages[1]));
+    const auto written = std::make_shared<SessionStore>(SessionStore::Location{.folder = folder}, clock);
+    const QStringList cached = await(written->readStringList("kiv.chat.favorites." + text(me)));
+    EXPECT_THAT(cached, SizeIs(2));
 }
 
 TEST(LocalFilesTest, TheSignatureOfAnImageHoldsOverItsName) {

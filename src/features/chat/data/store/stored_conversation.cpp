@@ -34,13 +34,13 @@ void StoredConversation::upsert(const QList<KivMessage>& messages, BatchKind kin
 
 QList<KivMessage> StoredConversation::newestPage(int pageSize) {
     QList<KivMessage> page = _decodeRows(_query(sql::kNewestPage, pageSize));
-    _execute(sql::kTouch, _nowMs);
+    _touch();
     return page;
 }
 
 QList<KivMessage> StoredConversation::pageBefore(const KivMessage& anchor, int pageSize) {
     QList<KivMessage> page = _decodeRows(_query(sql::kOlderPage, _positionOf(anchor), pageSize));
-    _execute(sql::kTouch, _nowMs);
+    _touch();
     return page;
 }
 
@@ -192,6 +192,15 @@ void StoredConversation::_applyToRow(const Row& row, const MessageTombstone& tom
         if (!_database.isInTransaction()) {
             throw;
         }
+    }
+}
+
+void StoredConversation::_touch() {
+    try {
+        _execute(sql::kTouch, _nowMs);
+    } catch (const DatabaseException&) {
+        // A read is its own statement, done before this one: a full disk must not keep the stored history from the
+        // user for want of the time it was read.
     }
 }
 

@@ -69,6 +69,8 @@ private:
     void _dropStaleLocalRows(const Written& written, BatchKind kind);
     void _applyToRow(const Row& row, const MessageTombstone& tombstone);
     void _writeStateFromMessages();
+    /// Marks the conversation as read now, where the disk lets it.
+    void _touch();
 
     sqlite::Database& _database;
     QByteArray _tenantKey;

@@ -191,6 +191,22 @@ TEST_F(StoreOpening, AFailureForWantOfRoomOrRightsNamesTheFolder) {
     EXPECT_EQ(awaitFailure<DatabaseException>(store->loadRecent(scope)).unwritableFolder(), std::nullopt);
 }
 
+// On a full disk the stored history is still shown; only the time of its reading goes unrecorded.
+TEST_F(StoreOpening, PagesAreReadWhileTheDiskTakesNoWrites) {
+    put(receivedRange(1, 40));
+    const qint64 accessed = file().integer("SELECT last_access_at FROM chat_sync_state");
+    store.reset();
+    clock.advance(1s);
+    const FailingWrites writes(ENOSPC);
+    reopen();
+    const QList<KivMessage> newest = recent();
+    EXPECT_EQ(textsOf(newest), textsOf(receivedRange(11, 40)));
+    ASSERT_FALSE(newest.isEmpty());
+    EXPECT_EQ(textsOf(await(store->loadOlder(scope, newest.first()))), textsOf(receivedRange(1, 10)));
+    awaitFailure<DatabaseException>(store->upsertMessages(scope, {received(41)}));
+    EXPECT_EQ(file().integer("SELECT last_access_at FROM chat_sync_state"), accessed);
+}
+
 TEST_F(StoreOpening, OtherVersionsAreBroughtToVersion2WithoutLoss) {
     put({received(1)});
     await(store->deleteMessages(scope, {"2"}));

@@ -2,6 +2,7 @@
 
 #include "base/stable_sort.h"
 #include "core/diagnostics/kiv_operation_log.h"
+#include "features/chat/data/cache/cache_timing.h"
 #include "features/chat/data/chat_repository.h"
 #include "features/chat/data/controller/rules/chat_identity.h"
 
@@ -52,7 +53,16 @@ Task<> addFavorite(std::shared_ptr<ChatRepository> repository, QString key, KivC
         failure = std::current_exception();
         favorite = favorite.copyWith(true);
     }
-    co_await upsert(repository->apiClient()->store(), key, favorite);
+    LocalWriteAlarm& alarm = repository->localWriteAlarm();
+    try {
+        co_await upsert(repository->apiClient()->store(), key, favorite);
+        alarm.succeeded(u"preferences"_s);
+    } catch (const UnwritableDataFolderException& unwritten) {
+        // A favorite the server took is collected all the same. The preferences keep the list meanwhile, and their
+        // next write that works takes it to the disk.
+        logCacheFailure(u"local_cache_write_failed"_s, unwritten, Json::object({{"cacheKind", "favorites"}}));
+        alarm.failed(u"preferences"_s, unwritten);
+    }
     if (failure) {
         std::rethrow_exception(failure);
     }
