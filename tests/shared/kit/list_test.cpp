@@ -19,8 +19,8 @@ protected:
         return result;
     }
 
-    /// Rows of uneven heights, none of which is the estimate.
-    void open(QStringList initial, ListOptions options = {}) {
+    /// Rows of uneven heights, none of which is the estimate. A title puts the list under it on a page of its own.
+    void open(QStringList initial, ListOptions options = {}, const QString& title = {}) {
         keys = std::move(initial);
         const auto layOut = [this](RowLayout& row, const QString& key) {
             laidOut.append(key);
@@ -34,7 +34,8 @@ protected:
             return rowsOf(keys, std::identity(), layOut,
                           [this](const QString& key) { return Stamp(notes.value(key)); });
         };
-        list = ui.show(paintedList(std::move(options)));
+        list = paintedList(std::move(options));
+        ui.show(title.isEmpty() ? static_cast<QWidget*>(list) : page(title, list));
     }
 
     QStringList keys;
@@ -83,8 +84,8 @@ TEST_F(List, WhatIsInViewStaysInPlace) {
 
 TEST_F(List, AHeaderThatGrowsAtTheTopMovesNoRowUnderThePointer) {
     bool grown = false;
-    open(numbered("行", 60),
-         {.header = column({label("页首"), shownWhile([&grown] { return grown; }, label("公告"))})});
+    open(numbered("行", 60), {.header = column({label("页首"), shownWhile([&grown] { return grown; }, label("公告"))})},
+         "列表");
     // How far the row moves when the header grows with the pointer there.
     const auto shiftWithPointerOn = [&](const Target& spot) {
         grown = false;
@@ -98,6 +99,23 @@ TEST_F(List, AHeaderThatGrowsAtTheTopMovesNoRowUnderThePointer) {
     };
     EXPECT_EQ(shiftWithPointerOn("行3"), 0);
     EXPECT_GT(shiftWithPointerOn("页首"), 0) << "the header's own pointer sees it grow in place";
+
+    // Rows that come above while the pointer stays are held too, and all that came shows once the pointer has left.
+    EXPECT_EQ(shiftWithPointerOn("行3"), 0);
+    const int held = list->rowRect("行3").top();
+    keys.prepend("新0");
+    sync();
+    EXPECT_EQ(list->rowRect("行3").top(), held);
+    ui.hover("列表");
+    EXPECT_EQ(list->offset(), 0);
+    EXPECT_TRUE(ui.sees("公告"));
+
+    // A view the user has scrolled stays where they put it.
+    EXPECT_EQ(shiftWithPointerOn("行3"), 0);
+    ui.wheel("行3", 1);
+    const int scrolled = list->offset();
+    ui.hover("列表");
+    EXPECT_EQ(list->offset(), scrolled);
 }
 
 TEST_F(List, AHistoryFollowsItsEndOnlyWhileItIsThere) {

@@ -108,6 +108,7 @@ bool PaintedList::scrollToRow(const QString& key, Align align) {
     _settle({index, y});
     _atEnd = offset() >= maxOffset();
     if (offset() != before) {
+        _heldOffset.reset();
         emit scrolled();
     }
     return true;
@@ -178,6 +179,8 @@ void PaintedList::_measureEnds() {
 
 void PaintedList::_settle(Anchor anchor) {
     const int headerBefore = _headerHeight;
+    // Rows held for the pointer stay held through whatever else comes above them, until the user scrolls.
+    const bool wasHeld = _heldOffset == offset();
     _measureEnds();
     int before = offset();
     // At the top a header that grows or shrinks moves the rows, unless the pointer is on them: a click aimed at one
@@ -203,9 +206,7 @@ void PaintedList::_settle(Anchor anchor) {
         }
     }
     _settledOffset = offset();
-    if (held) {
-        _heldOffset = offset() > 0 ? std::optional(offset()) : std::nullopt;
-    }
+    _heldOffset = (held || wasHeld) && offset() > 0 ? std::optional(offset()) : std::nullopt;
     _store->dropLayoutsFarFrom(_visibleRange().first);
 
     const int left = (width() - _rowWidth) / 2;
