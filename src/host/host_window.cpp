@@ -69,8 +69,8 @@ void HostWindow::open(QWidget& root) {
     focused->setFocus();
 
     os::updateTitleBarTheme(winId());
-    limitSize(*this);
-    connect(windowHandle(), &QWindow::screenChanged, this, [this] { limitSize(*this); });
+    _followScreen(windowHandle()->screen());
+    connect(windowHandle(), &QWindow::screenChanged, this, &HostWindow::_followScreen);
     placeWithFrame(*this);
     if (windowHandle()->frameMargins().isNull()) {
         // X11 adds the frame only to a window that is shown, and would leave its title bar off the screen.
@@ -168,6 +168,14 @@ LifecycleState HostWindow::_currentState() const {
         return LifecycleState::hidden;
     }
     return isActiveWindow() ? LifecycleState::resumed : LifecycleState::inactive;
+}
+
+void HostWindow::_followScreen(QScreen* screen) {
+    disconnect(_screenRoom);
+    if (screen != nullptr) {
+        _screenRoom = connect(screen, &QScreen::availableGeometryChanged, this, [this] { limitSize(*this); });
+    }
+    limitSize(*this);
 }
 
 void HostWindow::_reportState() {

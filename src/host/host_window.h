@@ -5,6 +5,8 @@
 
 #include <QWidget>
 
+class QScreen;
+
 namespace quorvia::host {
 
 /// The one top-level window, with its tray icon. Closing it only puts it away.
@@ -38,12 +40,15 @@ protected:
 private:
     [[nodiscard]] host_api::LifecycleState _currentState() const;
     void _reportState();
+    /// Keeps the least size within the room of the screen the window is on, as that room changes too.
+    void _followScreen(QScreen* screen);
 
     Tray& _tray;
     bool _trayIconPresent = false;
     bool _retired = false;
     int _unreadCount = 0;
     host_api::LifecycleState _reportedState = host_api::LifecycleState::hidden;
+    QMetaObject::Connection _screenRoom;
 };
 
 } // namespace quorvia::host

@@ -47,6 +47,11 @@ TEST_F(HostWindowTest, KeepsTheRoomThatTheScreensNeedWhereTheScreenHasIt) {
     settle();
     EXPECT_EQ(window().size(), QSize(900, 600).boundedTo(room));
     EXPECT_EQ(application().widget.size(), window().size());
+
+    // A change of the screen's scale or resolution changes its room without moving the window to another screen.
+    window().setMinimumSize(1, 1);
+    emit window().screen()->availableGeometryChanged(window().screen()->availableGeometry());
+    EXPECT_EQ(window().minimumSize(), QSize(900, 600).boundedTo(room));
 }
 
 TEST_F(HostWindowTest, StaysReachableWithoutATrayAndTakesOneThatAppears) {
