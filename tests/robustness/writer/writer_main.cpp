@@ -14,7 +14,6 @@
 // `--file-size-limit` makes every file stop growing at that size, as on a full disk. `--read-only` gives up the
 // right to write where the owner's permission bits deny it, as an unprivileged user has none.
 
-#include "base/async.h"
 #include "base/clock.h"
 #include "base/error_hook.h"
 #include "base/files.h"
@@ -153,10 +152,9 @@ public:
         }
     }
 
-    /// Ends once the store has taken what the open conversation wrote after the last change, which it hands over on
-    /// the next turn.
+    /// Ends once the store has completed the writes handed to it so far for the open conversation, which holds a
+    /// text from the turn it shows.
     Task<> stored() {
-        co_await nextTurn();
         co_await controller->repository()->messageCache().cachedMessages(*controller->activeChat(),
                                                                          _chat["uid"].textOr());
     }

@@ -200,6 +200,47 @@ TEST_F(Sending, ATextLeftBehindIsSendingOnReturnUntilItsTimeOut) {
     EXPECT_EQ(lastError(), "消息发送超时，请检查网络后点击重试");
 }
 
+// A kill may come in any turn after the text shows, so the store has its record from the turn that shows it.
+TEST_F(Sending, TheStoreTakesATextInTheTurnItShows) {
+    chat.gateway.ignored = {Command::SendToPeer};
+    ASSERT_TRUE(app->sendText("别丢"));
+    const Task<QList<KivMessage>> stored =
+        app->repository()->messageCache().cachedMessages(*app->activeChat(), text(me));
+    QStringList texts;
+    for (const KivMessage& message : await(stored)) {
+        texts.append(message.text() + (messageSendFailed(message) ? " (failed)" : ""));
+    }
+    EXPECT_THAT(texts, ElementsAre("早", "别丢 (failed)"));
+}
+
+// A text read back as failed goes out again under its client id, with its quote, and shows once as delivered.
+TEST_F(Sending, ATextReadBackAsFailedIsSentAgainOnce) {
+    chat.gateway.ignored = {Command::SendToPeer};
+    ASSERT_TRUE(app->sendText("别丢", {}, last()));
+    const QString clientId = last().localId();
+    app.roundTrip();
+    app.restart();
+    chat.gateway.ignored.clear();
+    app.start();
+    app.open(toUser(peer));
+    ASSERT_THAT(app.texts(), ElementsAre("早", "别丢"));
+    ASSERT_TRUE(messageSendFailed(last()));
+
+    app->retryMessage(last());
+    app.roundTrip();
+    clock.advance(1s);
+    app.roundTrip();
+    EXPECT_THAT(app.texts(), ElementsAre("早", "别丢"));
+    EXPECT_EQ(last().localId(), clientId);
+    EXPECT_TRUE(last().mid().has_value());
+    EXPECT_FALSE(messageSendFailed(last()));
+    const auto sent = chat.gateway.received(me, Command::SendToPeer);
+    ASSERT_THAT(sent, SizeIs(2));
+    EXPECT_EQ(sent.last().string("clientmsgid"), clientId);
+    EXPECT_EQ(sent.last().string("quotemsgcontent"), "早");
+    EXPECT_THAT(chat.messages(peer, toUser(me)), SizeIs(2));
+}
+
 TEST_F(Sending, ATextSentBeforeTheFirstPageStartsOutFailed) {
     const Id other = chat.addFriend(me, "苏晴");
     app.restart();

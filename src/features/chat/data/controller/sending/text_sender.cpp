@@ -64,6 +64,8 @@ bool TextSender::sendText(const QString& text, const QStringList& atUids,
         _deliver(chat, outgoing, 1);
     }
     _open.publish();
+    // A kill in any later turn finds the text in the store.
+    _open.flushCache();
     return true;
 }
 
