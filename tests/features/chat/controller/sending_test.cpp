@@ -213,32 +213,55 @@ TEST_F(Sending, TheStoreTakesATextInTheTurnItShows) {
     EXPECT_THAT(texts, ElementsAre("早", "别丢 (failed)"));
 }
 
-// A text read back as failed goes out again under its client id, with its quote, and shows once as delivered.
+// A text read back as failed goes out again under its client id, with its quote, and shows once as delivered, also
+// when the server had taken it and its copy comes only after the retry.
 TEST_F(Sending, ATextReadBackAsFailedIsSentAgainOnce) {
-    chat.gateway.ignored = {Command::SendToPeer};
-    ASSERT_TRUE(app->sendText("别丢", {}, last()));
-    const QString clientId = last().localId();
-    app.roundTrip();
-    app.restart();
-    chat.gateway.ignored.clear();
-    app.start();
-    app.open(toUser(peer));
-    ASSERT_THAT(app.texts(), ElementsAre("早", "别丢"));
-    ASSERT_TRUE(messageSendFailed(last()));
+    for (const bool taken : {false, true}) {
+        SCOPED_TRACE(taken ? "taken with the echo held" : "dropped by the server");
+        const Id other = chat.addFriend(me, "苏晴");
+        chat.say(other, toUser(me), "早");
+        app.open(toUser(other));
+        if (taken) {
+            chat.socketOf(me).hold();
+        } else {
+            chat.gateway.ignored = {Command::SendToPeer};
+        }
+        const qsizetype sent = chat.gateway.received(me, Command::SendToPeer).size();
+        ASSERT_TRUE(app->sendText("别丢", {}, last()));
+        const QString clientId = last().localId();
+        waitUntil([&] { return chat.gateway.received(me, Command::SendToPeer).size() > sent; });
 
-    app->retryMessage(last());
-    app.roundTrip();
-    clock.advance(1s);
-    app.roundTrip();
-    EXPECT_THAT(app.texts(), ElementsAre("早", "别丢"));
-    EXPECT_EQ(last().localId(), clientId);
-    EXPECT_TRUE(last().mid().has_value());
-    EXPECT_FALSE(messageSendFailed(last()));
-    const auto sent = chat.gateway.received(me, Command::SendToPeer);
-    ASSERT_THAT(sent, SizeIs(2));
-    EXPECT_EQ(sent.last().string("clientmsgid"), clientId);
-    EXPECT_EQ(sent.last().string("quotemsgcontent"), "早");
-    EXPECT_THAT(chat.messages(peer, toUser(me)), SizeIs(2));
+        // The next start reads the store before the server answers.
+        app.restart();
+        chat.gateway.ignored.clear();
+        chat.gateway.greets = false;
+        const Task<> started = app->start();
+        clock.advanceUntil([&] { return started.isDone(); });
+        app->openChat(app.chatWith(toUser(other)));
+        app->setIosChatPageVisible(*app->activeChat(), app->activeChatGeneration(), true);
+        settle();
+        ASSERT_THAT(app.texts(), ElementsAre("早", "别丢"));
+        ASSERT_TRUE(messageSendFailed(last()));
+
+        chat.gateway.greets = true;
+        clock.advanceUntil([&] { return app->connectionStatus() == ConnectionStatus::connected; });
+        app->retryMessage(last());
+        app.roundTrip();
+        clock.advance(1s);
+        app.roundTrip();
+        EXPECT_THAT(app.texts(), ElementsAre("早", "别丢"));
+        EXPECT_EQ(last().localId(), clientId);
+        EXPECT_TRUE(last().mid().has_value());
+        EXPECT_FALSE(messageSendFailed(last()));
+        const auto packets = chat.gateway.received(me, Command::SendToPeer);
+        // A copy of a taken text that comes before the retry leaves it nothing to send.
+        if (!taken) {
+            ASSERT_EQ(packets.size(), sent + 2);
+        }
+        EXPECT_EQ(packets.last().string("clientmsgid"), clientId);
+        EXPECT_EQ(packets.last().string("quotemsgcontent"), "早");
+        EXPECT_THAT(chat.messages(other, toUser(me)), SizeIs(2));
+    }
 }
 
 TEST_F(Sending, ATextSentBeforeTheFirstPageStartsOutFailed) {
