@@ -200,6 +200,21 @@ TEST_F(Sending, ATextLeftBehindIsSendingOnReturnUntilItsTimeOut) {
     EXPECT_EQ(lastError(), "消息发送超时，请检查网络后点击重试");
 }
 
+// Back in its conversation, a text left behind that the server then refuses shows the refusal, not sending again.
+TEST_F(Sending, ATextLeftBehindAndRefusedOnReturnStaysFailed) {
+    chat.gateway.ignored = {Command::SendToPeer};
+    ASSERT_TRUE(app->sendText("别丢"));
+    app.roundTrip();
+    app.close();
+    app.open(toUser(peer));
+    ASSERT_TRUE(last().sending());
+
+    receive(701, {{"msg", "你已被禁言"}});
+    ASSERT_THAT(app.texts(), ElementsAre("早", "别丢"));
+    EXPECT_FALSE(last().sending());
+    EXPECT_EQ(lastError(), "你已被禁言");
+}
+
 // A kill may come in any turn after the text shows, so the store has its record from the turn that shows it.
 TEST_F(Sending, TheStoreTakesATextInTheTurnItShows) {
     chat.gateway.ignored = {Command::SendToPeer};
