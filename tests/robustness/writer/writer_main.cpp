@@ -8,7 +8,7 @@
 // `--chat` names a JSON file that signs a user in to a server (its client settings, address, cookie and user) and
 // lists texts to type, each as {"peer": uid, "text": …}. The writer types them one after another, each in the
 // conversation with its peer, with the client's own sending, and reports "texts <n>" once the text is shown as
-// sending and the store has completed the write that followed: what a user typed, which the next start must find
+// sending and the store has completed the write that holds it: what a user typed, which the next start must find
 // delivered or failed.
 //
 // `--file-size-limit` makes every file stop growing at that size, as on a full disk. `--read-only` gives up the
