@@ -8,13 +8,12 @@
 // `--chat` names a JSON file that signs a user in to a server (its client settings, address, cookie and user) and
 // lists texts to type, each as {"peer": uid, "text": …}. The writer types them one after another, each in the
 // conversation with its peer, with the client's own sending, and reports "texts <n>" once the text is shown as
-// sending and the store has completed the write that followed: what a user typed, which the next start must find
+// sending and the store has completed the write that holds it: what a user typed, which the next start must find
 // delivered or failed.
 //
 // `--file-size-limit` makes every file stop growing at that size, as on a full disk. `--read-only` gives up the
 // right to write where the owner's permission bits deny it, as an unprivileged user has none.
 
-#include "base/async.h"
 #include "base/clock.h"
 #include "base/error_hook.h"
 #include "base/files.h"
@@ -153,10 +152,9 @@ public:
         }
     }
 
-    /// Ends once the store has taken what the open conversation wrote after the last change, which it hands over on
-    /// the next turn.
+    /// Ends once the store has completed the writes handed to it so far for the open conversation, which holds a
+    /// text from the turn it shows.
     Task<> stored() {
-        co_await nextTurn();
         co_await controller->repository()->messageCache().cachedMessages(*controller->activeChat(),
                                                                          _chat["uid"].textOr());
     }

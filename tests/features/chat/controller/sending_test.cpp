@@ -200,6 +200,85 @@ TEST_F(Sending, ATextLeftBehindIsSendingOnReturnUntilItsTimeOut) {
     EXPECT_EQ(lastError(), "消息发送超时，请检查网络后点击重试");
 }
 
+// Back in its conversation, a text left behind that the server then refuses shows the refusal, not sending again.
+TEST_F(Sending, ATextLeftBehindAndRefusedOnReturnStaysFailed) {
+    chat.gateway.ignored = {Command::SendToPeer};
+    ASSERT_TRUE(app->sendText("别丢"));
+    app.roundTrip();
+    app.close();
+    app.open(toUser(peer));
+    ASSERT_TRUE(last().sending());
+
+    receive(701, {{"msg", "你已被禁言"}});
+    ASSERT_THAT(app.texts(), ElementsAre("早", "别丢"));
+    EXPECT_FALSE(last().sending());
+    EXPECT_EQ(lastError(), "你已被禁言");
+}
+
+// A kill may come in any turn after the text shows, so the store has its record from the turn that shows it.
+TEST_F(Sending, TheStoreTakesATextInTheTurnItShows) {
+    chat.gateway.ignored = {Command::SendToPeer};
+    ASSERT_TRUE(app->sendText("别丢"));
+    const Task<QList<KivMessage>> stored =
+        app->repository()->messageCache().cachedMessages(*app->activeChat(), text(me));
+    QStringList texts;
+    for (const KivMessage& message : await(stored)) {
+        texts.append(message.text() + (messageSendFailed(message) ? " (failed)" : ""));
+    }
+    EXPECT_THAT(texts, ElementsAre("早", "别丢 (failed)"));
+}
+
+// A text read back as failed goes out again under its client id, with its quote, and shows once as delivered, also
+// when the server had taken it and its copy comes only after the retry.
+TEST_F(Sending, ATextReadBackAsFailedIsSentAgainOnce) {
+    for (const bool taken : {false, true}) {
+        SCOPED_TRACE(taken ? "taken with the echo held" : "dropped by the server");
+        const Id other = chat.addFriend(me, "苏晴");
+        chat.say(other, toUser(me), "早");
+        app.open(toUser(other));
+        if (taken) {
+            chat.socketOf(me).hold();
+        } else {
+            chat.gateway.ignored = {Command::SendToPeer};
+        }
+        const qsizetype sent = chat.gateway.received(me, Command::SendToPeer).size();
+        ASSERT_TRUE(app->sendText("别丢", {}, last()));
+        const QString clientId = last().localId();
+        waitUntil([&] { return chat.gateway.received(me, Command::SendToPeer).size() > sent; });
+
+        // The next start reads the store before the server answers.
+        app.restart();
+        chat.gateway.ignored.clear();
+        chat.gateway.greets = false;
+        const Task<> started = app->start();
+        clock.advanceUntil([&] { return started.isDone(); });
+        app->openChat(app.chatWith(toUser(other)));
+        app->setIosChatPageVisible(*app->activeChat(), app->activeChatGeneration(), true);
+        settle();
+        ASSERT_THAT(app.texts(), ElementsAre("早", "别丢"));
+        ASSERT_TRUE(messageSendFailed(last()));
+
+        chat.gateway.greets = true;
+        clock.advanceUntil([&] { return app->connectionStatus() == ConnectionStatus::connected; });
+        app->retryMessage(last());
+        app.roundTrip();
+        clock.advance(1s);
+        app.roundTrip();
+        EXPECT_THAT(app.texts(), ElementsAre("早", "别丢"));
+        EXPECT_EQ(last().localId(), clientId);
+        EXPECT_TRUE(last().mid().has_value());
+        EXPECT_FALSE(messageSendFailed(last()));
+        const auto packets = chat.gateway.received(me, Command::SendToPeer);
+        // A copy of a taken text that comes before the retry leaves it nothing to send.
+        if (!taken) {
+            ASSERT_EQ(packets.size(), sent + 2);
+        }
+        EXPECT_EQ(packets.last().string("clientmsgid"), clientId);
+        EXPECT_EQ(packets.last().string("quotemsgcontent"), "早");
+        EXPECT_THAT(chat.messages(other, toUser(me)), SizeIs(2));
+    }
+}
+
 TEST_F(Sending, ATextSentBeforeTheFirstPageStartsOutFailed) {
     const Id other = chat.addFriend(me, "苏晴");
     app.restart();

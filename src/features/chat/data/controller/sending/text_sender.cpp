@@ -64,6 +64,8 @@ bool TextSender::sendText(const QString& text, const QStringList& atUids,
         _deliver(chat, outgoing, 1);
     }
     _open.publish();
+    // A kill in any later turn finds the text in the store.
+    _open.flushCache();
     return true;
 }
 
@@ -195,13 +197,16 @@ void TextSender::_settleShownCopies() {
             return message.mid() && message.localId() == text.echo.localId();
         });
     });
+    // Once shown again, it is the open conversation's like any other text, so a later failure stays.
     QList<KivMessage> underWay;
-    for (const LeftBehind& text : std::as_const(_leftBehind)) {
+    _leftBehind.removeIf([this, &underWay](const LeftBehind& text) {
         const std::optional<KivMessage> shown = _open.findLocal(text.echo.localId());
         if (shown && !shown->mid() && messageSendFailed(*shown) && _open.isOpen(text.chat)) {
             underWay.append(text.echo);
+            return true;
         }
-    }
+        return false;
+    });
     for (const KivMessage& echo : std::as_const(underWay)) {
         _open.updateUnconfirmed(echo.localId(), [&echo](const KivMessage&) { return echo; });
     }

@@ -76,6 +76,8 @@ public:
 
     /// Has the visible messages written to the store, outside this turn of the event loop.
     void cacheMessages() { _cacheWrite.request(); }
+    /// Hands a write that `cacheMessages` asked for to the store now, in place of the next turn.
+    void flushCache() { _cacheWrite.flush(); }
     /// Caches and notifies.
     void publish();
     /// Removes the conversation's stored history, and the visible one if it is open.
