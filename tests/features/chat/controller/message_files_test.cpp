@@ -1,6 +1,7 @@
 #include "controller_fixture.h"
 #include "core/config/build_settings.h"
 #include "standin/services/media.h"
+#include "support/quiet_network.h"
 #include "support/services/fake_shell.h"
 
 #include <QDirIterator>
@@ -80,6 +81,9 @@ TEST_F(MessageFilesTest, ADownloadThatStallsForAMinuteFailsAndTheNextTryStartsAn
     standin::Script& stalled = server.script(url).holdBody(100'000);
     const Task<QString> first = app->fileMessageFilePath(file);
     waitUntil([&] { return stalled.waiting() == 1; });
+    // What the server sent before it stalled may still be on its way, and each piece that arrives starts the minute
+    // again.
+    QuietNetwork([&] { return server.keptBack(); }).wait();
     clock.advance(59s);
     EXPECT_FALSE(first.isDone());
     clock.advance(1s);
