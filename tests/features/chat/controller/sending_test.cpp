@@ -33,6 +33,15 @@ protected:
         app.close();
         return clientId;
     }
+
+    /// Sends "别丢", which the server loses, leaves its conversation and comes back while its time-out runs.
+    void leaveATextBehindAndComeBack() {
+        chat.gateway.ignored = {Command::SendToPeer};
+        ASSERT_TRUE(app->sendText("别丢"));
+        app.roundTrip();
+        app.close();
+        app.open(toUser(peer));
+    }
 };
 
 TEST_F(Sending, TwoUsersSeeEveryKindOfMessageOnce) {
@@ -185,11 +194,7 @@ TEST_F(Sending, ATextUnderWayWhenTheClientEndsIsFoundOnceAtTheNextStart) {
 
 // The store holds a text under way as failed; on coming back while its time-out runs, the user still sees it sending.
 TEST_F(Sending, ATextLeftBehindIsSendingOnReturnUntilItsTimeOut) {
-    chat.gateway.ignored = {Command::SendToPeer};
-    ASSERT_TRUE(app->sendText("别丢"));
-    app.roundTrip();
-    app.close();
-    app.open(toUser(peer));
+    leaveATextBehindAndComeBack();
     ASSERT_THAT(app.texts(), ElementsAre("早", "别丢"));
     EXPECT_TRUE(last().sending());
     EXPECT_FALSE(messageSendFailed(last()));
@@ -202,11 +207,7 @@ TEST_F(Sending, ATextLeftBehindIsSendingOnReturnUntilItsTimeOut) {
 
 // Back in its conversation, a text left behind that the server then refuses shows the refusal, not sending again.
 TEST_F(Sending, ATextLeftBehindAndRefusedOnReturnStaysFailed) {
-    chat.gateway.ignored = {Command::SendToPeer};
-    ASSERT_TRUE(app->sendText("别丢"));
-    app.roundTrip();
-    app.close();
-    app.open(toUser(peer));
+    leaveATextBehindAndComeBack();
     ASSERT_TRUE(last().sending());
 
     receive(701, {{"msg", "你已被禁言"}});
