@@ -46,6 +46,9 @@ int runAlone() {
     process.setProcessEnvironment(environment);
     process.setProcessChannelMode(QProcess::ForwardedChannels);
     process.start();
+    if (!process.waitForStarted()) {
+        return -1;
+    }
     waitUntil([&process] { return process.state() == QProcess::NotRunning; });
     return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
 }
