@@ -27,7 +27,8 @@ public:
 
     /// The value of the Cookie header, after every capture that came before.
     Task<std::optional<QString>> header();
-    /// Merges a reply's Set-Cookie value and ends when the result is on disk, or is known not to fit there.
+    /// Merges a reply's Set-Cookie value and ends when the preferences have written it or failed to; a failure is the
+    /// observer's to hear, not the caller's.
     Task<> capture(QString setCookie);
     Task<> clear();
 
