@@ -134,6 +134,10 @@ Task<> ApiClient::clearSession() {
     return _cookies->clear();
 }
 
+void ApiClient::setLocalWriteObserver(std::weak_ptr<LocalWriteObserver> observer) {
+    _cookies->setWriteObserver(std::move(observer));
+}
+
 Task<HttpRequest> ApiClient::_newRequest(QString path, Form query, std::optional<QUrl> absoluteUri) {
     HttpHeaders headers = co_await clientHeaders();
     co_return {.url = absoluteUri ? *absoluteUri : _addresses->buildUri(path, query), .headers = std::move(headers)};

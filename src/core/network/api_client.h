@@ -21,6 +21,7 @@ class ApiTransport;
 class Clock;
 class CookieStore;
 class HttpResponse;
+class LocalWriteObserver;
 class Random;
 class RouteObserver;
 class SessionStore;
@@ -92,6 +93,9 @@ public:
     /// The value of the session cookie, `tio_session`.
     Task<std::optional<QString>> cookieValue();
     Task<> clearSession();
+    /// Hears whether each cookie that a reply sets reaches the disk. A cookie that does not is kept in memory, and the
+    /// call that brought it succeeds.
+    void setLocalWriteObserver(std::weak_ptr<LocalWriteObserver> observer);
 
 private:
     Task<HttpRequest> _newRequest(QString path, Form query, std::optional<QUrl> absoluteUri = std::nullopt);
