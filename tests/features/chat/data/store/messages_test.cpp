@@ -88,6 +88,13 @@ TEST_F(StoredMessages, AFailedSendSurvivesReceivedMessagesUntilItsOwnCopyArrives
     EXPECT_EQ(shown(), "m1 m2");
 }
 
+TEST_F(StoredMessages, TheServersCopyTakesTheRowOfItsUnsentTextInTheSameBatch) {
+    const KivMessage typed = unsent("a", json(R"({"failed": true})"));
+    put({typed});
+    put({received(1, json(R"({"clientmsgid": "a"})")), typed});
+    EXPECT_EQ(shown(), "m1");
+}
+
 TEST_F(StoredMessages, RemovingByLocalIdLeavesNoTombstone) {
     const QList<KivMessage> messages = {received(1, json(R"({"clientmsgid": "a"})")), received(2), unsent("b")};
     put(messages);
