@@ -120,6 +120,19 @@ TEST_F(StoredMessages, AFullFileLosesTheRowsWrittenLongestAgo) {
     EXPECT_EQ(file().integer("SELECT count(*) FROM chat_message_cache"), 20000);
 }
 
+TEST_F(StoredMessages, AFullFileKeepsWhatTheUserTyped) {
+    put({received(1), unsent("typed", json(R"({"failed": true})"))});
+    const qint64 later = clock.nowMs() + 1;
+    file().execute(R"(WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 19998)
+        INSERT INTO chat_message_cache SELECT 't', 'u', i / 500, i, i, i, 0, 0, '{}', ?1 FROM n)",
+                   later);
+    clock.advance(1s);
+
+    await(store->upsertMessages(ChatCacheScope{.chatKey = "other"}, receivedRange(1, 3)));
+    EXPECT_EQ(shown(), "typed");
+    EXPECT_EQ(file().integer("SELECT count(*) FROM chat_message_cache"), 20000);
+}
+
 TEST_F(StoredMessages, AFailingBatchRollsBackWhole) {
     put({received(1), unsent("draft")});
     file().execute(R"(CREATE TRIGGER refuse BEFORE INSERT ON chat_message_cache WHEN new.mid = '3'
