@@ -152,6 +152,21 @@ TEST(MessageMerge, TheServersCopySettlesItsUnconfirmedTextWhereverItComes) {
     }
 }
 
+TEST(MessageMerge, AFailedTextStandsWhereItWasTypedAndOneUnderWayLast) {
+    const auto at = [](KivMessage message, const char* time) {
+        return KivMessage::fromJson(message.toStoredJson().with({{"time", time}}));
+    };
+    const KivMessage first = at(fromServer("1", "问"), "1700000000000");
+    const KivMessage failed = at(asFailed(echo("a", "还有一问"), "超时"), "1700000060000");
+    const KivMessage answer = at(fromServer("2", "答"), "1700000840000");
+    const KivMessage sending = at(echo("b", "在路上"), "1700000000500");
+    const QList<KivMessage> tail{first, answer};
+    const QList<KivMessage> stored{first, answer, failed, sending};
+    EXPECT_THAT(idsOf(mergeAuthoritativeTailWithPending(tail, stored)), ElementsAre("1", "a", "2", "b"));
+    EXPECT_THAT(idsOf(withOlderMessages({answer, failed}, {first}).value()), ElementsAre("1", "a", "2"));
+    EXPECT_THAT(idsOf(withNewerMessages({first, failed}, {answer}).value()), ElementsAre("1", "a", "2"));
+}
+
 TEST(MessageIntake, AnOwnMessageDoesNotMakeTheUserThePeer) {
     const KivMessage own = KivMessage::fromServerJson(
         json(R"({"chatlinkid": 5, "fromuid": 1, "fromnick": "林晓", "frienduid": 2, "c": "好"})"), {});

@@ -44,6 +44,11 @@ bool comesBefore(const KivMessage& left, const KivMessage& right) {
     return left.timeRank() > 0 && right.timeRank() == 0;
 }
 
+/// Its time is all that places a failed message among the server's: the server never numbered it.
+bool isPlacedByTime(const KivMessage& message) {
+    return message.isLocal() && !message.mid() && messageSendFailed(message) && message.timeRank() > 0;
+}
+
 } // namespace
 
 KivMessage mergeMessageIdentity(const KivMessage& existing, const KivMessage& incoming) {
@@ -91,7 +96,26 @@ QList<KivMessage> mergeAuthoritativeTailWithPending(const QList<KivMessage>& tai
             survivors = MessageList(std::move(rest));
         }
     }
-    return merged + survivors.items();
+    return withFailedMessagesInPlace(merged + survivors.items());
+}
+
+QList<KivMessage> withFailedMessagesInPlace(QList<KivMessage> messages) {
+    if (std::ranges::none_of(messages, isPlacedByTime)) {
+        return messages;
+    }
+    QList<KivMessage> placed;
+    QList<KivMessage> failed;
+    placed.reserve(messages.size());
+    for (KivMessage& message : messages) {
+        (isPlacedByTime(message) ? failed : placed).append(std::move(message));
+    }
+    for (KivMessage& message : failed) {
+        const qint64 typed = message.timeRank();
+        const auto later =
+            std::ranges::find_if(placed, [typed](const KivMessage& other) { return other.timeRank() > typed; });
+        placed.insert(later - placed.begin(), std::move(message));
+    }
+    return placed;
 }
 
 QList<KivMessage> mergeMessagesChronologically(const QList<KivMessage>& base, const QList<KivMessage>& extra) {
@@ -138,7 +162,7 @@ std::optional<QList<KivMessage>> withNewerMessages(const QList<KivMessage>& curr
         const auto isLater = [id](const KivMessage& shown) { return id > 0 && intValue(shown.mid()) > id; };
         std::rotate(std::find_if(ordered.begin(), added, isLater), added, added + 1);
     }
-    return ordered;
+    return withFailedMessagesInPlace(std::move(ordered));
 }
 
 std::optional<QList<KivMessage>> withOlderMessages(const QList<KivMessage>& current, const QList<KivMessage>& page) {
@@ -160,7 +184,7 @@ std::optional<QList<KivMessage>> withOlderMessages(const QList<KivMessage>& curr
     if (std::ranges::any_of(current, isUnconfirmedMessage)) {
         MessageList joined(older + current);
         joined.settleByClientId();
-        return joined.items();
+        return withFailedMessagesInPlace(joined.items());
     }
     return older + current;
 }
