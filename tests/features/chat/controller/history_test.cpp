@@ -231,6 +231,10 @@ TEST_F(History, ATextTheServerTookShowsOnceWhenItsCopyIsOnAnOlderPage) {
 
 TEST_F(History, AFailedTextKeepsItsPlaceAndItsSummaryAfterARestart) {
     leaveATextThatFailed();
+    EXPECT_EQ(app.chatWith(toUser(peer)).lastMessage(), "没发出");
+    app.restart();
+    app.start();
+    EXPECT_EQ(app.chatWith(toUser(peer)).lastMessage(), "没发出");
     clock.advance(14min);
     chat.say(peer, toUser(me), "后来的");
     app.open(toUser(peer));
