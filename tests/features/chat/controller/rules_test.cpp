@@ -158,13 +158,16 @@ TEST(MessageMerge, AFailedTextStandsWhereItWasTypedAndOneUnderWayLast) {
     };
     const KivMessage first = at(fromServer("1", "问"), "1700000000000");
     const KivMessage failed = at(asFailed(echo("a", "还有一问"), "超时"), "1700000060000");
-    const KivMessage answer = at(fromServer("2", "答"), "1700000840000");
+    const KivMessage answer = at(fromServer("3", "答"), "1700000840000");
     const KivMessage sending = at(echo("b", "在路上"), "1700000000500");
     const QList<KivMessage> tail{first, answer};
     const QList<KivMessage> stored{first, answer, failed, sending};
-    EXPECT_THAT(idsOf(mergeAuthoritativeTailWithPending(tail, stored)), ElementsAre("1", "a", "2", "b"));
-    EXPECT_THAT(idsOf(withOlderMessages({answer, failed}, {first}).value()), ElementsAre("1", "a", "2"));
-    EXPECT_THAT(idsOf(withNewerMessages({first, failed}, {answer}).value()), ElementsAre("1", "a", "2"));
+    EXPECT_THAT(idsOf(mergeAuthoritativeTailWithPending(tail, stored)), ElementsAre("1", "a", "3", "b"));
+    EXPECT_THAT(idsOf(withOlderMessages({answer, failed}, {first}).value()), ElementsAre("1", "a", "3"));
+    // A forward page brings what arrived while the client was away, some of it older than the failed text.
+    const KivMessage meanwhile = at(fromServer("2", "其间"), "1700000030000");
+    EXPECT_THAT(idsOf(withNewerMessages({first, failed}, {meanwhile, answer}).value()),
+                ElementsAre("1", "2", "a", "3"));
 }
 
 TEST(MessageIntake, AnOwnMessageDoesNotMakeTheUserThePeer) {
