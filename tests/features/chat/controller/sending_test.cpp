@@ -100,14 +100,15 @@ TEST_F(Sending, ATimedOutTextSurvivesReopeningAndIsRetriedUnderItsId) {
     chat.say(peer, toUser(me), "收到");
     deliverBatch();
     app.open(toUser(peer));
-    ASSERT_THAT(app.texts(), ElementsAre("早", "好的", "收到", "好的"));
-    ASSERT_TRUE(messageSendFailed(last()));
+    // It stands where it was typed, before the answer that came later.
+    ASSERT_THAT(app.texts(), ElementsAre("早", "好的", "好的", "收到"));
+    ASSERT_TRUE(messageSendFailed(app->messages()[2]));
 
     chat.gateway.ignored.clear();
-    app->retryMessage(last());
+    app->retryMessage(app->messages()[2]);
     app.roundTrip();
     EXPECT_THAT(app->messages(), SizeIs(4));
-    EXPECT_TRUE(last().mid() && !messageSendFailed(last()));
+    EXPECT_TRUE(app->messages()[2].mid() && !messageSendFailed(app->messages()[2]));
     EXPECT_EQ(chat.messages(peer, toUser(me)).last().clientId, clientId);
 }
 
