@@ -1,8 +1,10 @@
 #include "features/chat/controller/controller_fixture.h"
 #include "standin/chat/media/samples.h"
+#include "support/failing_writes.h"
 
 #include <QFile>
 
+#include <cerrno>
 #include <functional>
 #include <optional>
 
@@ -32,6 +34,28 @@ protected:
         waitUntil([&] { return chat.gateway.received(me, Command::SendToPeer).size() > sent; });
         app.close();
         return clientId;
+    }
+
+    /// Starts again over a store whose disk is full from now on, until `full` is reset, and opens the conversation.
+    void restartOnAFullDisk(std::optional<FailingWrites>& full, standin::chat::Target target) {
+        const QString database = testPath("full-disk.db");
+        app.restartWithDatabase(database);
+        app.start();
+        app.open(target);
+        full.emplace(ENOSPC);
+        app.restartWithDatabase(database);
+        app.start();
+        app.open(target);
+    }
+
+    /// The stored texts of the conversation, those that failed marked so.
+    QStringList stored(standin::chat::Target target) {
+        QStringList texts;
+        for (const KivMessage& message :
+             await(app->repository()->messageCache().cachedMessages(app.chatWith(target), text(me)))) {
+            texts.append(message.text() + (messageSendFailed(message) ? " (failed)" : ""));
+        }
+        return texts;
     }
 
     /// Sends "别丢", which the server loses, leaves its conversation and comes back while its time-out runs.
@@ -460,6 +484,56 @@ TEST_F(Sending, ATextDeletedInAnotherWindowBeforeThisOneSawItsCopyIsKeptAsFailed
         ASSERT_THAT(app->messages(), SizeIs(1));
         EXPECT_EQ(last().localId(), clientId);
         EXPECT_EQ(last().mid(), std::nullopt);
+        EXPECT_TRUE(messageSendFailed(last()));
+    }
+}
+
+// The disk is full from the moment a text shows until after its time-out, so the store never took it. Whatever
+// follows, it is written once there is room, and found once, failed, for the user to send again.
+TEST_F(Sending, ATextThatFailedOnAFullDiskIsWrittenOnceThereIsRoom) {
+    enum class Way { leftAndBack, leftAndBackStillFull, endedAtOnce, writesWorkAgainWhileOpen };
+    for (const Way way :
+         {Way::leftAndBack, Way::leftAndBackStillFull, Way::endedAtOnce, Way::writesWorkAgainWhileOpen}) {
+        SCOPED_TRACE(::testing::Message() << "way " << int(way));
+        const Id other = chat.addFriend(me, "苏晴");
+        chat.say(other, toUser(me), "早");
+        std::optional<FailingWrites> full;
+        restartOnAFullDisk(full, toUser(other));
+        chat.gateway.ignored = {Command::SendToPeer};
+        app.say("别丢");
+        clock.advance(15s);
+        settle();
+        ASSERT_EQ(lastError(), "消息发送超时，请检查网络后点击重试");
+        chat.gateway.ignored.clear();
+
+        switch (way) {
+        case Way::leftAndBack:
+            full.reset();
+            app.close();
+            app.open(toUser(other));
+            EXPECT_THAT(app.texts(), ElementsAre("早", "别丢"));
+            break;
+        case Way::leftAndBackStillFull:
+            app.close();
+            app.open(toUser(other));
+            EXPECT_THAT(app.texts(), ElementsAre("早", "别丢"));
+            full.reset();
+            break;
+        case Way::endedAtOnce:
+            full.reset();
+            break;
+        case Way::writesWorkAgainWhileOpen:
+            full.reset();
+            // Any write that the store takes, here one for another conversation, shows that there is room again.
+            chat.say(peer, toUser(me), "在吗");
+            deliverBatch();
+            EXPECT_THAT(stored(toUser(other)), ElementsAre("早", "别丢 (failed)"));
+            break;
+        }
+        app.restart();
+        app.start();
+        app.open(toUser(other));
+        EXPECT_THAT(app.texts(), ElementsAre("早", "别丢"));
         EXPECT_TRUE(messageSendFailed(last()));
     }
 }

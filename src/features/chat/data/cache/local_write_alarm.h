@@ -21,11 +21,13 @@ class LocalWriteAlarm : public QObject {
 public:
     /// `file` names where the write went, such as the message database or the preferences.
     void failed(const QString& file, const std::exception& failure);
-    void succeeded(const QString& file) { _failing.remove(file); }
+    void succeeded(const QString& file);
 
 signals:
     /// The words for the user, with the folder and what to do.
     void raised(const QString& text);
+    /// A file whose writes failed has taken one, so what failed may be written again.
+    void writable(const QString& file);
 
 private:
     QSet<QString> _failing;
