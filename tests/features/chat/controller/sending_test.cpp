@@ -538,6 +538,23 @@ TEST_F(Sending, ATextThatFailedOnAFullDiskIsWrittenOnceThereIsRoom) {
     }
 }
 
+// The user deletes a conversation with its history while a text in it, which the server lost, waits for its time-out.
+TEST_F(Sending, ATextLeftBehindInAClearedConversationNeverComesBack) {
+    const Id other = chat.addFriend(me, "苏晴");
+    chat.say(other, toUser(me), "在吗");
+    app.open(toUser(other));
+    chat.gateway.ignored = {Command::SendToPeer};
+    ASSERT_TRUE(app->sendText("别丢"));
+    app.roundTrip();
+    app.open(toUser(peer));
+    await(app->deleteChatSession(app.chatWith(toUser(other)), true));
+    clock.advance(15s);
+    settle();
+    EXPECT_THAT(stored(toUser(other)), IsEmpty());
+    app.open(toUser(other));
+    EXPECT_THAT(app.texts(), IsEmpty());
+}
+
 TEST_F(Sending, ADeletedFailedTextStaysDeletedThoughItWasTheOnlyMessage) {
     const Id other = chat.addFriend(me, "苏晴");
     app.open(toUser(other));

@@ -140,8 +140,13 @@ void OpenConversation::publish() {
     _context.notify();
 }
 
+int OpenConversation::clearsOf(const KivChat& chat) const {
+    return _clears.value(chatlinkidOf(chat));
+}
+
 Task<> OpenConversation::clearHistory(const KivChat& chat) {
     emit clearing(chatlinkidOf(chat));
+    ++_clears[chatlinkidOf(chat)];
     _unwritten.remove(chatlinkidOf(chat));
     if (isOpen(chat)) {
         setMessages({});

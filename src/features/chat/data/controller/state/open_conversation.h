@@ -83,6 +83,8 @@ public:
     void publish();
     /// Removes the conversation's stored history, and the visible one if it is open.
     Task<> clearHistory(const KivChat& chat);
+    /// Raised by each clear of the conversation's history: what was under way before it must not come back.
+    [[nodiscard]] int clearsOf(const KivChat& chat) const;
 
 signals:
     /// The conversation is being closed or replaced. Changes to its messages are still stored.
@@ -119,6 +121,7 @@ private:
     /// again when the user leaves its conversation, when writes work again and at the end.
     QHash<QString, Unwritten> _unwritten;
     quint64 _writes = 0;
+    QHash<QString, int> _clears;
 };
 
 } // namespace quorvia
