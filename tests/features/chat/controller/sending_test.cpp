@@ -555,6 +555,45 @@ TEST_F(Sending, ATextLeftBehindInAClearedConversationNeverComesBack) {
     EXPECT_THAT(app.texts(), IsEmpty());
 }
 
+// A recall that names the client id of a text still under way, from another window of the user, ends its sending: it
+// stays recalled, also after a restart, and is never offered to be sent again.
+TEST_F(Sending, ARecalledTextUnderWayIsNeverStoredToBeSentAgain) {
+    for (const bool left : {false, true}) {
+        SCOPED_TRACE(left ? "recalled after the user left" : "recalled while open");
+        const Id other = chat.addFriend(me, "苏晴");
+        chat.say(other, toUser(me), "在吗");
+        app.open(toUser(other));
+        chat.gateway.ignored = {Command::SendToPeer};
+        ASSERT_TRUE(app->sendText("别丢"));
+        const KivMessage echo = last();
+        app.roundTrip();
+        if (left) {
+            app.open(toUser(peer));
+        }
+        receive(700, {{"oper", 9}, {"chatlinkid", echo.chatlinkid()}, {"mids", echo.localId()}});
+        if (!left) {
+            EXPECT_TRUE(last().recalled());
+            EXPECT_FALSE(last().sending());
+        }
+        clock.advance(15s);
+        settle();
+        EXPECT_THAT(stored(toUser(other)).filter("(failed)"), IsEmpty());
+
+        chat.gateway.ignored.clear();
+        app.restart();
+        app.start();
+        app.open(toUser(other));
+        const qsizetype sent = chat.gateway.received(me, Command::SendToPeer).size();
+        for (const KivMessage& message : app->messages()) {
+            EXPECT_FALSE(messageSendFailed(message)) << message.text().toStdString();
+            app->retryMessage(message);
+        }
+        app.roundTrip();
+        EXPECT_EQ(chat.gateway.received(me, Command::SendToPeer).size(), sent)
+            << "the recall notice went out as a text";
+    }
+}
+
 TEST_F(Sending, ADeletedFailedTextStaysDeletedThoughItWasTheOnlyMessage) {
     const Id other = chat.addFriend(me, "苏晴");
     app.open(toUser(other));
