@@ -514,7 +514,8 @@ TEST_F(Sending, ATextThatFailedOnAFullDiskIsWrittenOnceThereIsRoom) {
             EXPECT_THAT(app.texts(), ElementsAre("早", "别丢"));
             break;
         case Way::leftAndBackStillFull:
-            app.close();
+            // Back before the store has answered the write that leaving asked for.
+            app->closeChat(*app->activeChat());
             app.open(toUser(other));
             EXPECT_THAT(app.texts(), ElementsAre("早", "别丢"));
             full.reset();

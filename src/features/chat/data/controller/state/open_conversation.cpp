@@ -193,7 +193,9 @@ void OpenConversation::_store(const KivChat& chat, QList<KivMessage> stored) {
     const QString chatlinkid = chatlinkidOf(chat);
     const quint64 serial = ++_writes;
     const Task<> written = _context.messageCache().cacheMessages(chat, stored, _context.userId());
-    _unwritten.insert(chatlinkid, {.chat = chat, .stored = std::move(stored), .write = serial});
+    // A failure stays known while its list is written again, so that a quick return still finds the unsent texts.
+    const bool failed = _writeFailed(chat);
+    _unwritten.insert(chatlinkid, {.chat = chat, .stored = std::move(stored), .write = serial, .failed = failed});
     _track(written, chatlinkid, serial);
 }
 
@@ -206,13 +208,13 @@ Task<> OpenConversation::_track(Task<> write, QString chatlinkid, quint64 serial
         written = false;
     }
     const auto unwritten = _unwritten.find(chatlinkid);
-    if (unwritten == _unwritten.end() || unwritten->write != serial) {
+    if (unwritten == _unwritten.end()) {
         co_return;
     }
-    if (written) {
-        _unwritten.erase(unwritten);
-    } else {
+    if (!written) {
         unwritten->failed = true;
+    } else if (unwritten->write == serial) {
+        _unwritten.erase(unwritten);
     }
 }
 

@@ -100,6 +100,7 @@ private:
         KivChat chat;
         QList<KivMessage> stored;
         quint64 write = 0;
+        /// A write of the conversation failed, and none has been taken since.
         bool failed = false;
     };
 
