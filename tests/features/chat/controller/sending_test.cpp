@@ -539,21 +539,38 @@ TEST_F(Sending, ATextThatFailedOnAFullDiskIsWrittenOnceThereIsRoom) {
     }
 }
 
-// The user deletes a conversation with its history while a text in it, which the server lost, waits for its time-out.
-TEST_F(Sending, ATextLeftBehindInAClearedConversationNeverComesBack) {
-    const Id other = chat.addFriend(me, "苏晴");
-    chat.say(other, toUser(me), "在吗");
-    app.open(toUser(other));
-    chat.gateway.ignored = {Command::SendToPeer};
-    ASSERT_TRUE(app->sendText("别丢"));
-    app.roundTrip();
-    app.open(toUser(peer));
-    await(app->deleteChatSession(app.chatWith(toUser(other)), true));
-    clock.advance(15s);
-    settle();
-    EXPECT_THAT(stored(toUser(other)), IsEmpty());
-    app.open(toUser(other));
-    EXPECT_THAT(app.texts(), IsEmpty());
+// The user deletes a conversation with its history while something of the user's is still under way in it: a text that
+// the server lost waits for its time-out, or an upload for its answer, which then fails.
+TEST_F(Sending, WhatIsUnderWayInAClearedConversationNeverComesBack) {
+    for (const bool upload : {false, true}) {
+        SCOPED_TRACE(upload ? "an upload" : "a text");
+        const Id other = chat.addFriend(me, "苏晴");
+        chat.say(other, toUser(me), "在吗");
+        app.open(toUser(other));
+        standin::Script* held = nullptr;
+        std::optional<Task<bool>> sent;
+        if (upload) {
+            held = &server.script("/chat/file.tio_x").reply(Reply::fail("空间不足")).holdRequest();
+            sent = app->sendFile(newFile("周报.txt", "内容"), "周报.txt");
+            waitUntil([&] { return held->waiting() == 1; });
+        } else {
+            chat.gateway.ignored = {Command::SendToPeer};
+            ASSERT_TRUE(app->sendText("别丢"));
+            app.roundTrip();
+        }
+        app.open(toUser(peer));
+        await(app->deleteChatSession(app.chatWith(toUser(other)), true));
+        if (held != nullptr) {
+            held->release();
+            EXPECT_FALSE(await(*sent));
+            held->cancel();
+        }
+        clock.advance(15s);
+        settle();
+        EXPECT_THAT(stored(toUser(other)), IsEmpty());
+        app.open(toUser(other));
+        EXPECT_THAT(app.texts(), IsEmpty());
+    }
 }
 
 // A recall that names the client id of a text still under way, from another window of the user, ends its sending: it
