@@ -573,8 +573,8 @@ TEST_F(Sending, WhatIsUnderWayInAClearedConversationNeverComesBack) {
     }
 }
 
-// A recall that names the client id of a text still under way, from another window of the user, ends its sending: it
-// stays recalled, also after a restart, and is never offered to be sent again.
+// A recall that names the client id of a text still under way, from another window of the user, ends its sending: the
+// text is a recall notice from then on, which neither the store nor the next start offers to be sent again.
 TEST_F(Sending, ARecalledTextUnderWayIsNeverStoredToBeSentAgain) {
     for (const bool left : {false, true}) {
         SCOPED_TRACE(left ? "recalled after the user left" : "recalled while open");
