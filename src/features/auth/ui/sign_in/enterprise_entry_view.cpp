@@ -155,6 +155,9 @@ Task<bool> EnterpriseEntryView::ensureEnterpriseSelected(bool refreshRegistratio
             showSignInMessage(this, enterpriseLookupMessage(failure));
             co_return false;
         }
+    } else if (_appState.repository().apiClient()->isRoutingSuspended()) {
+        // Routes that did not answer at the start are tried again: the server may be back.
+        co_await _appState.refreshEnterpriseRouting();
     }
     if (!_allowsThisClient()) {
         co_return false;
