@@ -241,6 +241,18 @@ TEST_F(SignInJourney, AServerThatDoesNotAnswerIsToldSoAndSignInWorksOnceItAnswer
     waitForHome(lin);
 }
 
+TEST_F(SignInJourney, WhatTheEnterpriseOffersAppearsOnceItsOptionsCanBeHad) {
+    standin::Script& unavailable =
+        server.script("/app/getClientConfNew").reply(standin::Reply::fail("维护中")).always();
+    launch();
+    ui().waitFor("当前企业：" + server.world().enterprise().name);
+    waitUntil([&] { return unavailable.hits() > 0 && !appState().busy(); });
+    EXPECT_FALSE(ui().has("验证码登录"));
+
+    unavailable.cancel();
+    clock.advanceUntil([this] { return ui().has("验证码登录"); }, 1s, 1min);
+}
+
 TEST_F(SignInJourney, ATapIntoTheFormSelectsNoOtherEnterpriseUnderAWaitingSignIn) {
     const QString other = standin::seedSecondEnterprise(server).id;
     manifest().defaultEnterpriseId.clear();
