@@ -220,6 +220,20 @@ TEST_F(HomeScreens, SigningOutFromASilentServerShowsItIsUnderWayAndTheSignInPage
     clock.advanceUntil([this] { return ui().has("验证码登录"); }, 1s, 1min);
 }
 
+// The end of the program, as the host runs it: the server is told before the process ends.
+TEST_F(HomeScreens, TheEndClosesTheImSocketWithACloseFrame) {
+    const Id me = chat.addUser("林晓");
+    enter(me);
+    const standin::Socket& socket = chat.socketOf(me);
+    application().setLifecycleState(LifecycleState::detached);
+    bool finished = false;
+    application().finishPendingWrites([&finished] { finished = true; });
+    clock.advanceUntil([&finished] { return finished; });
+    EXPECT_FALSE(socket.isOpen());
+    EXPECT_EQ(socket.closeCode(), 1000);
+    EXPECT_EQ(socket.closeReason(), QString("client closed"));
+}
+
 TEST_F(HomeScreens, CancellingTheAccountLeadsToTheSignInPage) {
     server.family<standin::SignIn>().cancellationNeedsSms = false;
     enter(chat.addUser("林晓"));
