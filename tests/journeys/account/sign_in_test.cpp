@@ -6,10 +6,10 @@
 #include "shared/components/kit/navigation/message_bar.h"
 #include "standin/account/directory.h"
 #include "standin/account/seed.h"
+#include "support/core/unwritable_preferences.h"
 
 #include <QAccessible>
 #include <QDir>
-#include <QFile>
 
 namespace quorvia::testing {
 
@@ -279,11 +279,8 @@ TEST_F(SignInJourney, AnotherEnterpriseThatCannotBeStoredLeavesTheFirstChosen) {
     ASSERT_TRUE(ui().sees(containing("当前企业：")));
 
     // The disk keeps what it had while the file cannot be replaced.
-    const QString preferences = BuildSettings::current().supportFolder + "/kiv_preferences_profile_1.json";
-    const QByteArray onDisk = readFile(preferences);
-    QFile::remove(preferences);
-    QDir().mkpath(preferences + "/unwritable");
     {
+        const UnwritablePreferences full;
         const ExpectedErrors errors;
         ui().fill("请输入企业编码", other);
         ui().click("请输入账号");
@@ -291,8 +288,6 @@ TEST_F(SignInJourney, AnotherEnterpriseThatCannotBeStoredLeavesTheFirstChosen) {
             QDir::toNativeSeparators(BuildSettings::current().supportFolder))));
         waitUntil([this] { return !appState().busy(); });
     }
-    QDir(preferences).removeRecursively();
-    writeFileAtomically(preferences, onDisk);
     EXPECT_EQ(appState().enterprise()->enterpriseId, enterpriseId());
 
     ui().fill("请输入企业编码", enterpriseId());
