@@ -362,14 +362,28 @@ TEST_F(Sending, AFailedUploadIsRetriedWhileItsFileExists) {
     EXPECT_EQ(chat.messages(peer, toUser(me)).last().clientId, clientId);
 }
 
+// Also when the server has started the conversation's history over meanwhile: that withdraws its own messages, not
+// what the user has under way.
 TEST_F(Sending, AnUploadThatFailsAfterTheUserLeftIsFoundOnReturn) {
-    standin::Script& refusal = server.script("*").reply(Reply::fail("空间不足")).always();
-    const Task<bool> sent = app->sendFile(newFile("周报.txt", "内容"), "周报.txt");
-    app->closeChat(*app->activeChat());
-    EXPECT_FALSE(await(sent));
-    refusal.cancel();
-    app.open(toUser(peer));
-    EXPECT_TRUE(messageSendFailed(last()));
+    int failed = 0;
+    for (const bool startedOver : {false, true}) {
+        SCOPED_TRACE(startedOver ? "the history started over" : "left only");
+        standin::Script& refusal = server.script("/chat/file.tio_x").reply(Reply::fail("空间不足")).holdRequest();
+        const Task<bool> sent = app->sendFile(newFile("周报.txt", "内容"), "周报.txt");
+        waitUntil([&] { return refusal.waiting() == 1; });
+        app->closeChat(*app->activeChat());
+        if (startedOver) {
+            chat.raiseEpoch(me, toUser(peer));
+            app.open(toUser(peer));
+            app.close();
+        }
+        refusal.release();
+        EXPECT_FALSE(await(sent));
+        refusal.cancel();
+        app.open(toUser(peer));
+        EXPECT_EQ(last().contentType(), ContentType::kFile);
+        EXPECT_EQ(std::ranges::count_if(app->messages(), messageSendFailed), ++failed);
+    }
 }
 
 TEST_F(Sending, TheEndOfAnUploadLeavesTheServersCopyAlone) {

@@ -145,9 +145,17 @@ int OpenConversation::clearsOf(const KivChat& chat) const {
 }
 
 Task<> OpenConversation::clearHistory(const KivChat& chat) {
-    emit clearing(chatlinkidOf(chat));
     ++_clears[chatlinkidOf(chat)];
     _unwritten.remove(chatlinkidOf(chat));
+    return _removeHistory(chat);
+}
+
+Task<> OpenConversation::withdrawHistory() {
+    return _removeHistory(*_chat);
+}
+
+Task<> OpenConversation::_removeHistory(const KivChat& chat) {
+    emit clearing(chatlinkidOf(chat));
     if (isOpen(chat)) {
         setMessages({});
         _view.earlyMessages = {};

@@ -81,8 +81,12 @@ public:
     void flushCache() { _cacheWrite.flush(); }
     /// Caches and notifies.
     void publish();
-    /// Removes the conversation's stored history, and the visible one if it is open.
+    /// Removes the conversation's stored history, and the visible one if it is open, at the user's word: nothing that
+    /// was under way in it before comes back.
     Task<> clearHistory(const KivChat& chat);
+    /// Removes the history of the open conversation that the server has withdrawn. What the user has typed or sent is
+    /// no part of it, so it may still come back, and a list that the store refused is still written again.
+    Task<> withdrawHistory();
     /// Raised by each clear of the conversation's history: what was under way before it must not come back.
     [[nodiscard]] int clearsOf(const KivChat& chat) const;
 
@@ -105,6 +109,7 @@ private:
     };
 
     void _switchTo(std::optional<KivChat> chat);
+    Task<> _removeHistory(const KivChat& chat);
     void _writeMessages();
     void _store(const KivChat& chat, QList<KivMessage> stored);
     Task<> _track(Task<> write, QString chatlinkid, quint64 serial);
