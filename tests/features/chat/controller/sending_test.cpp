@@ -589,33 +589,52 @@ TEST_F(Sending, WhatIsUnderWayInAClearedConversationNeverComesBack) {
 }
 
 // A recall that names the client id of a text still under way, from another window of the user, ends its sending: the
-// text is a recall notice from then on, which neither the store nor the next start offers to be sent again.
+// text is a recall notice from then on, which neither the store nor the next start offers to be sent again. Only the
+// server's copy keeps the notice after a restart: where the server has none, nothing stays to be recalled.
 TEST_F(Sending, ARecalledTextUnderWayIsNeverStoredToBeSentAgain) {
-    for (const bool left : {false, true}) {
-        SCOPED_TRACE(left ? "recalled after the user left" : "recalled while open");
+    enum class Way { whileOpen, afterTheUserLeft, takenWithTheEchoHeld };
+    for (const Way way : {Way::whileOpen, Way::afterTheUserLeft, Way::takenWithTheEchoHeld}) {
+        SCOPED_TRACE(::testing::Message() << "way " << int(way));
         const Id other = chat.addFriend(me, "苏晴");
         chat.say(other, toUser(me), "在吗");
         app.open(toUser(other));
-        chat.gateway.ignored = {Command::SendToPeer};
+        if (way == Way::takenWithTheEchoHeld) {
+            chat.socketOf(me).hold();
+        } else {
+            chat.gateway.ignored = {Command::SendToPeer};
+        }
+        const qsizetype received = chat.gateway.received(me, Command::SendToPeer).size();
         ASSERT_TRUE(app->sendText("别丢"));
         const KivMessage echo = last();
-        app.roundTrip();
-        if (left) {
+        waitUntil([&] { return chat.gateway.received(me, Command::SendToPeer).size() > received; });
+        if (way == Way::afterTheUserLeft) {
             app.open(toUser(peer));
         }
+        if (way == Way::takenWithTheEchoHeld) {
+            chat.recall(me, toUser(other), chat.messages(me, toUser(other)).last().mid);
+        }
         receive(700, {{"oper", 9}, {"chatlinkid", echo.chatlinkid()}, {"mids", echo.localId()}});
-        if (!left) {
+        if (way != Way::afterTheUserLeft) {
+            // The notice that any recalled message leaves, not a text under way.
+            EXPECT_THAT(app.texts(), ElementsAre("在吗", "消息已撤回"));
             EXPECT_TRUE(last().recalled());
             EXPECT_FALSE(last().sending());
         }
         clock.advance(15s);
         settle();
         EXPECT_THAT(stored(toUser(other)).filter("(failed)"), IsEmpty());
+        if (way != Way::afterTheUserLeft) {
+            EXPECT_FALSE(messageSendFailed(last()));
+        }
 
         chat.gateway.ignored.clear();
         app.restart();
         app.start();
         app.open(toUser(other));
+        if (way == Way::takenWithTheEchoHeld) {
+            // Once, from the server's copy, which names the text's client id.
+            EXPECT_THAT(app.texts(), ElementsAre("在吗", "消息已撤回"));
+        }
         const qsizetype sent = chat.gateway.received(me, Command::SendToPeer).size();
         for (const KivMessage& message : app->messages()) {
             EXPECT_FALSE(messageSendFailed(message)) << message.text().toStdString();
