@@ -554,6 +554,28 @@ TEST_F(Sending, ATextThatFailedOnAFullDiskIsWrittenOnceThereIsRoom) {
     }
 }
 
+// The list that the full disk refused is written again once there is room, and an upload that failed after the user
+// left has its place in it.
+TEST_F(Sending, AnUploadThatFailsOnceThereIsRoomAgainIsFoundOnReturn) {
+    const Id other = chat.addFriend(me, "苏晴");
+    chat.say(other, toUser(me), "早");
+    std::optional<FailingWrites> full;
+    restartOnAFullDisk(full, toUser(other));
+    standin::Script& refusal = server.script("/chat/file.tio_x").reply(Reply::fail("空间不足")).holdRequest();
+    const Task<bool> sent = app->sendFile(newFile("周报.txt", "内容"), "周报.txt");
+    waitUntil([&] { return refusal.waiting() == 1; });
+    app.open(toUser(peer));
+    full.reset();
+    refusal.release();
+    EXPECT_FALSE(await(sent));
+    refusal.cancel();
+    settle();
+    app.open(toUser(other));
+    ASSERT_THAT(app->messages(), SizeIs(2));
+    EXPECT_EQ(last().contentType(), ContentType::kFile);
+    EXPECT_TRUE(messageSendFailed(last()));
+}
+
 // The user deletes a conversation with its history while something of the user's is still under way in it: a text that
 // the server lost waits for its time-out, or an upload for its answer, which then fails.
 TEST_F(Sending, WhatIsUnderWayInAClearedConversationNeverComesBack) {

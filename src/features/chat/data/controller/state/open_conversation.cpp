@@ -144,6 +144,21 @@ int OpenConversation::clearsOf(const KivChat& chat) const {
     return _clears.value(chatlinkidOf(chat));
 }
 
+void OpenConversation::keepFailed(const KivChat& chat, const KivMessage& failed) {
+    if (const auto unwritten = _unwritten.find(chatlinkidOf(chat)); unwritten != _unwritten.end()) {
+        QList<KivMessage>& stored = unwritten->stored;
+        const auto echo = std::ranges::find_if(stored, [&failed](const KivMessage& message) {
+            return !message.mid() && message.localId() == failed.localId();
+        });
+        if (echo == stored.end()) {
+            stored.append(failed);
+        } else {
+            *echo = failed;
+        }
+    }
+    _context.messageCache().cacheMessages(chat, {failed}, _context.userId(), BatchKind::receivedOnly);
+}
+
 Task<> OpenConversation::clearHistory(const KivChat& chat) {
     ++_clears[chatlinkidOf(chat)];
     _unwritten.remove(chatlinkidOf(chat));

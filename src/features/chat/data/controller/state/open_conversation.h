@@ -89,6 +89,9 @@ public:
     Task<> withdrawHistory();
     /// Raised by each clear of the conversation's history: what was under way before it must not come back.
     [[nodiscard]] int clearsOf(const KivChat& chat) const;
+    /// Stores an own message that failed in a conversation that is not open, where the user finds it on coming back.
+    /// A list of that conversation that waits to be written again takes it too, so that it does not drop the message.
+    void keepFailed(const KivChat& chat, const KivMessage& failed);
 
 signals:
     /// The conversation is being closed or replaced. Changes to its messages are still stored.
