@@ -506,9 +506,9 @@ TEST_F(Sending, ATextDeletedInAnotherWindowBeforeThisOneSawItsCopyIsKeptAsFailed
 // The disk is full from the moment a text shows until after its time-out, so the store never took it. Whatever
 // follows, it is written once there is room, and found once, failed, for the user to send again.
 TEST_F(Sending, ATextThatFailedOnAFullDiskIsWrittenOnceThereIsRoom) {
-    enum class Way { leftAndBack, leftAndBackStillFull, endedAtOnce, writesWorkAgainWhileOpen };
-    for (const Way way :
-         {Way::leftAndBack, Way::leftAndBackStillFull, Way::endedAtOnce, Way::writesWorkAgainWhileOpen}) {
+    enum class Way { leftAndBack, leftAndBackStillFull, endedAtOnce, writesWorkAgainWhileOpen, roomBackWhileIdle };
+    for (const Way way : {Way::leftAndBack, Way::leftAndBackStillFull, Way::endedAtOnce, Way::writesWorkAgainWhileOpen,
+                          Way::roomBackWhileIdle}) {
         SCOPED_TRACE(::testing::Message() << "way " << int(way));
         const Id other = chat.addFriend(me, "苏晴");
         chat.say(other, toUser(me), "早");
@@ -543,6 +543,13 @@ TEST_F(Sending, ATextThatFailedOnAFullDiskIsWrittenOnceThereIsRoom) {
             // Any write that the store takes, here one for another conversation, shows that there is room again.
             chat.say(peer, toUser(me), "在吗");
             deliverBatch();
+            EXPECT_THAT(stored(toUser(other)), ElementsAre("早", "别丢 (failed)"));
+            break;
+        case Way::roomBackWhileIdle:
+            // Nothing else is written, and a kill would find only what the store holds.
+            full.reset();
+            clock.advance(1min);
+            settle();
             EXPECT_THAT(stored(toUser(other)), ElementsAre("早", "别丢 (failed)"));
             break;
         }

@@ -16,6 +16,8 @@ namespace {
 
 /// The store keeps no more of a conversation, so older ones need not be written again and again.
 constexpr qsizetype kStoredMessages = 500;
+/// A kill loses what the store has not taken, and the room may come back while nothing else is written.
+constexpr Duration kWriteRetry = 30s;
 
 template <class Messages>
 QString firstMidOf(const Messages& messages) {
@@ -236,6 +238,9 @@ Task<> OpenConversation::_track(Task<> write, QString chatlinkid, quint64 serial
     }
     if (!written) {
         unwritten->failed = true;
+        if (!_writeRetry.isActive()) {
+            _writeRetry.start(kWriteRetry, [this] { _writeAgain(); });
+        }
     } else if (unwritten->write == serial) {
         _unwritten.erase(unwritten);
     }

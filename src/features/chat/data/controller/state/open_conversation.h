@@ -127,8 +127,10 @@ private:
     quint64 _revision = 0;
     CoalescedWrite _cacheWrite;
     /// By chat link id. A list whose write failed may be the only copy of a typed text, so it is kept and written
-    /// again when the user leaves its conversation, when writes work again and at the end.
+    /// again when the user leaves its conversation, when writes work again or a while has passed, and at the end.
     QHash<QString, Unwritten> _unwritten;
+    /// Writes what failed again while nothing else shows that there is room.
+    SessionTimer _writeRetry{_context};
     quint64 _writes = 0;
     QHash<QString, int> _clears;
 };
