@@ -185,10 +185,11 @@ Task<> OpenConversation::_removeHistory(const KivChat& chat) {
 
 void OpenConversation::_switchTo(std::optional<KivChat> chat) {
     emit leaving();
-    _cacheWrite.flush();
+    // A list that the store refused goes again with the write that leaving hands over, or as one of its own.
     if (_chat && _writeFailed(*_chat)) {
-        _writeMessages();
+        _cacheWrite.request();
     }
+    _cacheWrite.flush();
     _chat = std::move(chat);
     _view = {};
     setMessages({});
