@@ -16,6 +16,8 @@ namespace {
 
 /// The store keeps no more of a conversation, so older ones need not be written again and again.
 constexpr qsizetype kStoredMessages = 500;
+/// A kill loses what the store has not taken, and the room may come back while nothing else is written.
+constexpr Duration kWriteRetry = 30s;
 
 template <class Messages>
 QString firstMidOf(const Messages& messages) {
@@ -144,10 +146,33 @@ int OpenConversation::clearsOf(const KivChat& chat) const {
     return _clears.value(chatlinkidOf(chat));
 }
 
+void OpenConversation::keepFailed(const KivChat& chat, const KivMessage& failed) {
+    if (const auto unwritten = _unwritten.find(chatlinkidOf(chat)); unwritten != _unwritten.end()) {
+        QList<KivMessage>& stored = unwritten->stored;
+        const auto echo = std::ranges::find_if(stored, [&failed](const KivMessage& message) {
+            return !message.mid() && message.localId() == failed.localId();
+        });
+        if (echo == stored.end()) {
+            stored.append(failed);
+        } else {
+            *echo = failed;
+        }
+    }
+    _context.messageCache().cacheMessages(chat, {failed}, _context.userId(), BatchKind::receivedOnly);
+}
+
 Task<> OpenConversation::clearHistory(const KivChat& chat) {
-    emit clearing(chatlinkidOf(chat));
     ++_clears[chatlinkidOf(chat)];
     _unwritten.remove(chatlinkidOf(chat));
+    return _removeHistory(chat);
+}
+
+Task<> OpenConversation::withdrawHistory() {
+    return _removeHistory(*_chat);
+}
+
+Task<> OpenConversation::_removeHistory(const KivChat& chat) {
+    emit clearing(chatlinkidOf(chat));
     if (isOpen(chat)) {
         setMessages({});
         _view.earlyMessages = {};
@@ -160,10 +185,11 @@ Task<> OpenConversation::clearHistory(const KivChat& chat) {
 
 void OpenConversation::_switchTo(std::optional<KivChat> chat) {
     emit leaving();
-    _cacheWrite.flush();
+    // A list that the store refused goes again with the write that leaving hands over, or as one of its own.
     if (_chat && _writeFailed(*_chat)) {
-        _writeMessages();
+        _cacheWrite.request();
     }
+    _cacheWrite.flush();
     _chat = std::move(chat);
     _view = {};
     setMessages({});
@@ -213,6 +239,9 @@ Task<> OpenConversation::_track(Task<> write, QString chatlinkid, quint64 serial
     }
     if (!written) {
         unwritten->failed = true;
+        if (!_writeRetry.isActive()) {
+            _writeRetry.start(kWriteRetry, [this] { _writeAgain(); });
+        }
     } else if (unwritten->write == serial) {
         _unwritten.erase(unwritten);
     }
