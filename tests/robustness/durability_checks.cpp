@@ -109,6 +109,8 @@ void expectTypedTextsKept(ChatDevice& restarted, const QList<standin::Id>& peers
                           const QList<TypedText>& earlier) {
     for (const standin::Id peer : peers) {
         restarted.open(standin::toUser(peer));
+        // The server's copy of a text may be on any page, and must not show beside a failed one.
+        restarted.loadAllOlderMessages();
         QMap<QString, QList<KivMessage>> shown;
         for (const KivMessage& message : restarted->messages()) {
             shown[message.text()].append(message);
