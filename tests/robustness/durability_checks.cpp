@@ -116,8 +116,12 @@ void expectTypedTextsKept(ChatDevice& restarted, const QList<standin::Id>& peers
             shown[message.text()].append(message);
         }
         for (const TypedText& text : earlier + latest) {
-            EXPECT_LE(shown.value(text.text).size(), 1)
-                << "“" << text.text.toStdString() << "” shows " << shown.value(text.text).size() << " times";
+            QStringList states;
+            for (const KivMessage& copy : shown.value(text.text)) {
+                states.append(stateOf(copy));
+            }
+            EXPECT_LE(states.size(), 1) << "“" << text.text.toStdString() << "” shows " << states.size()
+                                        << " times: " << states.join(", ").toStdString();
         }
         for (const TypedText& text : latest) {
             const QList<KivMessage> copies = shown.value(text.text);

@@ -156,7 +156,7 @@ void ChatDevice::close() {
 void ChatDevice::loadAllOlderMessages() {
     // A page of the store may hold only what the list has, and the server's then follows with the next load.
     constexpr int kLoadsWithoutGrowth = 3;
-    for (int idle = 0; controller->hasOlderMessages();) {
+    for (int idle = 0; controller->canLoadOlderMessages();) {
         const qsizetype before = controller->messages().size();
         controller->loadOlderMessages();
         waitUntil([this] { return !controller->loadingOlderMessages(); });

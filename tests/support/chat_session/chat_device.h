@@ -63,8 +63,8 @@ public:
     /// Opens the conversation, reports it visible and waits for the server's first page.
     void open(standin::chat::Target target);
     void close();
-    /// Loads the older pages of the open conversation, from the store and then the server, until there are none.
-    /// Throws when a page adds nothing and the list still claims older ones.
+    /// Loads the older pages of the open conversation, from the store and then the server, as long as the view would
+    /// offer to. Throws when pages add nothing and the view still offers more.
     void loadAllOlderMessages();
     /// Sends a text and waits for the server's copy.
     KivMessage say(const QString& text);

@@ -118,6 +118,13 @@ QString clientIdOf(const KivMessage& message) {
     return given.isEmpty() ? message.localId() : given;
 }
 
+QString stateOf(const KivMessage& message) {
+    if (message.mid()) {
+        return "delivered";
+    }
+    return messageSendFailed(message) ? "failed" : message.sending() ? "sending" : "local";
+}
+
 QString nameOf(const Target& target) {
     return QString("%1%2").arg(target.isGroup ? "group " : "user ").arg(target.id);
 }
@@ -739,8 +746,9 @@ private:
                 continue;
             }
             if (previous && message.timeRank() < previous->timeRank()) {
-                faults.append(where + clientIdOf(message) + " at " + message.time() + " stands after " +
-                              clientIdOf(*previous) + " at " + previous->time() + " [out of time order]");
+                faults.append(where + stateOf(message) + " " + clientIdOf(message) + " at " + message.time() +
+                              " stands after " + stateOf(*previous) + " " + clientIdOf(*previous) + " at " +
+                              previous->time() + " [out of time order]");
             }
             previous = message;
             Shown& rows = shownById[clientIdOf(message)];
