@@ -549,16 +549,32 @@ private:
     /// server names it by the id its sender gave it, too.
     QString _recallUnderWay(int index) {
         ChatDevice& client = _client(index);
-        QList<qsizetype> underWay;
-        for (const KivMessage& message : client->messages()) {
-            const auto typed = _typedById.constFind(message.localId());
-            if (message.sending() && typed != _typedById.cend() && !_typed[*typed].recalledUnderWay &&
-                _serverCopyOf(_typed[*typed])) {
-                underWay.append(*typed);
+        const auto textsUnderWay = [&] {
+            QList<qsizetype> found;
+            for (const KivMessage& message : client->messages()) {
+                const auto typed = _typedById.constFind(message.localId());
+                if (message.sending() && typed != _typedById.cend() && !_typed[*typed].recalledUnderWay &&
+                    _serverCopyOf(_typed[*typed])) {
+                    found.append(*typed);
+                }
             }
+            return found;
+        };
+        QList<qsizetype> underWay = textsUnderWay();
+        QString typedFirst;
+        if (underWay.isEmpty() && _open[std::size_t(index)] && chat.isOnline(client.uid)) {
+            // The echo of a text that the user types now is held, so that the text stays under way.
+            standin::Socket& socket = chat.socketOf(client.uid);
+            if (!_held.contains(&socket)) {
+                socket.hold();
+                _held.insert(&socket);
+            }
+            typedFirst = "has its socket held, " + _type(index) + ", and ";
+            _quiet();
+            underWay = textsUnderWay();
         }
         if (underWay.isEmpty()) {
-            return "has no text under way that the server has";
+            return typedFirst + "has no text under way that the server has";
         }
         Typed& typed = _typed[underWay[qsizetype(_random.below(underWay.size()))]];
         const Id mid = _serverCopyOf(typed)->mid;
@@ -579,7 +595,8 @@ private:
                   int(typed.target.isGroup ? standin::Command::GroupSync : standin::Command::MessageOperation), body);
         typed.recalledUnderWay = true;
         ++_outcome.recallsUnderWay;
-        return QString("has %1, still under way, recalled from another device as %2").arg(typed.clientId).arg(mid);
+        return typedFirst +
+               QString("has %1, still under way, recalled from another device as %2").arg(typed.clientId).arg(mid);
     }
 
     /// The server's message that carries the typed text's client id, if it took the text.
