@@ -4,6 +4,7 @@
 #include "base/form.h"
 #include "base/json.h"
 #include "base/task.h"
+#include "core/network/api/api_addresses.h"
 #include "core/network/api_exception.h"
 #include "core/network/http_message.h"
 
@@ -21,6 +22,7 @@ class ApiTransport;
 class Clock;
 class CookieStore;
 class HttpResponse;
+class LocalWriteObserver;
 class Random;
 class RouteObserver;
 class SessionStore;
@@ -73,10 +75,11 @@ public:
     /// Reloads the base addresses and the cookie from the store.
     Task<> restore();
     /// Forgets both bases; calls fail without being sent until the next `configure`.
-    Task<> suspendRouting();
+    Task<> suspendRouting(RoutingPause cause = RoutingPause::byConfiguration);
     void setRouteManager(std::weak_ptr<RouteObserver> manager);
 
     [[nodiscard]] bool isRoutingSuspended() const;
+    [[nodiscard]] std::optional<RoutingPause> routingPause() const;
     [[nodiscard]] std::optional<QString> apiBaseUrl() const;
     [[nodiscard]] std::optional<QString> resourceBaseUrl() const;
     /// The http(s) address of a resource path. None for an empty path, another scheme, and an absolute address with
@@ -92,6 +95,9 @@ public:
     /// The value of the session cookie, `tio_session`.
     Task<std::optional<QString>> cookieValue();
     Task<> clearSession();
+    /// Hears whether each cookie that a reply sets reaches the disk. A cookie that does not is kept in memory, and the
+    /// call that brought it succeeds.
+    void setLocalWriteObserver(std::weak_ptr<LocalWriteObserver> observer);
 
 private:
     Task<HttpRequest> _newRequest(QString path, Form query, std::optional<QUrl> absoluteUri = std::nullopt);

@@ -1,11 +1,15 @@
 #include "base/files.h"
 #include "core/network/api/cookie_store.h"
 #include "core/platform/host_channel.h"
+#include "core/storage/local_write_observer.h"
 #include "support/core/test_client.h"
 #include "support/environment.h"
 #include "support/host/fake_host.h"
 #include "support/standin/test_server.h"
 #include "support/waiting.h"
+
+#include <QDir>
+#include <QFile>
 
 #include <gmock/gmock.h>
 
@@ -13,6 +17,7 @@ namespace quorvia::testing {
 namespace {
 
 using standin::Reply;
+using ::testing::ElementsAre;
 
 TEST(Cookies, MergeInPlaceAndDropAttributes) {
     const std::pair<QString, QString> cases[] = {
@@ -27,6 +32,14 @@ TEST(Cookies, MergeInPlaceAndDropAttributes) {
     EXPECT_EQ(sessionCookieOf("x_tio_session=1; tio_session=a=b"), "a=b");
     EXPECT_EQ(sessionCookieOf("a=1"), std::nullopt);
 }
+
+/// What the client reports of its local writes, in order.
+struct RecordedWrites final : LocalWriteObserver {
+    void failed(const QString& file, const std::exception&) override { reports << "failed " + file; }
+    void succeeded(const QString& file) override { reports << "succeeded " + file; }
+
+    QStringList reports;
+};
 
 class CookieStoreTest : public ::testing::Test {
 protected:
@@ -79,6 +92,26 @@ TEST_F(CookieStoreTest, StaysInMemoryWhenItCannotBeProtected) {
     await(callThatSets("tio_session", "s3cret"));
     client.restart();
     EXPECT_EQ(await(client.api->cookieHeader()), std::nullopt);
+}
+
+// On a full disk the cookie lives in memory, and the next write of the preferences that works takes it to the disk;
+// the call that brought it has done its work.
+TEST_F(CookieStoreTest, AFullDiskKeepsTheCookieUntilItCanBeWritten) {
+    const auto writes = std::make_shared<RecordedWrites>();
+    client.api->setLocalWriteObserver(writes);
+    await(client.api->stableDeviceId());
+    const QString path = testPath("support/kiv_preferences_profile_1.json");
+    ASSERT_TRUE(QFile::remove(path));
+    ASSERT_TRUE(QDir().mkpath(path));
+    await(callThatSets("tio_session", "s3cret"));
+    await(callThatSets("lb", "7"));
+    EXPECT_EQ(server.lastRequest("/set").header("Cookie"), "tio_session=s3cret");
+
+    ASSERT_TRUE(QDir().rmdir(path));
+    await(callThatSets("lb", "7"));
+    EXPECT_THAT(writes->reports, ElementsAre("failed preferences", "failed preferences", "succeeded preferences"));
+    client.restart();
+    EXPECT_EQ(await(client.api->cookieHeader()), "tio_session=s3cret; lb=7");
 }
 
 TEST_F(CookieStoreTest, CapturesKeepTheirOrderAndASignOutDropsThoseUnderWay) {

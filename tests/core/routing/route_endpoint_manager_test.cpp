@@ -91,6 +91,12 @@ TEST_F(RouteManagerTest, PausesWhenNoRouteAnswersWithinFourSeconds) {
     EXPECT_THAT(announced, ElementsAre("1:paused"));
     EXPECT_TRUE(log.milestones("route_initial_probe_finished").isEmpty());
     EXPECT_EQ(log.milestones("route_initial_selected").value(0)["details"]["reason"], "no_healthy_route");
+    // The client paused the routes, not the enterprise: the words send the user to the network.
+    EXPECT_EQ(awaitFailure<ApiException>(call()).message(), "服务器连接失败，请检查网络后重试");
+
+    await(manager->applyConfiguration({.enterpriseId = "acme", .version = 6}));
+    EXPECT_EQ(awaitFailure<ApiException>(call()).message(), "企业线路已全部暂停，请等待管理员恢复");
+    EXPECT_EQ(log.events("all_routes_paused").size(), 2);
 }
 
 TEST_F(RouteManagerTest, FailsOverAfterThreeSpacedApiFailures) {

@@ -227,6 +227,32 @@ TEST_F(SignInJourney, AnUnknownDefaultEnterpriseLeavesTheFormUsable) {
     signIn(lin);
 }
 
+// No route answered the probe at the start: that is the network's doing, not the administrator's.
+TEST_F(SignInJourney, AServerThatDoesNotAnswerIsToldSoAndSignInWorksOnceItAnswers) {
+    standin::Script& down = server.script("/health").reply(standin::Reply::raw(503)).always();
+    launch();
+    waitUntil([this] { return appState().repository().apiClient()->isRoutingSuspended(); });
+    submitSignIn(lin.loginName, lin.password);
+    EXPECT_TRUE(ui().seesMessage("服务器连接失败，请检查网络后重试"));
+    EXPECT_EQ(server.count("/login.tio_x"), 0);
+
+    down.cancel();
+    submitSignIn(lin.loginName, lin.password);
+    waitForHome(lin);
+}
+
+TEST_F(SignInJourney, WhatTheEnterpriseOffersAppearsOnceItsOptionsCanBeHad) {
+    standin::Script& unavailable =
+        server.script("/app/getClientConfNew").reply(standin::Reply::fail("维护中")).always();
+    launch();
+    ui().waitFor("当前企业：" + server.world().enterprise().name);
+    waitUntil([&] { return unavailable.hits() > 0 && !appState().busy(); });
+    EXPECT_FALSE(ui().has("验证码登录"));
+
+    unavailable.cancel();
+    clock.advanceUntil([this] { return ui().has("验证码登录"); }, 1s, 1min);
+}
+
 TEST_F(SignInJourney, ATapIntoTheFormSelectsNoOtherEnterpriseUnderAWaitingSignIn) {
     const QString other = standin::seedSecondEnterprise(server).id;
     manifest().defaultEnterpriseId.clear();

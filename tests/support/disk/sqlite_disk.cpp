@@ -91,7 +91,7 @@ int write(sqlite3_file* file, const void* bytes, int size, sqlite3_int64 offset)
         }
         if (shared.failure != 0) {
             errno = shared.failure;
-            return SQLITE_IOERR_WRITE;
+            return shared.failure == ENOSPC ? SQLITE_FULL : SQLITE_IOERR_WRITE;
         }
     }
     return real->xWrite(file, bytes, size, offset);

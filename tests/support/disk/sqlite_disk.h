@@ -24,7 +24,8 @@ public:
     ~SqliteDisk();
 
     /// From now on every write fails as an input or output error with the operating system's error number given, as
-    /// a disk reports what the database does not sort out itself; 0 lets the writes through again.
+    /// a disk reports what the database does not sort out itself; 0 lets the writes through again. A full disk
+    /// (`ENOSPC`) fails as the system's own layer reports it, which tells no error number.
     void failWrites(int systemError);
 
     /// Copies the files of the database (its main file, write-ahead log and journal) to `copy`, with the same

@@ -2,7 +2,10 @@
 
 #include "base/ordered.h"
 #include "base/text.h"
+#include "core/diagnostics/kiv_operation_log.h"
+#include "core/network/network_error.h"
 #include "core/platform/kiv_windows_credential_protector.h"
+#include "core/storage/local_write_observer.h"
 #include "core/storage/session_store.h"
 
 #include <QRegularExpression>
@@ -12,6 +15,8 @@ namespace quorvia {
 namespace {
 
 const QString kCookieKey = u"kiv.cookie"_s;
+/// The file that the observer hears of, as the other copies in the preferences name it.
+const QString kPreferencesFile = u"preferences"_s;
 /// Stored when the cookie lives in memory only. It is no Base64, so the next process reads it as no cookie.
 const QString kUnprotectedPlaceholder = u"(not stored)"_s;
 
@@ -80,7 +85,26 @@ Task<> CookieStore::capture(QString setCookie) {
     co_await _turns.add([self = shared_from_this(), setCookie, removalCount = _store->removalCount(kCookieKey)] {
         return self->_merge(setCookie, removalCount);
     });
-    co_await _store->flush();
+    co_await _flush();
+}
+
+Task<> CookieStore::_flush() {
+    try {
+        co_await _store->flush();
+    } catch (const UnwritableDataFolderException& failure) {
+        // The reply has been read and the cookie is in force; only its copy waits for room.
+        KivOperationLog::record(u"performance"_s, u"local_cache_write_failed"_s,
+                                {.result = u"error"_s,
+                                 .message = failureTypeName(failure),
+                                 .details = Json::object({{"cacheKind", "cookie"}})});
+        if (const std::shared_ptr<LocalWriteObserver> observer = _writeObserver.lock()) {
+            observer->failed(kPreferencesFile, failure);
+        }
+        co_return;
+    }
+    if (const std::shared_ptr<LocalWriteObserver> observer = _writeObserver.lock()) {
+        observer->succeeded(kPreferencesFile);
+    }
 }
 
 Task<> CookieStore::clear() {
@@ -111,7 +135,7 @@ Task<> CookieStore::_merge(QString setCookie, int removalCount) {
     if (_store->removalCount(kCookieKey) == removalCount) {
         _cookie = merged;
         _storedText = protectedText;
-        // Other requests need not wait for the disk; the capture does, and gets the failure.
+        // Other requests need not wait for the disk; the capture does.
         _store->writeString(kCookieKey, protectedText).ignoreFailure();
     }
 }

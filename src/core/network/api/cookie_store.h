@@ -10,6 +10,7 @@
 
 namespace quorvia {
 
+class LocalWriteObserver;
 class SessionStore;
 
 /// A Cookie header's value with the pairs of a Set-Cookie value put in. A known name keeps its place.
@@ -18,25 +19,32 @@ class SessionStore;
 [[nodiscard]] std::optional<QString> sessionCookieOf(const QString& cookieHeader);
 
 /// Every cookie that the server has set, kept in the preferences under the host's credential protection.
-/// Whoever removes the preference signs the client out.
+/// Whoever removes the preference signs the client out. When the preferences cannot be written, the cookie lives in
+/// memory, and their next write that works takes it to the disk.
 class CookieStore : public std::enable_shared_from_this<CookieStore> {
 public:
     explicit CookieStore(std::shared_ptr<SessionStore> store);
 
     /// The value of the Cookie header, after every capture that came before.
     Task<std::optional<QString>> header();
-    /// Merges a reply's Set-Cookie value and ends when the result is on disk.
+    /// Merges a reply's Set-Cookie value and ends when the preferences have written it or failed to; a failure is the
+    /// observer's to hear, not the caller's.
     Task<> capture(QString setCookie);
     Task<> clear();
+
+    /// Hears of each capture whether the preferences took its write.
+    void setWriteObserver(std::weak_ptr<LocalWriteObserver> observer) { _writeObserver = std::move(observer); }
 
 private:
     Task<std::optional<QString>> _load();
     Task<> _merge(QString setCookie, int removalCount);
+    Task<> _flush();
 
     std::shared_ptr<SessionStore> _store;
     TaskQueue _turns;
     std::optional<QString> _storedText;
     std::optional<QString> _cookie; ///< What `_storedText` stands for.
+    std::weak_ptr<LocalWriteObserver> _writeObserver;
 };
 
 } // namespace quorvia

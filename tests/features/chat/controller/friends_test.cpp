@@ -36,6 +36,30 @@ TEST_F(FriendsTest, AStrangerIsFoundAskedAndAccepts) {
     EXPECT_EQ(app->activeChat()->peerUid(), text(other.uid));
 }
 
+// Requests answered in another window of the user lower only that window's count, and an ignored one brings no push.
+// The requests, once loaded, are the server's word on what still waits.
+TEST_F(FriendsTest, TheCountFollowsTheRequestsOnceTheyAreLoaded) {
+    chat.friends.request(chat.addUser("赵敏"), me, "");
+    chat.friends.request(chat.addUser("韩雪"), me, "你好");
+    ChatDevice second{server, clock, me};
+    second.start();
+    EXPECT_EQ(second->friendApplyCount(), 2);
+    const QList<KivFriendApply> requests = await(app->friendApplications());
+    ASSERT_THAT(requests, SizeIs(2));
+
+    await(app->ignoreFriendApply(requests[0].id));
+    second.roundTrip();
+    int notified = 0;
+    QObject::connect(second.controller.get(), &ChatController::changed, [&notified] { ++notified; });
+    EXPECT_THAT(await(second->friendApplications()), SizeIs(1));
+    EXPECT_EQ(second->friendApplyCount(), 1);
+    EXPECT_GT(notified, 0);
+
+    await(app->ignoreFriendApply(requests[1].id));
+    EXPECT_THAT(await(second->friendApplications()), IsEmpty());
+    EXPECT_EQ(second->friendApplyCount(), 0);
+}
+
 TEST_F(FriendsTest, TheSwitchesLimitSearchesAndRequests) {
     struct Case {
         int type;

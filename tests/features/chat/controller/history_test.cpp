@@ -5,6 +5,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <functional>
 #include <optional>
 
@@ -203,6 +204,49 @@ TEST_F(History, AStoreReadThatComesAfterTheServersPageKeepsWhatFailedToSend) {
     app.roundTrip();
     EXPECT_EQ(app.texts(), numbered(1, 2) << "没发出");
     EXPECT_TRUE(messageSendFailed(app->messages().last()));
+}
+
+TEST_F(History, ATextTheServerTookShowsOnceWhenItsCopyIsOnAnOlderPage) {
+    leaveATextThatFailed();
+    const KivMessage failed =
+        await(app->repository()->messageCache().cachedMessages(app.chatWith(toUser(peer)), text(me))).last();
+    ASSERT_TRUE(messageSendFailed(failed));
+    // The server took it after all, and the peer writes more than a page while the client is away.
+    goOfflineWhile([&] {
+        const Id mid = chat.state.nextId();
+        chat.state.thread(me, toUser(peer)).messages[mid] = {
+            .mid = mid, .sender = me, .content = "没发出", .clientId = failed.localId(), .time = chat.state.now()};
+        arriveUnannounced(numbered(3, 62));
+    });
+    const QStringList whole = numbered(1, 2) << "没发出" << numbered(3, 62);
+    for (int start = 0; start < 2; ++start) {
+        app.open(toUser(peer));
+        loadEverythingOlder();
+        EXPECT_EQ(app.texts(), whole) << "start " << start;
+        EXPECT_FALSE(std::ranges::any_of(app->messages(), messageSendFailed)) << "start " << start;
+        app.restart();
+        app.start();
+    }
+}
+
+TEST_F(History, AFailedTextKeepsItsPlaceAndItsSummaryAfterARestart) {
+    leaveATextThatFailed();
+    EXPECT_EQ(app.chatWith(toUser(peer)).lastMessage(), "没发出");
+    app.restart();
+    app.start();
+    EXPECT_EQ(app.chatWith(toUser(peer)).lastMessage(), "没发出");
+    clock.advance(14min);
+    chat.say(peer, toUser(me), "后来的");
+    app.open(toUser(peer));
+    const QStringList inPlace = numbered(1, 2) << "没发出" << "后来的";
+    EXPECT_EQ(app.texts(), inPlace);
+    const QString summary = app.chatWith(toUser(peer)).lastMessage();
+    app.restart();
+    app.start();
+    app.open(toUser(peer));
+    EXPECT_EQ(app.texts(), inPlace);
+    EXPECT_EQ(app.chatWith(toUser(peer)).lastMessage(), summary);
+    EXPECT_TRUE(messageSendFailed(app->messages()[2]));
 }
 
 TEST_F(History, AQuickSwitchNeverMixesConversations) {

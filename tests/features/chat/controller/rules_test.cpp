@@ -1,6 +1,7 @@
 #include "features/chat/data/controller/rules/back_off.h"
 #include "features/chat/data/controller/rules/delivery_state.h"
 #include "features/chat/data/controller/rules/message_intake.h"
+#include "features/chat/data/controller/rules/message_list.h"
 #include "features/chat/data/controller/rules/message_merge.h"
 #include "features/chat/data/controller/rules/operation_bodies.h"
 #include "support/printers.h"
@@ -8,6 +9,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <vector>
 
@@ -119,6 +121,53 @@ TEST(MessageMerge, ANewerPageGoesBeforeTheLiveMessageThatOvertookIt) {
     const QList<KivMessage> current{fromServer("1", "一"), fromServer("4", "四")};
     const QList<KivMessage> page{fromServer("2", "二"), fromServer("3", "三"), current[1], fromServer("5", "五")};
     EXPECT_THAT(idsOf(withNewerMessages(current, page).value()), ElementsAre("1", "2", "3", "4", "5"));
+}
+
+/// The server's copy of the own text "a", whichever way it comes, leaves one bubble for it: the copy.
+TEST(MessageMerge, TheServersCopySettlesItsUnconfirmedTextWhereverItComes) {
+    const KivMessage copy = fromServer("9", "好").copyWith(Json::object({{"clientmsgid", "a"}}));
+    const KivMessage failed = asFailed(echo("a", "好"), "超时");
+    const KivMessage sending = echo("a", "好");
+    const KivMessage other = fromServer("10", "别的");
+    const auto upserted = [](const QList<KivMessage>& current, const KivMessage& message) {
+        MessageList list(current);
+        list.upsert(message);
+        return list.items();
+    };
+    const std::vector<std::tuple<const char*, QList<KivMessage>, QStringList>> cases{
+        {"an older page", withOlderMessages({other, failed}, {copy}).value(), {"9", "10"}},
+        {"an older page, still sending", withOlderMessages({other, sending}, {copy}).value(), {"9", "10"}},
+        {"a newer page after the copy was shown",
+         withNewerMessages({copy, other, failed}, {copy}).value_or(QList{copy, other, failed}),
+         {"9", "10"}},
+        {"the newest page after the copy was shown",
+         mergeAuthoritativeTailWithPending({other}, {copy, other, failed}),
+         {"10"}},
+        {"an echo after the copy was shown", upserted({copy, other, failed}, copy), {"9", "10"}},
+        {"a live message after the copy was shown", upserted({copy, other, sending}, copy), {"9", "10"}},
+    };
+    for (const auto& [way, merged, ids] : cases) {
+        EXPECT_EQ(idsOf(merged), ids) << way;
+        EXPECT_FALSE(std::ranges::any_of(merged, isUnconfirmedMessage)) << way;
+    }
+}
+
+TEST(MessageMerge, AFailedTextStandsWhereItWasTypedAndOneUnderWayLast) {
+    const auto at = [](KivMessage message, const char* time) {
+        return KivMessage::fromJson(message.toStoredJson().with({{"time", time}}));
+    };
+    const KivMessage first = at(fromServer("1", "问"), "1700000000000");
+    const KivMessage failed = at(asFailed(echo("a", "还有一问"), "超时"), "1700000060000");
+    const KivMessage answer = at(fromServer("3", "答"), "1700000840000");
+    const KivMessage sending = at(echo("b", "在路上"), "1700000000500");
+    const QList<KivMessage> tail{first, answer};
+    const QList<KivMessage> stored{first, answer, failed, sending};
+    EXPECT_THAT(idsOf(mergeAuthoritativeTailWithPending(tail, stored)), ElementsAre("1", "a", "3", "b"));
+    EXPECT_THAT(idsOf(withOlderMessages({answer, failed}, {first}).value()), ElementsAre("1", "a", "3"));
+    // A forward page brings what arrived while the client was away, some of it older than the failed text.
+    const KivMessage meanwhile = at(fromServer("2", "其间"), "1700000030000");
+    EXPECT_THAT(idsOf(withNewerMessages({first, failed}, {meanwhile, answer}).value()),
+                ElementsAre("1", "2", "a", "3"));
 }
 
 TEST(MessageIntake, AnOwnMessageDoesNotMakeTheUserThePeer) {

@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
 
 #include <optional>
 
@@ -326,6 +327,27 @@ TEST_F(Session, TheSwitchesHoldWhenTheirCopyCannotBeWritten) {
     clock.advance(1s);
     await(app->loadClientSwitches());
     EXPECT_EQ(app->featureFlags(), loaded);
+    EXPECT_TRUE(QDir().rmdir(preferences));
+}
+
+// A cookie that the preferences cannot take is kept in memory, and told as any local write that fails for want of room.
+TEST_F(Session, ACallWhoseCookieCannotBeWrittenSucceedsAndIsToldOnce) {
+    app.start();
+    QStringList told;
+    QObject::connect(&app->repository()->localWriteAlarm(), &LocalWriteAlarm::raised,
+                     [&told](const QString& text) { told << text; });
+    await(app->repository()->apiClient()->store()->flush());
+    const QString folder = BuildSettings::current().supportFolder;
+    const QString preferences = folder + "/kiv_preferences_profile_1.json";
+    ASSERT_TRUE(QFile::remove(preferences));
+    ASSERT_TRUE(QDir().mkpath(preferences));
+    server.script("/chat/applyList.tio_x").reply(Reply::ok(QJsonArray()).withCookie("lb", "7")).times(2);
+    EXPECT_THAT(await(app->friendApplications()), IsEmpty());
+    EXPECT_THAT(await(app->friendApplications()), IsEmpty());
+    EXPECT_THAT(told, ElementsAre(unwritableDataFolderMessage(folder)));
+    await(app->friendApplications());
+    EXPECT_THAT(server.lastRequest("/chat/applyList.tio_x").header("Cookie").toStdString(),
+                ::testing::HasSubstr("lb=7"));
     EXPECT_TRUE(QDir().rmdir(preferences));
 }
 

@@ -1,5 +1,7 @@
 #include "features/chat/data/controller/chat_controller.h"
 
+#include "core/network/api_client.h"
+#include "features/chat/data/chat_repository.h"
 #include "features/chat/data/controller/collaborators.h"
 #include "features/chat/data/im/kiv_im_client.h"
 
@@ -11,6 +13,10 @@ namespace quorvia {
 
 ChatController::ChatController(const Setup& setup) : _inner(std::make_unique<Collaborators>(setup)) {
     connect(&_inner->context, &SessionContext::changed, this, &ChatController::changed);
+    // The session's cookie is a local copy like the caches, so its failed writes are told with theirs.
+    const std::shared_ptr<ChatRepository>& repository = setup.repository;
+    repository->apiClient()->setLocalWriteObserver(
+        std::shared_ptr<LocalWriteObserver>(repository, &repository->localWriteAlarm()));
 }
 
 ChatController::~ChatController() {

@@ -56,16 +56,18 @@ inline constexpr std::string_view kDeleteReceivedBefore = R"(
     DELETE FROM chat_message_cache
     WHERE tenant_key = ?1 AND owner_uid = ?2 AND chat_key = ?3 AND is_local = 0 AND sort_value < ?4)";
 
+/// Pruning never takes an own row without a server id: it is the only record of what the user typed.
 inline constexpr std::string_view kPruneConversation = R"(
     DELETE FROM chat_message_cache WHERE rowid IN (
         SELECT rowid FROM chat_message_cache
-        WHERE tenant_key = ?1 AND owner_uid = ?2 AND chat_key = ?3
+        WHERE tenant_key = ?1 AND owner_uid = ?2 AND chat_key = ?3 AND NOT (is_local = 1 AND mid = '')
         ORDER BY sort_value DESC LIMIT -1 OFFSET ?4))";
 
 /// Keeps ?1 rows. It takes the excess from the old end, since ranking the rows that stay would read them all.
 inline constexpr std::string_view kPruneGlobal = R"(
     DELETE FROM chat_message_cache WHERE rowid IN (
         SELECT rowid FROM chat_message_cache
+        WHERE NOT (is_local = 1 AND mid = '')
         ORDER BY updated_at ASC, sort_value ASC
         LIMIT max(0, (SELECT count(*) FROM chat_message_cache) - ?1)))";
 

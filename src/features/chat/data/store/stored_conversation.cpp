@@ -160,6 +160,8 @@ StoredConversation::Written StoredConversation::_writeRows(const QList<KivMessag
         written.localIds.insert(message->localId());
         if (message->isLocal()) {
             written.localKeys.insert(key);
+        } else if (!midOf(*message).isEmpty()) {
+            written.copiedIds.insert(message->localId());
         }
     }
     return written;
@@ -170,7 +172,9 @@ void StoredConversation::_dropStaleLocalRows(const Written& written, BatchKind k
         // A send that looked failed may have arrived after all; the server's copy then replaces it.
         const bool awaitsRetry = kind == BatchKind::receivedOnly && boolValue(row.payload["failed"]) &&
                                  !written.localIds.contains(row.localId);
-        if (!awaitsRetry && !written.localKeys.contains(row.key)) {
+        // The batch may list both, when they met nowhere else; the row never stays beside its copy.
+        const bool copied = written.copiedIds.contains(row.localId);
+        if (copied || (!awaitsRetry && !written.localKeys.contains(row.key))) {
             _execute(sql::kDeleteByKey, row.key);
         }
     }

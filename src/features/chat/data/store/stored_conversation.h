@@ -49,6 +49,8 @@ private:
     struct Written {
         QSet<QString> localKeys;
         QSet<QString> localIds;
+        /// The client ids of the server's copies, each of which replaces the local row of its own message.
+        QSet<QString> copiedIds;
     };
 
     template <class... Values>

@@ -88,6 +88,13 @@ TEST_F(StoredMessages, AFailedSendSurvivesReceivedMessagesUntilItsOwnCopyArrives
     EXPECT_EQ(shown(), "m1 m2");
 }
 
+TEST_F(StoredMessages, TheServersCopyTakesTheRowOfItsUnsentTextInTheSameBatch) {
+    const KivMessage typed = unsent("a", json(R"({"failed": true})"));
+    put({typed});
+    put({received(1, json(R"({"clientmsgid": "a"})")), typed});
+    EXPECT_EQ(shown(), "m1");
+}
+
 TEST_F(StoredMessages, RemovingByLocalIdLeavesNoTombstone) {
     const QList<KivMessage> messages = {received(1, json(R"({"clientmsgid": "a"})")), received(2), unsent("b")};
     put(messages);
@@ -110,6 +117,19 @@ TEST_F(StoredMessages, AFullFileLosesTheRowsWrittenLongestAgo) {
     EXPECT_EQ(shown(), "m1 m2 m3");
     await(store->upsertMessages(other, receivedRange(2, 3)));
     EXPECT_EQ(shown(), "m3");
+    EXPECT_EQ(file().integer("SELECT count(*) FROM chat_message_cache"), 20000);
+}
+
+TEST_F(StoredMessages, AFullFileKeepsWhatTheUserTyped) {
+    put({received(1), unsent("typed", json(R"({"failed": true})"))});
+    const qint64 later = clock.nowMs() + 1;
+    file().execute(R"(WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 19998)
+        INSERT INTO chat_message_cache SELECT 't', 'u', i / 500, i, i, i, 0, 0, '{}', ?1 FROM n)",
+                   later);
+    clock.advance(1s);
+
+    await(store->upsertMessages(ChatCacheScope{.chatKey = "other"}, receivedRange(1, 3)));
+    EXPECT_EQ(shown(), "typed");
     EXPECT_EQ(file().integer("SELECT count(*) FROM chat_message_cache"), 20000);
 }
 

@@ -6,12 +6,14 @@
 #include "features/chat/data/controller/history/history_loader.h"
 #include "features/chat/data/controller/rules/chat_identity.h"
 #include "features/chat/data/controller/rules/delivery_state.h"
+#include "features/chat/data/controller/rules/message_list.h"
 #include "features/chat/data/controller/rules/message_merge.h"
 #include "features/chat/data/controller/rules/server_texts.h"
 #include "features/chat/data/im/kiv_im_client.h"
 #include "features/chat/data/store/chat_message_store.h"
 #include "features/chat/domain/json_readers.h"
 
+#include <algorithm>
 #include <exception>
 #include <optional>
 #include <utility>
@@ -44,6 +46,21 @@ QStringList takeTransientTips(QList<KivMessage>& messages) {
     }
     messages.removeIf(isTransientLocalTip);
     return localIds;
+}
+
+/// Rows that were stored before the server's copy settled them, and failed texts where they were typed.
+QList<KivMessage> asShown(QList<KivMessage> stored) {
+    MessageList shown(std::move(stored));
+    shown.settleByClientId();
+    return withFailedMessagesInPlace(shown.items());
+}
+
+/// Older pages go on from the oldest message that the server numbered: a failed text may stand above it by its
+/// time, though it is stored after every numbered one.
+const KivMessage& olderPagesAnchor(const QList<KivMessage>& messages) {
+    const auto numbered =
+        std::ranges::find_if(messages, [](const KivMessage& message) { return message.mid().has_value(); });
+    return numbered == messages.end() ? messages.first() : *numbered;
 }
 
 } // namespace
@@ -95,7 +112,7 @@ Task<bool> HistoryLoader::_restore(KivChat chat, int generation) {
         _keepFailedMessages(stored);
         co_return false;
     }
-    _open.setMessages(stored);
+    _open.setMessages(asShown(std::move(stored)));
     _open.setViewState(ChatHistoryViewState::cacheReady);
     _open.view().hasOlderMessages = sync.hasMoreOlder;
     _open.view().loaded = true;
@@ -107,10 +124,15 @@ Task<bool> HistoryLoader::_restore(KivChat chat, int generation) {
 }
 
 void HistoryLoader::_keepFailedMessages(const QList<KivMessage>& stored) {
+    bool kept = false;
     for (const KivMessage& message : stored) {
         if (message.isLocal() && messageSendFailed(message) && !_open.findLocal(message.localId())) {
             _open.append(message);
+            kept = true;
         }
+    }
+    if (kept) {
+        _open.setMessages(withFailedMessagesInPlace(_open.messages()));
     }
     _open.publish();
 }
@@ -230,7 +252,7 @@ void HistoryLoader::loadOlder() {
 }
 
 Task<> HistoryLoader::_loadOlder(KivChat chat, int generation) {
-    const KivMessage anchor = _open.messages().first();
+    const KivMessage anchor = olderPagesAnchor(_open.messages());
     _loadingOlder = true;
     _context.notify();
     try {
@@ -241,7 +263,8 @@ Task<> HistoryLoader::_loadOlder(KivChat chat, int generation) {
             co_return;
         }
         // A newest page may have replaced the list meanwhile, and these would no longer join on to it.
-        const bool joinsOn = !_open.messages().isEmpty() && _open.messages().first().localId() == anchor.localId();
+        const bool joinsOn =
+            !_open.messages().isEmpty() && olderPagesAnchor(_open.messages()).localId() == anchor.localId();
         if (const auto merged = joinsOn ? withOlderMessages(_open.messages(), stored) : std::nullopt) {
             _open.setMessages(*merged);
             _context.notify();

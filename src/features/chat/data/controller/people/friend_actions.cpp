@@ -90,6 +90,11 @@ Task<QList<KivFriendApply>> FriendActions::applications() {
     requests.removeIf([](const KivFriendApply& request) {
         return request.status != kApplicationUnstated && request.status != kApplicationPending;
     });
+    // The list is the server's word on what still waits; requests answered in another window lower no count here.
+    if (const qint64 count = requests.size(); count != _home.friendApplyCount()) {
+        _home.setFriendApplyCount(count);
+        _context.notify();
+    }
     co_return requests;
 }
 

@@ -95,9 +95,50 @@ void MessageList::replace(qsizetype index, const KivMessage& message) {
 void MessageList::upsert(const KivMessage& message) {
     if (const std::optional<qsizetype> existing = findExisting(message)) {
         replace(*existing, mergeMessageIdentity(_items.at(*existing), message));
+        // Found by its server id, the copy may still have a twin that waits for it under its client id.
+        if (message.mid()) {
+            settleByClientId();
+        }
     } else {
         append(message);
     }
+}
+
+bool MessageList::settleByClientId() {
+    std::set<qsizetype> settled;
+    for (const qsizetype position : _unconfirmed) {
+        const KivMessage& entry = _items.at(position);
+        if (!isUnconfirmedMessage(entry)) {
+            continue;
+        }
+        if (const std::optional<qsizetype> copy = _confirmedCopyOf(entry)) {
+            _items[*copy] = mergeMessageIdentity(entry, _items.at(*copy));
+            settled.insert(position);
+        }
+    }
+    if (settled.empty()) {
+        return false;
+    }
+    QList<KivMessage> kept;
+    kept.reserve(_items.size() - std::ssize(settled));
+    for (qsizetype position = 0; position < _items.size(); ++position) {
+        if (!settled.contains(position)) {
+            kept.append(std::move(_items[position]));
+        }
+    }
+    *this = MessageList(std::move(kept));
+    return true;
+}
+
+std::optional<qsizetype> MessageList::_confirmedCopyOf(const KivMessage& entry) const {
+    const QString clientId = ownClientId(entry);
+    if (clientId.isEmpty()) {
+        return std::nullopt;
+    }
+    return firstMatch(_items, _byClientId.value(clientId), [&](const KivMessage& copy) {
+        return copy.mid() && !isUnconfirmedMessage(copy) && statedClientId(copy) == clientId &&
+               sameChatlinkid(copy.chatlinkid(), entry.chatlinkid());
+    });
 }
 
 void MessageList::_index(qsizetype position) {

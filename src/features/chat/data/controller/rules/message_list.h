@@ -28,11 +28,15 @@ public:
     void replace(qsizetype index, const KivMessage& message);
     /// Merges the message into its existing copy, or appends it.
     void upsert(const KivMessage& message);
+    /// Drops every own message not yet confirmed whose server copy is in the list; the copy takes its identity.
+    /// Answers whether any was dropped.
+    bool settleByClientId();
 
 private:
     using Positions = std::set<qsizetype>;
 
     void _index(qsizetype position);
+    [[nodiscard]] std::optional<qsizetype> _confirmedCopyOf(const KivMessage& entry) const;
 
     QList<KivMessage> _items;
     /// These may still name a message that was replaced since, so every hit is checked.

@@ -44,6 +44,11 @@ bool comesBefore(const KivMessage& left, const KivMessage& right) {
     return left.timeRank() > 0 && right.timeRank() == 0;
 }
 
+/// Its time is all that places a failed message among the server's: the server never numbered it.
+bool isPlacedByTime(const KivMessage& message) {
+    return message.isLocal() && !message.mid() && messageSendFailed(message) && message.timeRank() > 0;
+}
+
 } // namespace
 
 KivMessage mergeMessageIdentity(const KivMessage& existing, const KivMessage& incoming) {
@@ -73,6 +78,13 @@ QList<KivMessage> mergeAuthoritativeTailWithPending(const QList<KivMessage>& tai
             shownMids.insert(*message.mid());
         }
     }
+    if (survivors.items().isEmpty()) {
+        return tail;
+    }
+    // A copy shown before, though older than this page, has settled its own message already.
+    if (MessageList shown(current); shown.settleByClientId()) {
+        return mergeAuthoritativeTailWithPending(tail, shown.items());
+    }
 
     QList<KivMessage> merged = tail;
     for (KivMessage& message : merged) {
@@ -84,7 +96,26 @@ QList<KivMessage> mergeAuthoritativeTailWithPending(const QList<KivMessage>& tai
             survivors = MessageList(std::move(rest));
         }
     }
-    return merged + survivors.items();
+    return withFailedMessagesInPlace(merged + survivors.items());
+}
+
+QList<KivMessage> withFailedMessagesInPlace(QList<KivMessage> messages) {
+    if (std::ranges::none_of(messages, isPlacedByTime)) {
+        return messages;
+    }
+    QList<KivMessage> placed;
+    QList<KivMessage> failed;
+    placed.reserve(messages.size());
+    for (KivMessage& message : messages) {
+        (isPlacedByTime(message) ? failed : placed).append(std::move(message));
+    }
+    for (KivMessage& message : failed) {
+        const qint64 typed = message.timeRank();
+        const auto later =
+            std::ranges::find_if(placed, [typed](const KivMessage& other) { return other.timeRank() > typed; });
+        placed.insert(later - placed.begin(), std::move(message));
+    }
+    return placed;
 }
 
 QList<KivMessage> mergeMessagesChronologically(const QList<KivMessage>& base, const QList<KivMessage>& extra) {
@@ -109,24 +140,29 @@ QList<KivMessage> mergeMessagesChronologically(const QList<KivMessage>& base, co
 std::optional<QList<KivMessage>> withNewerMessages(const QList<KivMessage>& current, const QList<KivMessage>& page) {
     MessageList merged(current);
     bool changed = false;
+    qsizetype appended = 0;
     for (const KivMessage& message : page) {
         const std::optional<qsizetype> existing = merged.findExisting(message);
         if (!existing || merged.items()[*existing].isLocal() || isPendingMessage(merged.items()[*existing])) {
+            appended += existing ? 0 : 1;
             merged.upsert(message);
             changed = true;
         }
     }
+    // The copy of a message that waits may have been shown already, by its server id.
+    changed = merged.settleByClientId() || changed;
     if (!changed) {
         return std::nullopt;
     }
-    // A live message may have overtaken the page, whose messages then belong before it.
+    // A live message may have overtaken the page, whose messages then belong before it. Settling keeps the order,
+    // so those added are still the last.
     QList<KivMessage> ordered = merged.items();
-    for (auto added = ordered.begin() + current.size(); added != ordered.end(); ++added) {
+    for (auto added = ordered.end() - appended; added != ordered.end(); ++added) {
         const qint64 id = intValue(added->mid());
         const auto isLater = [id](const KivMessage& shown) { return id > 0 && intValue(shown.mid()) > id; };
         std::rotate(std::find_if(ordered.begin(), added, isLater), added, added + 1);
     }
-    return ordered;
+    return withFailedMessagesInPlace(std::move(ordered));
 }
 
 std::optional<QList<KivMessage>> withOlderMessages(const QList<KivMessage>& current, const QList<KivMessage>& page) {
@@ -141,7 +177,16 @@ std::optional<QList<KivMessage>> withOlderMessages(const QList<KivMessage>& curr
             older.append(message);
         }
     }
-    return older.isEmpty() ? std::nullopt : std::optional(older + current);
+    if (older.isEmpty()) {
+        return std::nullopt;
+    }
+    // The server's copy of an own message still shown as unconfirmed may come from this far back.
+    if (std::ranges::any_of(current, isUnconfirmedMessage)) {
+        MessageList joined(older + current);
+        joined.settleByClientId();
+        return withFailedMessagesInPlace(joined.items());
+    }
+    return older + current;
 }
 
 } // namespace quorvia

@@ -19,6 +19,9 @@ namespace quorvia {
 [[nodiscard]] QList<KivMessage> mergeMessagesChronologically(const QList<KivMessage>& base,
                                                              const QList<KivMessage>& extra);
 
+/// Every failed own message moved to where it was typed among the others; one still on its way stays where it is.
+[[nodiscard]] QList<KivMessage> withFailedMessagesInPlace(QList<KivMessage> messages);
+
 /// Both answer none when the page adds nothing.
 [[nodiscard]] std::optional<QList<KivMessage>> withNewerMessages(const QList<KivMessage>& current,
                                                                  const QList<KivMessage>& page);

@@ -53,7 +53,10 @@ std::optional<KivMessage> MessageSender::_retryable(const KivMessage& message) {
     return shown;
 }
 
-void MessageSender::_keepFailed(const KivChat& chat, const KivMessage& failed) {
+void MessageSender::_keepFailed(const KivChat& chat, const KivMessage& failed, int clears) {
+    if (_open.clearsOf(chat) != clears) {
+        return;
+    }
     if (!_open.isOpen(chat)) {
         _context.messageCache().cacheMessages(chat, {failed}, _context.userId(), BatchKind::receivedOnly);
     } else if (!_open.findLocal(failed.localId())) {

@@ -120,8 +120,15 @@ void ConversationList::mergeChats(const QList<KivChat>& loaded) {
 
 void ConversationList::replaceChats(const QList<KivChat>& loaded) {
     const std::optional<KivChat> openEntry = _open.chat() ? find(*_open.chat()).value_or(*_open.chat()) : _open.chat();
+    QList<KivChat> listed = loaded;
+    for (KivChat& chat : listed) {
+        // A summary newer than the server's is one that this client alone knows, such as a text that failed to send.
+        if (const std::optional<KivChat> entry = find(chat); entry && entry->sortRank() > chat.sortRank()) {
+            chat = chat.copyWith({.lastMessage = entry->lastMessage(), .time = entry->time()});
+        }
+    }
     _chats.assign({});
-    mergeChats(loaded);
+    mergeChats(listed);
     if (openEntry && !isRetired(*openEntry) && !find(*openEntry)) {
         _chats.insert(*openEntry);
     }

@@ -6,6 +6,7 @@
 #include "features/chat/data/controller/session/collaborator.h"
 #include "features/chat/domain/conversation/chat.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 
@@ -82,6 +83,8 @@ public:
     void publish();
     /// Removes the conversation's stored history, and the visible one if it is open.
     Task<> clearHistory(const KivChat& chat);
+    /// Raised by each clear of the conversation's history: what was under way before it must not come back.
+    [[nodiscard]] int clearsOf(const KivChat& chat) const;
 
 signals:
     /// The conversation is being closed or replaced. Changes to its messages are still stored.
@@ -92,8 +95,21 @@ signals:
     void changed();
 
 private:
+    /// A conversation's last list handed to the store, until the store has taken it.
+    struct Unwritten {
+        KivChat chat;
+        QList<KivMessage> stored;
+        quint64 write = 0;
+        /// A write of the conversation failed, and none has been taken since.
+        bool failed = false;
+    };
+
     void _switchTo(std::optional<KivChat> chat);
     void _writeMessages();
+    void _store(const KivChat& chat, QList<KivMessage> stored);
+    Task<> _track(Task<> write, QString chatlinkid, quint64 serial);
+    [[nodiscard]] bool _writeFailed(const KivChat& chat) const;
+    void _writeAgain();
     void _raiseRevision();
 
     std::optional<KivChat> _chat;
@@ -102,6 +118,11 @@ private:
     MessageList _messages;
     quint64 _revision = 0;
     CoalescedWrite _cacheWrite;
+    /// By chat link id. A list whose write failed may be the only copy of a typed text, so it is kept and written
+    /// again when the user leaves its conversation, when writes work again and at the end.
+    QHash<QString, Unwritten> _unwritten;
+    quint64 _writes = 0;
+    QHash<QString, int> _clears;
 };
 
 } // namespace quorvia
