@@ -109,13 +109,19 @@ void expectTypedTextsKept(ChatDevice& restarted, const QList<standin::Id>& peers
                           const QList<TypedText>& earlier) {
     for (const standin::Id peer : peers) {
         restarted.open(standin::toUser(peer));
+        // The server's copy of a text may be on any page, and must not show beside a failed one.
+        restarted.loadAllOlderMessages();
         QMap<QString, QList<KivMessage>> shown;
         for (const KivMessage& message : restarted->messages()) {
             shown[message.text()].append(message);
         }
         for (const TypedText& text : earlier + latest) {
-            EXPECT_LE(shown.value(text.text).size(), 1)
-                << "“" << text.text.toStdString() << "” shows " << shown.value(text.text).size() << " times";
+            QStringList states;
+            for (const KivMessage& copy : shown.value(text.text)) {
+                states.append(stateOf(copy));
+            }
+            EXPECT_LE(states.size(), 1) << "“" << text.text.toStdString() << "” shows " << states.size()
+                                        << " times: " << states.join(", ").toStdString();
         }
         for (const TypedText& text : latest) {
             const QList<KivMessage> copies = shown.value(text.text);

@@ -20,9 +20,9 @@ struct TypedText {
     QString text;
 };
 
-/// Opens each conversation of the started device, which is the user's next start over the writer's store, and checks
-/// that each of the latest texts shows in its own conversation, once, as delivered or as failed, and that none of the
-/// earlier ones, which may have scrolled out of the first page, shows twice.
+/// Opens each conversation of the started device, which is the user's next start over the writer's store, with all
+/// its older pages, and checks that each of the latest texts shows in its own conversation, once, as delivered or as
+/// failed, and that none of the earlier ones shows twice.
 void expectTypedTextsKept(ChatDevice& restarted, const QList<standin::Id>& peers, const QList<TypedText>& latest,
                           const QList<TypedText>& earlier);
 

@@ -74,7 +74,8 @@ protected:
 // The writer runs again and again on the same folder and is killed at a random moment each time; every start must
 // find what the one before completed. Before each kill it types texts that the server does not answer: it either
 // loses them on their way in, or takes them and sends nothing back, not even their echo. The next start finds each
-// delivered or failed. QUORVIA_KILL_ROUNDS sets the number of kills, QUORVIA_KILL_SEED the seed.
+// delivered or failed, once in the whole history, while the peers have written more than a page meanwhile.
+// QUORVIA_KILL_ROUNDS sets the number of kills, QUORVIA_KILL_SEED the seed.
 TEST_F(KillTest, EveryCompletedWriteAndTypedTextOutlivesAKill) {
     const quint64 seed = setting("QUORVIA_KILL_SEED", std::random_device()());
     const quint64 rounds = setting("QUORVIA_KILL_ROUNDS", 10);
@@ -82,6 +83,8 @@ TEST_F(KillTest, EveryCompletedWriteAndTypedTextOutlivesAKill) {
     std::mt19937_64 random(seed);
     std::uniform_int_distribution<int> delayMs(0, 250);
     std::bernoulli_distribution takenWithoutEcho(0.5);
+    // More than the newest page of the server and of the store, or nothing.
+    std::uniform_int_distribution<int> burst(-40, 70);
     for (const standin::Id peer : peers) {
         chat.say(peer, standin::toUser(me), "早");
     }
@@ -104,6 +107,12 @@ TEST_F(KillTest, EveryCompletedWriteAndTypedTextOutlivesAKill) {
         ASSERT_FALSE(writer.ended()) << "the writer ended before it was killed";
         expectCompletedWritesKept(folder, name, writer);
         EXPECT_THAT(writer.failures(), ::testing::IsEmpty());
+
+        // While the writer is off, the peers write, often more than a page, so that the server's copy of what it typed
+        // may be on an older page.
+        for (const standin::Id peer : peers) {
+            chat.sayMany(peer, standin::toUser(me), std::max(0, burst(random)));
+        }
 
         // The next start of the same user over the writer's store, with the server answering again.
         chat.gateway.hangAfter.clear();

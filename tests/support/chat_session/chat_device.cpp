@@ -1,6 +1,7 @@
 #include "support/chat_session/chat_device.h"
 
 #include "core/routing/route_endpoint_manager.h"
+#include "features/auth/data/session_calls.h"
 #include "features/chat/data/store/chat_message_store.h"
 #include "support/environment.h"
 #include "support/waiting.h"
@@ -29,8 +30,7 @@ ChatDevice::ChatDevice(standin::Server& server, FakeClock& clock, standin::Id us
       _server(server),
       _clock(clock),
       _adjust(std::move(adjust)),
-      _store(std::make_shared<SqliteChatMessageStore>(
-          clock, [path = database.isEmpty() ? newDatabasePath() : database] { return path; })) {
+      _database(database.isEmpty() ? newDatabasePath() : database) {
     _build();
 }
 
@@ -40,6 +40,9 @@ ChatDevice::~ChatDevice() {
 }
 
 void ChatDevice::_build() {
+    if (!_store) {
+        _store = std::make_shared<SqliteChatMessageStore>(_clock, [path = _database] { return path; });
+    }
     const standin::Account& account = _server.world().account(uid);
     const auto repository = std::make_shared<ChatRepository>(SessionApi{client.api}, _store, "acme");
     routes = std::make_shared<KivRouteEndpointManager>(client.api, client.store);
@@ -86,9 +89,24 @@ void ChatDevice::restart() {
 }
 
 void ChatDevice::restartWithDatabase(const QString& path) {
+    end();
+    _database = path;
+    _build();
+}
+
+void ChatDevice::end() {
     controller.reset();
+    _store.reset();
     settle();
-    _store = std::make_shared<SqliteChatMessageStore>(_clock, [path] { return path; });
+}
+
+void ChatDevice::signOut() {
+    await(std::make_shared<SessionCalls>(client.api)->logout("desktop", std::nullopt));
+    end();
+}
+
+void ChatDevice::signIn() {
+    client.signIn(_server.world().account(uid));
     _build();
 }
 
@@ -133,6 +151,22 @@ void ChatDevice::open(standin::chat::Target target) {
 void ChatDevice::close() {
     controller->closeChat(*controller->activeChat());
     settle();
+}
+
+void ChatDevice::loadAllOlderMessages() {
+    // A page of the store may hold only what the list has, and the server's then follows with the next load.
+    constexpr int kLoadsWithoutGrowth = 3;
+    for (int idle = 0; controller->canLoadOlderMessages();) {
+        const qsizetype before = controller->messages().size();
+        controller->loadOlderMessages();
+        waitUntil([this] { return !controller->loadingOlderMessages(); });
+        settle();
+        idle = controller->messages().size() > before ? 0 : idle + 1;
+        if (idle == kLoadsWithoutGrowth) {
+            throw Error(QString("Older pages stop at %1 messages while more are said to be there")
+                            .arg(controller->messages().size()));
+        }
+    }
 }
 
 KivMessage ChatDevice::say(const QString& text) {

@@ -42,6 +42,15 @@ public:
     void restart();
     /// Replaces the controller with a new one, not yet started, whose store keeps its messages in that file.
     void restartWithDatabase(const QString& path);
+    /// Ends the controller and lets go of its store, which closes the file once its queued work is done. The device
+    /// is off, with no controller, until a restart.
+    void end();
+    /// Signs out as the client does, telling the server and forgetting the session, and ends the controller.
+    void signOut();
+    /// Signs the user in again, with a new session, and makes a new controller, not yet started, over the store.
+    void signIn();
+    /// The file of the store's messages.
+    [[nodiscard]] const QString& database() const { return _database; }
     /// Lets time pass until the socket is connected.
     void waitUntilConnected();
     /// Cuts the socket on the server's side, and waits until the controller has noticed.
@@ -54,6 +63,9 @@ public:
     /// Opens the conversation, reports it visible and waits for the server's first page.
     void open(standin::chat::Target target);
     void close();
+    /// Loads the older pages of the open conversation, from the store and then the server, as long as the view would
+    /// offer to. Throws when pages add nothing and the view still offers more.
+    void loadAllOlderMessages();
     /// Sends a text and waits for the server's copy.
     KivMessage say(const QString& text);
     /// The texts of the visible messages.
@@ -74,6 +86,7 @@ private:
     standin::Server& _server;
     FakeClock& _clock;
     Adjust _adjust;
+    QString _database;
     std::shared_ptr<SqliteChatMessageStore> _store;
     QString _seenMarker;
 };

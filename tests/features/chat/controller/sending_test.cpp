@@ -1,6 +1,6 @@
 #include "features/chat/controller/controller_fixture.h"
 #include "standin/chat/media/samples.h"
-#include "support/failing_writes.h"
+#include "support/disk/sqlite_disk.h"
 
 #include <QFile>
 

@@ -1,14 +1,19 @@
-// Three people talk while the network misbehaves; once it has settled, every conversation that a client opens must
-// hold what the server holds, and every text that was typed must be delivered or shown as failed.
+// Three people talk while the network, the disk and the clients' own endings misbehave; once it has settled, every
+// page of every conversation that a client opens must hold what the server holds, and every text that was typed must
+// be delivered once or shown as failed once, in its own conversation and in time order.
 //
-// QUORVIA_SIMULATION_SEEDS="first-last" runs that range of seeds in place of the fixed handful, and
-// QUORVIA_SIMULATION_EVENTS=1 prints each run's events. A seed repeats its run
-// event by event: the simulation, each client and the rest of the process draw from sources of their own, seeded by
-// it, and the clock moves on only once the network has gone quiet.
+// QUORVIA_SIMULATION_SEEDS="first-last" (or one seed) runs those seeds in place of the fixed handful, so that a long
+// run can be split among processes, and QUORVIA_SIMULATION_EVENTS=1 prints each run's events; a failing seed prints
+// them anyway. A seed repeats its run event by event: the simulation, each client and the rest of the process draw
+// from sources of their own, seeded by it, and the clock moves on only once the network has gone quiet.
 
 #include "base/error_hook.h"
+#include "core/storage/session_store.h"
+#include "features/chat/data/store/database.h"
+#include "features/chat/data/store/store_types.h"
 #include "standin/server.h"
 #include "support/chat_session/chat_device.h"
+#include "support/disk/sqlite_disk.h"
 #include "support/environment.h"
 #include "support/printers.h"
 #include "support/quiet_network.h"
@@ -16,13 +21,18 @@
 #include "support/waiting.h"
 
 #include <QCryptographicHash>
+#include <QElapsedTimer>
 #include <QHash>
+#include <QJsonObject>
 #include <QSet>
 #include <QString>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace quorvia::testing {
@@ -35,20 +45,26 @@ using standin::toUser;
 using standin::chat::Target;
 
 constexpr int kSteps = 60;
-/// How many of the last events a failure shows.
-constexpr qsizetype kEventsShown = 30;
+/// A peer who writes while a client is off writes more than the newest page of the server and of the store.
+constexpr int kFewestInABurst = 21;
+constexpr int kMostInABurst = 90;
+/// A kill strikes before one of the client's next writes, or after all of them.
+constexpr int kWritesBeforeAKill = 8;
 
 QList<quint32> seeds() {
-    const QString range = qEnvironmentVariable("QUORVIA_SIMULATION_SEEDS");
-    const QStringList bounds = range.split('-');
-    if (bounds.size() == 2) {
-        QList<quint32> chosen;
-        for (quint32 seed = bounds[0].toUInt(); seed <= bounds[1].toUInt(); ++seed) {
-            chosen.append(seed);
-        }
-        return chosen;
+    const QStringList bounds = qEnvironmentVariable("QUORVIA_SIMULATION_SEEDS").split('-');
+    bool firstRead = false;
+    bool lastRead = false;
+    const quint32 first = bounds.first().toUInt(&firstRead);
+    const quint32 last = bounds.size() == 2 ? bounds.last().toUInt(&lastRead) : first;
+    if (!firstRead || (bounds.size() == 2 && !lastRead) || bounds.size() > 2) {
+        return {1, 2, 3, 4, 5};
     }
-    return {1, 2, 3, 4, 5};
+    QList<quint32> chosen;
+    for (quint32 seed = first; seed <= last; ++seed) {
+        chosen.append(seed);
+    }
+    return chosen;
 }
 
 /// A text that a client typed, and what became of it as far as the client could know.
@@ -58,15 +74,34 @@ struct Typed {
     QString clientId;
     /// The conversation was left, or the client ended, before the text was echoed or had timed out.
     bool abandoned = false;
+    /// The user deleted the conversation with its history afterwards: the text must not come back.
+    bool cleared = false;
+    /// Recalled from the user's other device while it was still under way here.
+    bool recalledUnderWay = false;
+    /// The disk had room at some time while the client that shows it ran.
+    bool roomSinceTyped = true;
+    /// Its client ended while the disk was full all the time since it was typed, so that nothing could keep it.
+    bool mayBeGone = false;
 };
 
-/// What one seed found.
+/// How a client that is off ended.
+enum class Off { running, killed, signedOut };
+
+/// What one seed found and did.
 struct Outcome {
     QStringList faults;
     int typed = 0;
     int abandoned = 0;
     /// Client steps taken on the second route, after a fail-over.
     int stepsOnTheSpare = 0;
+    int kills = 0;
+    /// Kills that struck before one of the client's writes: in the middle of a transaction, or before it.
+    int killsWithinWrites = 0;
+    int signOuts = 0;
+    int fullDiskPeriods = 0;
+    int bursts = 0;
+    int clears = 0;
+    int recallsUnderWay = 0;
     /// What the simulation did and what the clients showed after each step.
     QStringList events;
 };
@@ -77,6 +112,23 @@ QString digestOf(const QStringList& events) {
         QCryptographicHash::hash(events.join('\n').toUtf8(), QCryptographicHash::Sha256).toHex().left(16));
 }
 
+/// The id that the sending client gave the message; a local row goes by it.
+QString clientIdOf(const KivMessage& message) {
+    const QString given = clientMessageIdOf(message.raw());
+    return given.isEmpty() ? message.localId() : given;
+}
+
+QString stateOf(const KivMessage& message) {
+    if (message.mid()) {
+        return "delivered";
+    }
+    return messageSendFailed(message) ? "failed" : message.sending() ? "sending" : "local";
+}
+
+QString nameOf(const Target& target) {
+    return QString("%1%2").arg(target.isGroup ? "group " : "user ").arg(target.id);
+}
+
 class World {
 public:
     explicit World(quint32 seed) : _process(seed), _random({seed}) {
@@ -85,8 +137,9 @@ public:
         const Id b = chat.addFriend(a, "陈远");
         const Id c = chat.addFriend(a, "苏晴");
         const Id group = chat.addGroup(a, {b, c}).id;
+        _uids = {a, b, c};
         _targets = {{toUser(b), toUser(c), toGroup(group)}, {toUser(a), toGroup(group)}, {toUser(a), toGroup(group)}};
-        for (const Id uid : {a, b, c}) {
+        for (const Id uid : _uids) {
             Random* const own =
                 _clientRandoms
                     .emplace_back(std::make_unique<PrivateRandom>(std::initializer_list<quint32>{seed, quint32(uid)}))
@@ -97,32 +150,35 @@ public:
             _useBothRoutes(*_clients.back());
         }
         _open.resize(_clients.size());
+        _off.resize(_clients.size(), Off::running);
+        _killedCopies.resize(_clients.size());
     }
 
     Outcome run() {
-        Outcome outcome;
         try {
             for (int step = 0; step < kSteps; ++step) {
                 const int index = int(_random.below(qint64(_clients.size())));
-                _events.append(QString("step %1, client %2: %3").arg(step).arg(index).arg(_act(index)));
+                const QString act = _off[std::size_t(index)] == Off::running ? _act(index) : _actWhileOff(index);
+                _events.append(QString("step %1, client %2: %3").arg(step).arg(index).arg(act));
                 _quiet();
                 _clock.advance(std::chrono::milliseconds(_random.below(1500)));
                 _quiet();
-                for (const auto& client : _clients) {
-                    const std::optional<KivRouteEndpoint> route = client->routes->activeRoute();
-                    _stepsOnTheSpare += route && route->routeId == "b" ? 1 : 0;
+                for (std::size_t client = 0; client < _clients.size(); ++client) {
+                    const std::optional<KivRouteEndpoint> route = _clients[client]->routes->activeRoute();
+                    _outcome.stepsOnTheSpare += _off[client] == Off::running && route && route->routeId == "b" ? 1 : 0;
                 }
                 _observe();
             }
             _settle();
             _events.append("settled");
             _observe();
-            outcome = _compare();
+            _compare();
         } catch (...) {
-            outcome.faults.append("stopped: " + errorText(std::current_exception()));
+            _outcome.faults.append("stopped: " + errorText(std::current_exception()) + " [stopped]");
         }
-        outcome.events = _events;
-        return outcome;
+        _fullDisk.reset();
+        _outcome.events = _events;
+        return _outcome;
     }
 
     FakeClock _clock;
@@ -137,7 +193,7 @@ private:
     /// The texts typed into the open conversation that are neither echoed nor failed yet.
     void _abandonPending(int index) {
         ChatDevice& client = _client(index);
-        if (!client->activeChat()) {
+        if (!client.controller || !client->activeChat()) {
             return;
         }
         for (const KivMessage& message : client->messages()) {
@@ -147,7 +203,7 @@ private:
         }
     }
 
-    /// Takes one step of the client's, and says what it was.
+    /// Takes one step of a client that runs, and says what it was.
     QString _act(int index) {
         ChatDevice& client = _client(index);
         const auto own = [&] {
@@ -161,56 +217,44 @@ private:
             return mine;
         };
         const auto pick = [&](const QList<KivMessage>& from) { return from[qsizetype(_random.below(from.size()))]; };
-        switch (_random.below(18)) {
+        switch (_random.below(28)) {
         case 0:
-        case 1: {
-            _abandonPending(index);
-            const QList<Target>& targets = _targets[std::size_t(index)];
-            const Target target = targets[qsizetype(_random.below(targets.size()))];
-            client->openChat(client.chatWith(target));
-            _quiet();
-            client->setIosChatPageVisible(*client->activeChat(), client->activeChatGeneration(), true);
-            _open[std::size_t(index)] = target;
-            return QString("opens %1%2").arg(target.isGroup ? "group " : "user ").arg(target.id);
-        }
+        case 1:
         case 2:
+            return _openOne(index);
         case 3:
         case 4:
         case 5:
         case 6:
-            if (client->activeChat() && _open[std::size_t(index)]) {
-                const QString text = QString("第%1条 来自%2").arg(++_count).arg(index);
-                if (client->sendText(text)) {
-                    const QString clientId = client->messages().last().localId();
-                    _typedById.insert(clientId, _typed.size());
-                    _typed.append({.client = index, .target = *_open[std::size_t(index)], .clientId = clientId});
-                    return "sends " + text + " as " + clientId;
-                }
-                return "cannot send " + text + ": " + client->error().value_or("");
-            }
-            return "has no conversation to write in";
         case 7:
+        case 8:
+        case 9: {
+            // A user with nothing open opens a conversation to write in.
+            const QString opened = _open[std::size_t(index)] ? QString() : _openOne(index) + ", then ";
+            return opened + _type(index);
+        }
+        case 10:
             if (const QList<KivMessage> mine = own(); !mine.isEmpty()) {
                 const KivMessage chosen = pick(mine);
                 _tasks.push_back(client->recallMessage(chosen));
                 return "recalls " + *chosen.mid();
             }
             return "has nothing to recall";
-        case 8:
+        case 11:
             if (const QList<KivMessage> mine = own(); !mine.isEmpty()) {
                 const KivMessage chosen = pick(mine);
                 _tasks.push_back(client->editTextMessage(chosen, QString("改%1").arg(++_count)));
                 return "edits " + *chosen.mid();
             }
             return "has nothing to edit";
-        case 9:
+        case 12:
             if (const QList<KivMessage> mine = own(); !mine.isEmpty()) {
                 const KivMessage chosen = pick(mine);
                 _tasks.push_back(client->deleteMessages({chosen}));
                 return "deletes " + *chosen.mid();
             }
             return "has nothing to delete";
-        case 10:
+        case 13:
             if (client->activeChat()) {
                 _abandonPending(index);
                 client->closeChat(*client->activeChat());
@@ -218,27 +262,28 @@ private:
                 return "closes the conversation";
             }
             return "has no conversation to close";
-        case 11:
+        case 14:
             if (client->activeChat()) {
                 const bool hide = _random.below(2) == 0;
                 client->setIosChatPageVisible(*client->activeChat(), client->activeChatGeneration(), !hide);
                 return hide ? "hides the conversation" : "shows the conversation";
             }
             return "has no conversation to hide";
-        case 12:
+        case 15:
             _abandonPending(index);
             _open[std::size_t(index)].reset();
+            _endWithoutRoom(index);
             client.restart();
             _startOnTheClock(client);
             _useBothRoutes(client);
             return "restarts";
-        case 13:
+        case 16:
             if (chat.isOnline(client.uid)) {
                 chat.socketOf(client.uid).cut();
                 return "loses its socket";
             }
             return "is offline already";
-        case 14:
+        case 17:
             if (chat.isOnline(client.uid)) {
                 standin::Socket& socket = chat.socketOf(client.uid);
                 if (_held.contains(&socket)) {
@@ -250,34 +295,328 @@ private:
                 return "has its socket held";
             }
             return "is offline";
-        case 15: {
+        case 18: {
             // The next request's reply is lost, after the server has done what it asked.
             static const QStringList paths{"*", "/chat/msgOper.tio_x", "/pcmsg/editTextMsg.tio_x"};
             const QString path = paths[qsizetype(_random.below(paths.size()))];
             server.script(path).cutReply();
             return "will lose the reply to " + path;
         }
-        case 16:
-            // An outage of the first route, or its end.
-            if (_outage) {
-                server.listener().start();
-            } else {
-                server.listener().stop();
+        case 19:
+            return _toggleOutage();
+        case 20:
+            return _kill(index);
+        case 21:
+            return _signOut(index);
+        case 22:
+            return _toggleFullDisk();
+        case 23:
+            return _clearHistory(index);
+        case 24:
+            return _recallUnderWay(index);
+        case 25:
+            return _toggleLosingTexts();
+        default:
+            return _wait();
+        }
+    }
+
+    /// Takes one step while the client is off: the world goes on without it.
+    QString _actWhileOff(int index) {
+        switch (_random.below(5)) {
+        case 0:
+        case 1:
+            return _burst(index);
+        case 2:
+            return _comeBack(index);
+        case 3:
+            return _toggleFullDisk();
+        default:
+            return _wait();
+        }
+    }
+
+    QString _openOne(int index) {
+        ChatDevice& client = _client(index);
+        _abandonPending(index);
+        const QList<Target>& targets = _targets[std::size_t(index)];
+        const Target target = targets[qsizetype(_random.below(targets.size()))];
+        client->openChat(client.chatWith(target));
+        _quiet();
+        client->setIosChatPageVisible(*client->activeChat(), client->activeChatGeneration(), true);
+        _open[std::size_t(index)] = target;
+        return "opens " + nameOf(target);
+    }
+
+    /// Types a text into the open conversation.
+    QString _type(int index) {
+        ChatDevice& client = _client(index);
+        const QString text = QString("第%1条 来自%2").arg(++_count).arg(index);
+        if (!client->sendText(text)) {
+            return "cannot send " + text + ": " + client->error().value_or("");
+        }
+        const QString clientId = client->messages().last().localId();
+        _typedById.insert(clientId, _typed.size());
+        _typed.append({.client = index,
+                       .target = *_open[std::size_t(index)],
+                       .clientId = clientId,
+                       .roomSinceTyped = !_fullDisk});
+        return "sends " + text + " as " + clientId;
+    }
+
+    QString _wait() {
+        const qint64 wait = _random.below(8000);
+        _clock.advance(std::chrono::milliseconds(wait));
+        return QString("waits %1 ms").arg(wait);
+    }
+
+    /// An outage of the first route, or its end.
+    QString _toggleOutage() {
+        if (_outage) {
+            server.listener().start();
+        } else {
+            server.listener().stop();
+        }
+        _outage = !_outage;
+        return _outage ? "sees the first route go down" : "sees the first route come back";
+    }
+
+    /// The server takes texts and loses them on their way in, or stops doing so.
+    QString _toggleLosingTexts() {
+        _losingTexts = !_losingTexts;
+        if (_losingTexts) {
+            chat.gateway.ignored = {standin::Command::SendToPeer, standin::Command::SendToGroup};
+            return "sees the server lose texts on their way in";
+        }
+        chat.gateway.ignored.clear();
+        return "sees the server keep texts again";
+    }
+
+    /// A full disk for every client's messages and preferences, or room again.
+    QString _toggleFullDisk() {
+        if (_fullDisk) {
+            _fullDisk.reset();
+            for (Typed& typed : _typed) {
+                typed.roomSinceTyped = typed.roomSinceTyped || _off[std::size_t(typed.client)] == Off::running;
             }
-            _outage = !_outage;
-            return _outage ? "sees the first route go down" : "sees the first route come back";
-        default: {
-            const qint64 wait = _random.below(8000);
-            _clock.advance(std::chrono::milliseconds(wait));
-            return QString("waits %1 ms").arg(wait);
+            return "sees room on the disk again";
         }
+        _fullDisk.emplace(_disk);
+        ++_outcome.fullDiskPeriods;
+        return "sees the disk fill up";
+    }
+
+    /// The client ends, and what it showed of the texts that never met room on the disk is lost with it.
+    void _endWithoutRoom(int index) {
+        for (Typed& typed : _typed) {
+            typed.mayBeGone = typed.mayBeGone || (typed.client == index && !typed.roomSinceTyped);
         }
+    }
+
+    /// Ends the client as a kill does: it says nothing more, and its files stay as they were before one of its next
+    /// writes, maybe in the middle of a transaction. The user may have typed a text just before, whose write the kill
+    /// may cut short. The next start opens those files.
+    QString _kill(int index) {
+        ChatDevice& client = _client(index);
+        _endWithoutRoom(index);
+        if (chat.isOnline(client.uid)) {
+            chat.socketOf(client.uid).cut();
+        }
+        const int writes = int(_random.below(kWritesBeforeAKill + 1));
+        const QString copy = testPath(QString("client-%1-killed-%2.db").arg(index).arg(++_outcome.kills));
+        _disk.copyBeforeWrite(client.database(), copy, writes);
+        QString typed;
+        if (_open[std::size_t(index)] && _random.below(2) == 0) {
+            typed = _type(index) + ", and ";
+        }
+        _abandonPending(index);
+        _open[std::size_t(index)].reset();
+        // The client's own ending runs on, but only the copy taken at the kill counts.
+        client.end();
+        // The copy is no write of the client's, so it is made with room on the disk.
+        const bool full = _fullDisk.has_value();
+        _fullDisk.reset();
+        const bool struck = _disk.finishCopy();
+        if (!typed.isEmpty() && typed.startsWith("sends") && !_holdsRow(copy, _typed.last().clientId)) {
+            // Shown, but killed before its write was complete.
+            _typed.last().mayBeGone = true;
+            typed += "before its write is complete ";
+        }
+        if (full) {
+            _fullDisk.emplace(_disk);
+        }
+        _outcome.killsWithinWrites += struck ? 1 : 0;
+        _killedCopies[std::size_t(index)] = copy;
+        _off[std::size_t(index)] = Off::killed;
+        return typed + (struck ? QString("is killed before its write %1 from then").arg(writes + 1)
+                               : QString("is killed after all its %1 or fewer writes").arg(writes));
+    }
+
+    /// Whether a next start over the files would find the row of that client id: they are copied, so that looking
+    /// leaves them as they are, and opened as the client opens them.
+    [[nodiscard]] static bool _holdsRow(const QString& database, const QString& clientId) {
+        const QString looked = database + ".looked-at.db";
+        copyDatabaseFiles(database, looked);
+        try {
+            sqlite::Database file(looked);
+            sqlite::Query rows = file.query("SELECT count(*) FROM chat_message_cache WHERE local_id = ?1", clientId);
+            return rows.next() && rows.integer(0) > 0;
+        } catch (const DatabaseException&) {
+            // A file that was never written has no table.
+            return false;
+        }
+    }
+
+    QString _signOut(int index) {
+        // A sign-out forgets the session in the preferences, which a full disk refuses.
+        if (_fullDisk) {
+            return "does not sign out while the disk is full";
+        }
+        _abandonPending(index);
+        _open[std::size_t(index)].reset();
+        _client(index).signOut();
+        _off[std::size_t(index)] = Off::signedOut;
+        ++_outcome.signOuts;
+        return "signs out";
+    }
+
+    /// Starts the client again after a kill, or signs it in again after a sign-out.
+    QString _comeBack(int index) {
+        ChatDevice& client = _client(index);
+        QString what;
+        if (_off[std::size_t(index)] == Off::signedOut) {
+            try {
+                client.signIn();
+            } catch (const UnwritableDataFolderException&) {
+                return "cannot sign in, as its preferences take no writes";
+            }
+            what = "signs in again";
+        } else {
+            client.restartWithDatabase(_killedCopies[std::size_t(index)]);
+            what = "starts again after the kill";
+        }
+        _off[std::size_t(index)] = Off::running;
+        _startOnTheClock(client);
+        _useBothRoutes(client);
+        return what;
+    }
+
+    /// Someone in one of the client's conversations writes more than a page while the client is off.
+    QString _burst(int index) {
+        const Id uid = _client(index).uid;
+        const QList<Target>& targets = _targets[std::size_t(index)];
+        const Target target = targets[qsizetype(_random.below(targets.size()))];
+        Id sender = target.id;
+        if (target.isGroup) {
+            QList<Id> others = _uids;
+            others.removeOne(uid);
+            sender = others[qsizetype(_random.below(others.size()))];
+        }
+        const Target toward = target.isGroup ? target : toUser(uid);
+        const int count = kFewestInABurst + int(_random.below(kMostInABurst - kFewestInABurst + 1));
+        for (int number = 1; number <= count; ++number) {
+            chat.say(sender, toward, QString("%1 连发第%2条").arg(sender).arg(number));
+        }
+        ++_outcome.bursts;
+        return QString("is off while %1 writes %2 texts in %3").arg(sender).arg(count).arg(nameOf(target));
+    }
+
+    /// The user deletes one of the conversations with its history, as from the list.
+    QString _clearHistory(int index) {
+        ChatDevice& client = _client(index);
+        const QList<Target>& targets = _targets[std::size_t(index)];
+        const Target target = targets[qsizetype(_random.below(targets.size()))];
+        if (_open[std::size_t(index)] == target) {
+            _abandonPending(index);
+            client->closeChat(*client->activeChat());
+            _open[std::size_t(index)].reset();
+        }
+        const Id clearedBefore = chat.state.link(client.uid, target).clearedUpTo;
+        _tasks.push_back(client->deleteChatSession(client.chatWith(target), true));
+        _quiet();
+        const standin::chat::Link& link = chat.state.link(client.uid, target);
+        if (link.clearedUpTo == clearedBefore && link.thread->lastMid() != clearedBefore) {
+            return "cannot delete " + nameOf(target) + " with its history";
+        }
+        for (Typed& typed : _typed) {
+            typed.cleared = typed.cleared || (typed.client == index && typed.target == target);
+        }
+        ++_outcome.clears;
+        return "deletes " + nameOf(target) + " with its history";
+    }
+
+    /// The user's other device recalls a text that the server has taken but whose echo has not come here yet. The
+    /// server names it by the id its sender gave it, too.
+    QString _recallUnderWay(int index) {
+        ChatDevice& client = _client(index);
+        const auto textsUnderWay = [&] {
+            QList<qsizetype> found;
+            for (const KivMessage& message : client->messages()) {
+                const auto typed = _typedById.constFind(message.localId());
+                if (message.sending() && typed != _typedById.cend() && !_typed[*typed].recalledUnderWay &&
+                    _serverCopyOf(_typed[*typed])) {
+                    found.append(*typed);
+                }
+            }
+            return found;
+        };
+        QList<qsizetype> underWay = textsUnderWay();
+        QString typedFirst;
+        if (underWay.isEmpty() && _open[std::size_t(index)] && chat.isOnline(client.uid)) {
+            // The echo of a text that the user types now is held, so that the text stays under way.
+            standin::Socket& socket = chat.socketOf(client.uid);
+            if (!_held.contains(&socket)) {
+                socket.hold();
+                _held.insert(&socket);
+            }
+            typedFirst = "has its socket held, " + _type(index) + ", and ";
+            _quiet();
+            underWay = textsUnderWay();
+        }
+        if (underWay.isEmpty()) {
+            return typedFirst + "has no text under way that the server has";
+        }
+        Typed& typed = _typed[underWay[qsizetype(_random.below(underWay.size()))]];
+        const Id mid = _serverCopyOf(typed)->mid;
+        try {
+            chat.recall(client.uid, typed.target, mid);
+        } catch (const std::exception& refusal) {
+            return "cannot have " + typed.clientId + " recalled: " + QString::fromUtf8(refusal.what());
+        }
+        const standin::chat::Link& link = chat.state.link(client.uid, typed.target);
+        QJsonObject body{{"oper", int(standin::chat::OperationKind::Recall)},
+                         {"chatlinkid", QString::number(link.id)},
+                         {"operbizdata", typed.clientId},
+                         {"uid", QString::number(client.uid)}};
+        if (typed.target.isGroup) {
+            body["g"] = QString::number(typed.target.id);
+        }
+        chat.push(client.uid,
+                  int(typed.target.isGroup ? standin::Command::GroupSync : standin::Command::MessageOperation), body);
+        typed.recalledUnderWay = true;
+        ++_outcome.recallsUnderWay;
+        return typedFirst +
+               QString("has %1, still under way, recalled from another device as %2").arg(typed.clientId).arg(mid);
+    }
+
+    /// The server's message that carries the typed text's client id, if it took the text.
+    const standin::chat::Message* _serverCopyOf(const Typed& typed) {
+        for (const auto& [mid, message] : chat.state.link(_client(typed.client).uid, typed.target).thread->messages) {
+            if (message.clientId == typed.clientId) {
+                return &message;
+            }
+        }
+        return nullptr;
     }
 
     /// Notes what each client shows: its connection, its open conversation and its newest messages.
     void _observe() {
         QStringList shown;
         for (std::size_t index = 0; index < _clients.size(); ++index) {
+            if (_off[index] != Off::running) {
+                shown.append(QString("client %1: off").arg(index));
+                continue;
+            }
             const ChatController& controller = *_clients[index]->controller;
             QStringList newest;
             const QList<KivMessage>& messages = controller.messages();
@@ -341,8 +680,20 @@ private:
     }
 
     void _settle() {
+        _fullDisk.reset();
+        if (std::exchange(_losingTexts, false)) {
+            chat.gateway.ignored.clear();
+        }
         if (std::exchange(_outage, false)) {
             server.listener().start();
+        }
+        for (int index = 0; index < int(_clients.size()); ++index) {
+            if (_off[std::size_t(index)] != Off::running) {
+                _events.append(QString("client %1 %2").arg(index).arg(_comeBack(index)));
+            }
+            if (_off[std::size_t(index)] != Off::running) {
+                throw Error(QString("Client %1 cannot come back with room on the disk").arg(index));
+            }
         }
         for (standin::Socket* socket : QSet<standin::Socket*>(_held)) {
             _releaseShuffled(*socket);
@@ -366,127 +717,230 @@ private:
         }
     }
 
-    Outcome _compare() {
-        Outcome outcome{.stepsOnTheSpare = _stepsOnTheSpare, .events = {}};
+    /// Where a client shows the rows that carry one client id.
+    struct Shown {
+        QList<Target> delivered;
+        QList<Target> failed;
+        QList<Target> otherwise;
+    };
+
+    void _compare() {
+        std::vector<QHash<QString, Shown>> shownByClient(_clients.size());
         for (int index = 0; index < int(_clients.size()); ++index) {
             ChatDevice& client = _client(index);
             for (const Target& target : _targets[std::size_t(index)]) {
                 client.open(target);
-                for (int page = 0; page < 10 && client->hasOlderMessages(); ++page) {
-                    client->loadOlderMessages();
-                    waitUntil([&] { return !client->loadingOlderMessages(); });
-                }
-                _compareOne(index, target, outcome);
+                client.loadAllOlderMessages();
+                _compareOne(index, target, shownByClient[std::size_t(index)]);
             }
         }
         for (const Typed& typed : _typed) {
-            ++outcome.typed;
-            outcome.abandoned += typed.abandoned ? 1 : 0;
+            _compareTyped(typed, shownByClient[std::size_t(typed.client)].value(typed.clientId));
+            ++_outcome.typed;
+            _outcome.abandoned += typed.abandoned ? 1 : 0;
         }
-        return outcome;
     }
 
-    void _compareOne(int index, const Target& target, Outcome& outcome) {
+    /// Checks one conversation, every page of it, against the server, and notes where each client id shows.
+    void _compareOne(int index, const Target& target, QHash<QString, Shown>& shownById) {
         ChatDevice& client = _client(index);
-        const QString where = QString("client %1, conversation %2%3: ")
-                                  .arg(index)
-                                  .arg(target.isGroup ? "group " : "user ")
-                                  .arg(target.id);
-        const qsizetype faultsBefore = outcome.faults.size();
+        QStringList& faults = _outcome.faults;
+        const QString where = QString("client %1, conversation %2: ").arg(index).arg(nameOf(target));
+        const qsizetype faultsBefore = faults.size();
         QStringList expected;
         QHash<QString, standin::chat::Message> held;
         for (const standin::chat::Message& message : chat.messages(client.uid, target)) {
             expected.append(QString::number(message.mid));
             held.insert(QString::number(message.mid), message);
         }
-        // Deleted and recalled messages count as delivered too.
-        QSet<QString> delivered;
-        for (const auto& [mid, message] : chat.state.link(client.uid, target).thread->messages) {
-            delivered.insert(message.clientId);
-        }
         QStringList shown;
-        QSet<QString> failed;
+        std::optional<KivMessage> previous;
         for (const KivMessage& message : client->messages()) {
             if (message.chatlinkid() != client->activeChat()->chatlinkid()) {
-                outcome.faults.append(where + "message " + message.text() + " from another conversation");
+                faults.append(where + "message " + message.text() + " from another conversation [misplaced]");
             }
+            if (isSystemMessage(message) && !message.mid()) {
+                continue;
+            }
+            if (previous && message.timeRank() < previous->timeRank()) {
+                faults.append(where + stateOf(message) + " " + clientIdOf(message) + " at " + message.time() +
+                              " stands after " + stateOf(*previous) + " " + clientIdOf(*previous) + " at " +
+                              previous->time() + " [out of time order]");
+            }
+            previous = message;
+            Shown& rows = shownById[clientIdOf(message)];
             if (message.mid()) {
                 shown.append(*message.mid());
+                rows.delivered.append(target);
                 const auto found = held.constFind(*message.mid());
                 if (found != held.cend() && found->recalled != message.recalled()) {
-                    outcome.faults.append(where + *message.mid() +
-                                          (found->recalled ? " is recalled" : " is not recalled") + " on the server");
+                    faults.append(where + *message.mid() + (found->recalled ? " is recalled" : " is not recalled") +
+                                  " on the server [recall]");
                 } else if (found != held.cend() && !found->recalled &&
                            found->type == standin::chat::ContentType::Text && found->content != message.text()) {
-                    outcome.faults.append(where + *message.mid() + " reads " + message.text() +
-                                          " where the server has " + found->content);
+                    faults.append(where + *message.mid() + " reads " + message.text() + " where the server has " +
+                                  found->content + " [content]");
                 }
             } else if (messageSendFailed(message)) {
-                failed.insert(message.localId());
-                if (delivered.contains(message.localId())) {
-                    outcome.faults.append(where + message.text() + " is shown as failed and was delivered");
-                }
-            } else if (!isSystemMessage(message)) {
-                outcome.faults.append(where + message.text() + " is neither delivered nor failed");
+                rows.failed.append(target);
+            } else {
+                rows.otherwise.append(target);
+                faults.append(where + message.localId() + " " + message.text() +
+                              " is neither delivered nor failed [unsettled]");
             }
-        }
-        if (outcome.faults.size() > faultsBefore) {
-            QStringList lines;
-            for (const KivMessage& message : client->messages()) {
-                lines.append(QString("%1 %2%3 %4")
-                                 .arg(message.mid().value_or("-"), message.localId(),
-                                      messageSendFailed(message) ? " failed" : "", message.text()));
-            }
-            outcome.faults.append(where + "the client shows\n    " + lines.join("\n    "));
         }
         if (shown != expected) {
-            outcome.faults.append(where + "shows " + shown.join(',') + " where the server has " + expected.join(','));
+            faults.append(where + "shows " + shown.join(',') + " where the server has " + expected.join(',') +
+                          " [server list]");
         }
-        for (const Typed& typed : _typed) {
-            if (typed.client == index && typed.target == target && !delivered.contains(typed.clientId) &&
-                !failed.contains(typed.clientId)) {
-                outcome.faults.append(where + typed.clientId +
-                                      (typed.abandoned ? ", left or ended before its echo," : "") +
-                                      " was neither delivered nor shown as failed");
+        if (faults.size() > faultsBefore) {
+            QStringList lines;
+            for (const KivMessage& message : client->messages()) {
+                lines.append(QString("%1 %2 %3%4%5 %6")
+                                 .arg(message.mid().value_or("-"), clientIdOf(message), message.time())
+                                 .arg(messageSendFailed(message) ? " failed" : "")
+                                 .arg(message.sending() ? " sending" : "")
+                                 .arg(message.text()));
             }
+            faults.append(where + "the client shows\n    " + lines.join("\n    "));
         }
     }
 
+    /// A typed text ends once: delivered, or failed in its own conversation, unless the user cleared it away.
+    void _compareTyped(const Typed& typed, const Shown& rows) {
+        const QString what = QString("client %1, %2 typed in %3%4: ")
+                                 .arg(typed.client)
+                                 .arg(typed.clientId, nameOf(typed.target))
+                                 .arg(typed.abandoned ? ", left or ended before its echo" : "");
+        const auto fault = [&](const QString& text, const char* kind) {
+            _outcome.faults.append(what + text + " [" + kind + "]");
+        };
+        const qsizetype everywhere = rows.delivered.size() + rows.failed.size() + rows.otherwise.size();
+        const standin::chat::Message* const copy = _serverCopyOf(typed);
+        const bool visible =
+            copy && chat.state.link(_client(typed.client).uid, typed.target).shows(*copy) && !typed.cleared;
+        if (rows.failed.size() + rows.delivered.size() > 1) {
+            fault(QString("shows %1 times delivered and %2 times failed")
+                      .arg(rows.delivered.size())
+                      .arg(rows.failed.size()),
+                  rows.failed.isEmpty() || rows.delivered.isEmpty() ? "twice" : "delivered and failed");
+        }
+        if (std::ranges::any_of(rows.delivered + rows.failed, [&](const Target& at) { return at != typed.target; })) {
+            fault("shows in another conversation", "misplaced");
+        }
+        if (typed.cleared) {
+            if (everywhere > 0) {
+                fault("came back after its conversation was deleted with its history", "back after clear");
+            }
+        } else if (typed.recalledUnderWay && !rows.failed.isEmpty()) {
+            fault("was recalled and shows as failed, to be sent again", "back after recall");
+        } else if (visible) {
+            if (!rows.failed.isEmpty() && rows.delivered.isEmpty()) {
+                fault("was delivered and shows only as failed", "delivered and failed");
+            }
+        } else if (copy) {
+            // Delivered, then deleted by the user: nothing may show.
+            if (everywhere > 0) {
+                fault("was deleted and still shows", "back after delete");
+            }
+        } else if (rows.failed.isEmpty() && !typed.mayBeGone) {
+            fault("never reached the server and does not show as failed", "gone");
+        }
+    }
+
+    /// Lies under every client's store, so that a test can fill the disk or kill a client in the middle of a write.
+    SqliteDisk _disk;
+    std::optional<FullDisk> _fullDisk;
     QuietNetwork _network{[this] { return server.keptBack(); }};
     /// What the process draws without a source of its own, such as the masks of socket frames.
     SeededRandom _process;
     /// The simulation's own choices.
     PrivateRandom _random;
     QStringList _events;
+    Outcome _outcome;
+    QList<Id> _uids;
     /// Each client's, by which its ids and back-offs are drawn.
     std::vector<std::unique_ptr<PrivateRandom>> _clientRandoms;
     std::vector<std::unique_ptr<ChatDevice>> _clients;
     std::vector<QList<Target>> _targets;
     std::vector<std::optional<Target>> _open;
+    std::vector<Off> _off;
+    /// The files that a killed client's next start opens.
+    std::vector<QString> _killedCopies;
     QList<Typed> _typed;
     QHash<QString, qsizetype> _typedById;
     QSet<standin::Socket*> _held;
     std::vector<Task<>> _tasks;
     int _count = 0;
     bool _outage = false;
-    int _stepsOnTheSpare = 0;
+    bool _losingTexts = false;
 };
+
+/// What the seeds of one process found together, printed at its end as one line.
+class Summary final : public ::testing::Environment {
+public:
+    void add(quint32 seed, const Outcome& outcome) {
+        ++_seeds;
+        if (!outcome.faults.isEmpty()) {
+            _failed.append(QString::number(seed));
+        }
+        _totals.typed += outcome.typed;
+        _totals.abandoned += outcome.abandoned;
+        _totals.kills += outcome.kills;
+        _totals.killsWithinWrites += outcome.killsWithinWrites;
+        _totals.signOuts += outcome.signOuts;
+        _totals.fullDiskPeriods += outcome.fullDiskPeriods;
+        _totals.bursts += outcome.bursts;
+        _totals.clears += outcome.clears;
+        _totals.recallsUnderWay += outcome.recallsUnderWay;
+        _totals.stepsOnTheSpare += outcome.stepsOnTheSpare;
+    }
+
+    void TearDown() override {
+        if (_seeds == 0) {
+            return;
+        }
+        std::printf(
+            "simulation summary: %d seeds, %d passed, %lld failed%s%s; %d texts typed, %d left or ended before "
+            "their echo; %d kills (%d before one of the client's writes), %d sign-outs, %d full-disk periods, %d "
+            "bursts while off, %d histories deleted, %d recalls under way, %d steps after fail-over; %.1f s in "
+            "all, %.2f s a seed\n",
+            _seeds, _seeds - int(_failed.size()), qlonglong(_failed.size()), _failed.isEmpty() ? "" : ": ",
+            qPrintable(_failed.join(',')), _totals.typed, _totals.abandoned, _totals.kills, _totals.killsWithinWrites,
+            _totals.signOuts, _totals.fullDiskPeriods, _totals.bursts, _totals.clears, _totals.recallsUnderWay,
+            _totals.stepsOnTheSpare, _elapsed.elapsed() / 1000.0, _elapsed.elapsed() / 1000.0 / _seeds);
+    }
+
+    void SetUp() override { _elapsed.start(); }
+
+private:
+    int _seeds = 0;
+    QStringList _failed;
+    Outcome _totals;
+    QElapsedTimer _elapsed;
+};
+
+Summary* const summary = static_cast<Summary*>(::testing::AddGlobalTestEnvironment(new Summary));
 
 class Simulation : public ::testing::TestWithParam<quint32> {};
 
 TEST_P(Simulation, EveryConversationSettlesToTheServersCopy) {
     const quint32 seed = GetParam();
     const Outcome outcome = World(seed).run();
-    std::printf("simulation seed %u: %d texts typed, %d left or ended before their echo, %d steps after fail-over, "
-                "events %s\n",
-                seed, outcome.typed, outcome.abandoned, outcome.stepsOnTheSpare, qPrintable(digestOf(outcome.events)));
+    summary->add(seed, outcome);
+    std::printf("simulation seed %u: %s, %d texts typed, %d left or ended before their echo, %d kills, %d sign-outs, "
+                "%d full-disk periods, %d bursts, %d histories deleted, %d recalls under way, %d steps after "
+                "fail-over, events %s\n",
+                seed, outcome.faults.isEmpty() ? "passed" : "failed", outcome.typed, outcome.abandoned, outcome.kills,
+                outcome.signOuts, outcome.fullDiskPeriods, outcome.bursts, outcome.clears, outcome.recallsUnderWay,
+                outcome.stepsOnTheSpare, qPrintable(digestOf(outcome.events)));
     if (qEnvironmentVariableIsSet("QUORVIA_SIMULATION_EVENTS")) {
         std::printf("%s\n", qPrintable(outcome.events.join('\n')));
     }
     EXPECT_TRUE(outcome.faults.isEmpty())
-        << "seed " << seed << ":\n  " << outcome.faults.join("\n  ").toStdString() << "\nthe last events of seed "
-        << seed << ":\n"
-        << outcome.events.mid(outcome.events.size() - kEventsShown).join('\n').toStdString();
+        << "seed " << seed << ":\n  " << outcome.faults.join("\n  ").toStdString() << "\nthe events of seed " << seed
+        << ", which QUORVIA_SIMULATION_SEEDS=" << seed << " replays:\n"
+        << outcome.events.join('\n').toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, Simulation, ::testing::ValuesIn(seeds()),

@@ -2,7 +2,7 @@
 #include "core/storage/session_store.h"
 #include "features/chat/data/store/statements.h"
 #include "store_fixture.h"
-#include "support/failing_writes.h"
+#include "support/disk/sqlite_disk.h"
 #include "support/file_rights.h"
 
 #include <QDir>
@@ -13,9 +13,7 @@
 #include <QThread>
 
 #include <gmock/gmock.h>
-#include <sqlite3.h>
 
-#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <string>
