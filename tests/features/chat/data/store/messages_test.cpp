@@ -173,6 +173,17 @@ TEST_F(StoredMessages, AFullFileKeepsWhatTheUserTyped) {
     EXPECT_EQ(file().integer("SELECT count(*) FROM chat_message_cache"), 20000);
 }
 
+TEST_F(StoredMessages, AFullConversationKeepsWhatTheUserTypedThoughServerIdsRankAboveIt) {
+    put({unsent("typed", json(R"({"failed": true, "time": "1700000000000"})"))});
+    QList<KivMessage> largeIds;
+    for (qint64 mid = 1; mid <= 501; ++mid) {
+        largeIds.append(received(1'800'000'000'000'000'000 + mid));
+    }
+    put(largeIds, BatchKind::receivedOnly);
+    EXPECT_EQ(file().integer("SELECT count(*) FROM chat_message_cache WHERE local_id = 'typed'"), 1);
+    EXPECT_EQ(file().integer("SELECT count(*) FROM chat_message_cache WHERE is_local = 0"), 500);
+}
+
 TEST_F(StoredMessages, AFailingBatchRollsBackWhole) {
     put({received(1), unsent("draft")});
     file().execute(R"(CREATE TRIGGER refuse BEFORE INSERT ON chat_message_cache WHEN new.mid = '3'
