@@ -40,6 +40,7 @@ inline constexpr std::string_view kLocalRows = R"(
     SELECT message_key, mid, local_id, payload FROM chat_message_cache
     WHERE tenant_key = ?1 AND owner_uid = ?2 AND chat_key = ?3 AND is_local = 1)";
 
+/// The server's copy of an own message is read with the client id as its local id.
 inline constexpr std::string_view kHasServerCopy = R"(
     SELECT 1 FROM chat_message_cache
     WHERE tenant_key = ?1 AND owner_uid = ?2 AND chat_key = ?3 AND local_id = ?4 AND mid <> '' LIMIT 1)";

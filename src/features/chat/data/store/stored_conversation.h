@@ -45,7 +45,7 @@ private:
         Json payload;
     };
 
-    /// The local rows that a batch has written.
+    /// The keys of the local rows that a batch has written.
     using Written = QSet<QString>;
 
     template <class... Values>
