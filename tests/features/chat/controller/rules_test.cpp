@@ -137,6 +137,9 @@ TEST(MessageMerge, TheServersCopySettlesItsUnconfirmedTextWhereverItComes) {
     const std::vector<std::tuple<const char*, QList<KivMessage>, QStringList>> cases{
         {"an older page", withOlderMessages({other, failed}, {copy}).value(), {"9", "10"}},
         {"an older page, still sending", withOlderMessages({other, sending}, {copy}).value(), {"9", "10"}},
+        {"an older page that brings the text after its copy",
+         withOlderMessages({copy, other}, {failed}).value(),
+         {"9", "10"}},
         {"a newer page after the copy was shown",
          withNewerMessages({copy, other, failed}, {copy}).value_or(QList{copy, other, failed}),
          {"9", "10"}},

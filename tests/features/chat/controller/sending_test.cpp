@@ -128,12 +128,19 @@ TEST_F(Sending, ATimedOutTextSurvivesReopeningAndIsRetriedUnderItsId) {
     ASSERT_THAT(app.texts(), ElementsAre("早", "好的", "好的", "收到"));
     ASSERT_TRUE(messageSendFailed(app->messages()[2]));
 
+    // Sent again, it goes last, where the server's copy stands, also after a restart.
     chat.gateway.ignored.clear();
     app->retryMessage(app->messages()[2]);
+    EXPECT_THAT(app.texts(), ElementsAre("早", "好的", "收到", "好的"));
+    EXPECT_EQ(app.chatWith(toUser(peer)).lastMessage(), "好的");
     app.roundTrip();
-    EXPECT_THAT(app->messages(), SizeIs(4));
-    EXPECT_TRUE(app->messages()[2].mid() && !messageSendFailed(app->messages()[2]));
+    EXPECT_THAT(app.texts(), ElementsAre("早", "好的", "收到", "好的"));
+    EXPECT_TRUE(last().mid() && !messageSendFailed(last()));
     EXPECT_EQ(chat.messages(peer, toUser(me)).last().clientId, clientId);
+    app.restart();
+    app.start();
+    app.open(toUser(peer));
+    EXPECT_THAT(app.texts(), ElementsAre("早", "好的", "收到", "好的"));
 }
 
 TEST_F(Sending, ATextThatWaitsForTheConnectionIsKeptWhenTheUserLeaves) {
@@ -354,11 +361,15 @@ TEST_F(Sending, AFailedUploadIsRetriedWhileItsFileExists) {
     app->retryMessage(last());
     EXPECT_EQ(app->error(), "本地文件已失效，请重新选择后发送");
 
+    // Sent again after an answer, it goes last.
     const QString clientId = last().localId();
+    chat.say(peer, toUser(me), "收到");
+    waitUntil([&] { return last().text() == "收到"; });
     newFile("周报.txt", "内容");
-    app->retryMessage(last());
+    app->retryMessage(app->messages()[1]);
+    EXPECT_EQ(last().localId(), clientId);
     waitUntil([&] { return last().mid().has_value(); });
-    EXPECT_THAT(app->messages(), SizeIs(2));
+    EXPECT_THAT(app->messages(), SizeIs(3));
     EXPECT_EQ(chat.messages(peer, toUser(me)).last().clientId, clientId);
 }
 

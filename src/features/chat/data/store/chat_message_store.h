@@ -16,7 +16,7 @@
 namespace quorvia {
 
 /// The local cache of messages: one SQLite file per profile, holding the newest 500 messages of each conversation
-/// and 20,000 in all.
+/// and 20,000 in all, besides the own messages that the server has yet to confirm, which no limit takes.
 ///
 /// Operations run on the store's own thread in the order they were called, each as a whole or not at all, and fail
 /// with `DatabaseException`. The file is opened at the first one; when that fails, so do all that waited for it, and
@@ -39,7 +39,8 @@ public:
     /// Stores a batch as earlier deletions, recalls and edits left it, and drops the local rows it no longer lists.
     Task<> upsertMessages(ChatCacheScope scope, QList<KivMessage> messages, BatchKind kind = BatchKind::complete);
 
-    /// Pages come oldest first. A damaged row is left out, so a page may be short.
+    /// Pages come oldest first. A damaged row is left out, so a page may be short. The newest page also holds every
+    /// own message that the server has yet to confirm, wherever it ranks.
     Task<QList<KivMessage>> loadRecent(ChatCacheScope scope);
     Task<QList<KivMessage>> loadOlder(ChatCacheScope scope, KivMessage anchor, int pageSize = kPageSize);
 

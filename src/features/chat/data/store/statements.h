@@ -14,10 +14,14 @@ inline constexpr std::string_view kRewritePayload = R"(
     UPDATE chat_message_cache SET payload = ?5, updated_at = ?6
     WHERE tenant_key = ?1 AND owner_uid = ?2 AND chat_key = ?3 AND message_key = ?4)";
 
+/// The newest ?4 rows, and every own row without a server id wherever it ranks: the list shown from them is written
+/// back, and must hold everything that the user typed.
 inline constexpr std::string_view kNewestPage = R"(
     SELECT payload FROM chat_message_cache
-    WHERE tenant_key = ?1 AND owner_uid = ?2 AND chat_key = ?3
-    ORDER BY sort_value DESC LIMIT ?4)";
+    WHERE tenant_key = ?1 AND owner_uid = ?2 AND chat_key = ?3 AND (is_local = 1 AND mid = '' OR sort_value >= ifnull(
+        (SELECT sort_value FROM chat_message_cache WHERE tenant_key = ?1 AND owner_uid = ?2 AND chat_key = ?3
+         ORDER BY sort_value DESC LIMIT 1 OFFSET ?4 - 1), -9223372036854775808))
+    ORDER BY sort_value DESC)";
 
 inline constexpr std::string_view kOlderPage = R"(
     SELECT payload FROM chat_message_cache
@@ -35,6 +39,11 @@ inline constexpr std::string_view kAllRows = R"(
 inline constexpr std::string_view kLocalRows = R"(
     SELECT message_key, mid, local_id, payload FROM chat_message_cache
     WHERE tenant_key = ?1 AND owner_uid = ?2 AND chat_key = ?3 AND is_local = 1)";
+
+/// The server's copy of an own message is read with the client id as its local id.
+inline constexpr std::string_view kHasServerCopy = R"(
+    SELECT 1 FROM chat_message_cache
+    WHERE tenant_key = ?1 AND owner_uid = ?2 AND chat_key = ?3 AND local_id = ?4 AND mid <> '' LIMIT 1)";
 
 inline constexpr std::string_view kOldestMid = R"(
     SELECT mid FROM chat_message_cache

@@ -157,11 +157,8 @@ StoredConversation::Written StoredConversation::_writeRows(const QList<KivMessag
         const QString key = messageKey(*message);
         _execute(sql::kWriteMessage, key, midOf(*message), message->localId(), messageSortValue(*message, index, _now),
                  message->isLocal(), message->toStoredJson().toUtf8(), _nowMs);
-        written.localIds.insert(message->localId());
         if (message->isLocal()) {
-            written.localKeys.insert(key);
-        } else if (!midOf(*message).isEmpty()) {
-            written.copiedIds.insert(message->localId());
+            written.insert(key);
         }
     }
     return written;
@@ -169,15 +166,17 @@ StoredConversation::Written StoredConversation::_writeRows(const QList<KivMessag
 
 void StoredConversation::_dropStaleLocalRows(const Written& written, BatchKind kind) {
     for (const Row& row : _rows(sql::kLocalRows)) {
-        // A send that looked failed may have arrived after all; the server's copy then replaces it.
-        const bool awaitsRetry = kind == BatchKind::receivedOnly && boolValue(row.payload["failed"]) &&
-                                 !written.localIds.contains(row.localId);
-        // The batch may list both, when they met nowhere else; the row never stays beside its copy.
-        const bool copied = written.copiedIds.contains(row.localId);
-        if (copied || (!awaitsRetry && !written.localKeys.contains(row.key))) {
+        const bool awaitsRetry = kind == BatchKind::receivedOnly && boolValue(row.payload["failed"]);
+        // A send that looked failed may have arrived after all. Whichever batch brought the server's copy, or the
+        // row again, the copy takes the row's place.
+        if ((!awaitsRetry && !written.contains(row.key)) || _hasServerCopy(row)) {
             _execute(sql::kDeleteByKey, row.key);
         }
     }
+}
+
+bool StoredConversation::_hasServerCopy(const Row& localRow) {
+    return localRow.mid.isEmpty() && _query(sql::kHasServerCopy, localRow.localId).next();
 }
 
 void StoredConversation::_applyToRow(const Row& row, const MessageTombstone& tombstone) {

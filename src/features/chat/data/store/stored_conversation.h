@@ -45,13 +45,8 @@ private:
         Json payload;
     };
 
-    /// What a batch has written.
-    struct Written {
-        QSet<QString> localKeys;
-        QSet<QString> localIds;
-        /// The client ids of the server's copies, each of which replaces the local row of its own message.
-        QSet<QString> copiedIds;
-    };
+    /// The keys of the local rows that a batch has written.
+    using Written = QSet<QString>;
 
     template <class... Values>
     [[nodiscard]] sqlite::Query _query(std::string_view sql, const Values&... values) {
@@ -69,6 +64,7 @@ private:
 
     Written _writeRows(const QList<KivMessage>& messages);
     void _dropStaleLocalRows(const Written& written, BatchKind kind);
+    [[nodiscard]] bool _hasServerCopy(const Row& localRow);
     void _applyToRow(const Row& row, const MessageTombstone& tombstone);
     void _writeStateFromMessages();
     /// Marks the conversation as read now, where the disk lets it.

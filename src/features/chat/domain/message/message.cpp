@@ -109,6 +109,7 @@ KivMessage KivMessage::copyWith(Json raw, const Changes& changes) const {
     replaceIfGiven(next.contentType, changes.contentType);
     replaceIfGiven(next.avatar, changes.avatar);
     replaceIfGiven(next.localFilePath, changes.localFilePath);
+    replaceIfGiven(next.time, changes.time);
     replaceIfGiven(next.sending, changes.sending);
     replaceIfGiven(next.recalled, changes.recalled);
     return KivMessage(std::move(next));

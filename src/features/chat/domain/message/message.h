@@ -47,6 +47,7 @@ public:
         std::optional<int> contentType;
         std::optional<QString> avatar;
         std::optional<QString> localFilePath;
+        std::optional<QString> time;
         std::optional<bool> sending;
         std::optional<bool> recalled;
     };

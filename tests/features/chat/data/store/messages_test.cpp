@@ -2,6 +2,10 @@
 
 #include <gmock/gmock.h>
 
+#include <algorithm>
+#include <tuple>
+#include <vector>
+
 namespace quorvia::testing {
 namespace {
 
@@ -88,11 +92,47 @@ TEST_F(StoredMessages, AFailedSendSurvivesReceivedMessagesUntilItsOwnCopyArrives
     EXPECT_EQ(shown(), "m1 m2");
 }
 
-TEST_F(StoredMessages, TheServersCopyTakesTheRowOfItsUnsentTextInTheSameBatch) {
+TEST_F(StoredMessages, TheServersCopyTakesTheRowOfItsUnsentTextWhicheverBatchBringsEither) {
     const KivMessage typed = unsent("a", json(R"({"failed": true})"));
-    put({typed});
-    put({received(1, json(R"({"clientmsgid": "a"})")), typed});
-    EXPECT_EQ(shown(), "m1");
+    const KivMessage copy = received(1, json(R"({"clientmsgid": "a"})"));
+    const std::vector<std::tuple<const char*, QList<KivMessage>, QList<KivMessage>, BatchKind>> cases{
+        {"both in one batch", {typed}, {copy, typed}, BatchKind::complete},
+        {"the copy received later", {typed}, {copy}, BatchKind::receivedOnly},
+        {"the text written again after its copy", {copy}, {typed}, BatchKind::complete},
+        {"the text kept again after its copy", {copy}, {typed}, BatchKind::receivedOnly},
+    };
+    for (const auto& [order, first, second, kind] : cases) {
+        await(store->clearConversation(scope));
+        put(first, BatchKind::receivedOnly);
+        put(second, kind);
+        EXPECT_EQ(shown(), "m1") << order;
+    }
+}
+
+TEST_F(StoredMessages, TheNewestPageHoldsEveryUnsentRowWhereverItRanks) {
+    const auto typedAt = [](const QString& localId) {
+        return unsent(localId, json(R"({"failed": true, "time": "1700000000000"})"));
+    };
+    QList<KivMessage> manyTyped;
+    for (int index = 0; index < 31; ++index) {
+        manyTyped.append(unsent(u"t"_s + QString::number(index), json(R"({"failed": true})")));
+    }
+    QList<KivMessage> largeIds;
+    for (qint64 mid = 1; mid <= 30; ++mid) {
+        largeIds.append(received(1'800'000'000'000'000'000 + mid));
+    }
+    const std::vector<std::tuple<const char*, QList<KivMessage>>> cases{
+        {"server ids above the time it was typed", QList{typedAt("typed")} + largeIds},
+        {"more unsent rows than a page", receivedRange(1, 5) + manyTyped},
+    };
+    for (const auto& [rows, stored] : cases) {
+        await(store->clearConversation(scope));
+        put(stored);
+        const qint64 unsentRows = std::ranges::count_if(stored, &KivMessage::isLocal);
+        // The shown list is written back as it was read.
+        put(recent());
+        EXPECT_EQ(std::ranges::count_if(recent(), &KivMessage::isLocal), unsentRows) << rows;
+    }
 }
 
 TEST_F(StoredMessages, RemovingByLocalIdLeavesNoTombstone) {
@@ -131,6 +171,17 @@ TEST_F(StoredMessages, AFullFileKeepsWhatTheUserTyped) {
     await(store->upsertMessages(ChatCacheScope{.chatKey = "other"}, receivedRange(1, 3)));
     EXPECT_EQ(shown(), "typed");
     EXPECT_EQ(file().integer("SELECT count(*) FROM chat_message_cache"), 20000);
+}
+
+TEST_F(StoredMessages, AFullConversationKeepsWhatTheUserTypedThoughServerIdsRankAboveIt) {
+    put({unsent("typed", json(R"({"failed": true, "time": "1700000000000"})"))});
+    QList<KivMessage> largeIds;
+    for (qint64 mid = 1; mid <= 501; ++mid) {
+        largeIds.append(received(1'800'000'000'000'000'000 + mid));
+    }
+    put(largeIds, BatchKind::receivedOnly);
+    EXPECT_EQ(file().integer("SELECT count(*) FROM chat_message_cache WHERE local_id = 'typed'"), 1);
+    EXPECT_EQ(file().integer("SELECT count(*) FROM chat_message_cache WHERE is_local = 0"), 500);
 }
 
 TEST_F(StoredMessages, AFailingBatchRollsBackWhole) {

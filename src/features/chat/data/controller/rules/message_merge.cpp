@@ -180,8 +180,9 @@ std::optional<QList<KivMessage>> withOlderMessages(const QList<KivMessage>& curr
     if (older.isEmpty()) {
         return std::nullopt;
     }
-    // The server's copy of an own message still shown as unconfirmed may come from this far back.
-    if (std::ranges::any_of(current, isUnconfirmedMessage)) {
+    // The server's copy of an own message still shown as unconfirmed may come from this far back, and a stored row
+    // of an own message may come after its copy was shown.
+    if (std::ranges::any_of(current, isUnconfirmedMessage) || std::ranges::any_of(older, isUnconfirmedMessage)) {
         MessageList joined(older + current);
         joined.settleByClientId();
         return withFailedMessagesInPlace(joined.items());

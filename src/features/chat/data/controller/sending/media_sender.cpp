@@ -129,9 +129,9 @@ Task<> MediaSender::retry(KivMessage message) {
         _fail(*failed, refusal);
         co_return;
     }
-    _open.updateUnconfirmed(failed->localId(), asRetried);
+    const KivMessage retried = _showAgain(asRetried(*failed));
     _open.publish();
-    co_await _upload(chat, asRetried(*failed), *file);
+    co_await _upload(chat, retried, *file);
 }
 
 Task<bool> MediaSender::_upload(KivChat chat, KivMessage echo, File file) {

@@ -3,6 +3,7 @@
 #include "base/text.h"
 #include "features/chat/data/controller/rules/chat_identity.h"
 #include "features/chat/data/controller/rules/delivery_state.h"
+#include "features/chat/data/controller/rules/message_intake.h"
 #include "features/chat/data/controller/rules/server_texts.h"
 #include "features/chat/domain/record_support.h"
 
@@ -50,6 +51,17 @@ std::optional<KivMessage> MessageSender::_retryable(const KivMessage& message) {
         return std::nullopt;
     }
     return shown;
+}
+
+KivMessage MessageSender::_showAgain(const KivMessage& retried) {
+    const Instant now = _context.clock().now();
+    const KivMessage again = retried.copyWith(retried.raw(), {.time = toIsoText(now, TimeZone::local)});
+    _open.removeWhere([&again](const KivMessage& shown) { return !shown.mid() && shown.localId() == again.localId(); });
+    _open.append(again);
+    KivChat::Changes summary = summaryChangesFor(again, now);
+    summary.unread = 0;
+    _list.updateOrAdd(*_open.chat(), summary);
+    return again;
 }
 
 void MessageSender::_keepFailed(const KivChat& chat, const KivMessage& failed, int clears) {

@@ -37,6 +37,8 @@ protected:
     KivMessage _addEcho(const Draft& draft);
     /// The shown copy of an own failed message of the open conversation, if it may be sent again now.
     [[nodiscard]] std::optional<KivMessage> _retryable(const KivMessage& message);
+    /// Shows a retried message last, as of now, where the server's copy will stand, and answers it.
+    KivMessage _showAgain(const KivMessage& retried);
     /// For a message that failed after the user had left its conversation, who finds it on coming back, unless the
     /// conversation's history was cleared since `clears` was read from `OpenConversation::clearsOf`.
     void _keepFailed(const KivChat& chat, const KivMessage& failed, int clears);

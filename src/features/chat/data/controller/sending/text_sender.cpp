@@ -81,7 +81,7 @@ void TextSender::retry(const KivMessage& message) {
         u"chat.retry_text"_s, chatTargetType(chat),
         {.targetId = chatlinkidOf(chat),
          .details = Json::object({{"localId", retried.localId()}, {"retryCount", retried.raw()["retryCount"]}})});
-    _open.updateUnconfirmed(retried.localId(), [&retried](const KivMessage&) { return KivMessage(retried); });
+    _showAgain(retried);
     _deliver(chat,
              {.text = retried.text(),
               .atUids = idList(retried.raw()["at"].textOr()),
