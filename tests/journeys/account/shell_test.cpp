@@ -70,9 +70,10 @@ TEST_F(ShellJourney, TheNoticeAlsoReplacesAHome) {
 
 TEST_F(ShellJourney, OnlyAWebAddressIsOpenedAsTheDownloadPage) {
     UiDriver driver;
-    // Without a host, and with a host under another scheme.
-    for (const char* address : {"file:///C:/setup.exe", R"(\\share\setup.exe)", "C:/setup.exe", "ms-settings:about",
-                                "smb://server/setup.exe", "ftp://host/setup.exe", "file://server/share/setup.exe"}) {
+    // Without a host, under a web scheme or another, and with a host under another scheme.
+    for (const char* address :
+         {"file:///C:/setup.exe", R"(\\share\setup.exe)", "C:/setup.exe", "ms-settings:about", "https:///setup.exe",
+          "http:setup.exe", "smb://server/setup.exe", "ftp://host/setup.exe", "file://server/share/setup.exe"}) {
         driver.show(new WindowsVersionBlockedPage({.downloadUrl = address}));
         driver.click("下载 Windows 新版");
     }
