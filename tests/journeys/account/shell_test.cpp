@@ -13,6 +13,7 @@
 #include "standin/account/directory.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QThread>
 
 namespace quorvia::testing {
@@ -171,6 +172,27 @@ TEST(ShellExit, WaitsForEveryStepOfAWrite) {
     application.finishPendingWrites([&] { writtenAtExit = write.isDone(); });
     waitUntil([&] { return writtenAtExit.has_value(); });
     EXPECT_TRUE(*writtenAtExit);
+}
+
+// What the preferences could not take while the disk was full, such as a cookie, is written when the client ends.
+TEST(ShellExit, WritesWhatThePreferencesCouldNotTakeBefore) {
+    const TestServer server;
+    FakeHost host;
+    QuorviaApplication application({.arguments = {}, .messenger = host});
+    settle();
+    const std::shared_ptr<SessionStore> store = SessionStore::current();
+    await(store->opened());
+    const QString path = preferencesPath(BuildSettings::current().supportFolder, preferencesBaseName(1));
+    ASSERT_TRUE(QFile::remove(path));
+    ASSERT_TRUE(QDir().mkpath(path));
+    awaitFailure<UnwritableDataFolderException>(store->writeString("kiv.cookie", "kept"));
+    ASSERT_TRUE(QDir().rmdir(path));
+
+    bool ended = false;
+    application.finishPendingWrites([&] { ended = true; });
+    waitUntil([&] { return ended; });
+    ASSERT_TRUE(QFileInfo(path).isFile());
+    EXPECT_TRUE(readFile(path).contains("kept"));
 }
 
 TEST_F(ShellJourney, ConsentIsNotStoredByAStartAndHoldsForEveryProfile) {
