@@ -5,6 +5,7 @@
 #include "base/task.h"
 #include "base/worker.h"
 #include "core/diagnostics/kiv_diagnostics.h"
+#include "core/network/socket/io_kiv_socket.h"
 #include "core/platform/app_lifecycle.h"
 #include "core/storage/session_store.h"
 #include "features/privacy/ui/privacy_consent_gate.h"
@@ -52,7 +53,7 @@ void QuorviaApplication::finishPendingWrites(std::function<void()> done) {
     SessionStore::flushCurrent().ignoreFailure();
     _idleCheck.startPeriodic(kIdleCheckInterval, [this, done = std::move(done)] {
         // A write that has just reported back may have a waiter that starts the next.
-        if (!hasPendingWork() && !hasReadyTasks()) {
+        if (!hasPendingWork() && !hasReadyTasks() && !IoKivSocket::anyClosing()) {
             _idleCheck.stop();
             done();
         }

@@ -88,8 +88,8 @@ Task<> ApiClient::restore() {
     co_await cookieHeader();
 }
 
-Task<> ApiClient::suspendRouting() {
-    return _addresses->suspend();
+Task<> ApiClient::suspendRouting(RoutingPause cause) {
+    return _addresses->suspend(cause);
 }
 
 void ApiClient::setRouteManager(std::weak_ptr<RouteObserver> manager) {
@@ -98,6 +98,10 @@ void ApiClient::setRouteManager(std::weak_ptr<RouteObserver> manager) {
 
 bool ApiClient::isRoutingSuspended() const {
     return _addresses->isSuspended();
+}
+
+std::optional<RoutingPause> ApiClient::routingPause() const {
+    return _addresses->pause();
 }
 
 std::optional<QString> ApiClient::apiBaseUrl() const {

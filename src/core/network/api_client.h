@@ -4,6 +4,7 @@
 #include "base/form.h"
 #include "base/json.h"
 #include "base/task.h"
+#include "core/network/api/api_addresses.h"
 #include "core/network/api_exception.h"
 #include "core/network/http_message.h"
 
@@ -74,10 +75,11 @@ public:
     /// Reloads the base addresses and the cookie from the store.
     Task<> restore();
     /// Forgets both bases; calls fail without being sent until the next `configure`.
-    Task<> suspendRouting();
+    Task<> suspendRouting(RoutingPause cause = RoutingPause::byConfiguration);
     void setRouteManager(std::weak_ptr<RouteObserver> manager);
 
     [[nodiscard]] bool isRoutingSuspended() const;
+    [[nodiscard]] std::optional<RoutingPause> routingPause() const;
     [[nodiscard]] std::optional<QString> apiBaseUrl() const;
     [[nodiscard]] std::optional<QString> resourceBaseUrl() const;
     /// The http(s) address of a resource path. None for an empty path, another scheme, and an absolute address with

@@ -209,7 +209,7 @@ Task<std::vector<KivRouteProbeResult>> KivRouteEndpointManager::_probeInitialCan
 Task<> KivRouteEndpointManager::_concludeInitialProbe(std::optional<KivRouteProbeResult> best) {
     if (!best) {
         _selector.clearCurrentRoute();
-        co_await _deactivateAll(u"initial_probe_no_healthy"_s);
+        co_await _deactivateAll(u"initial_probe_no_healthy"_s, RoutingPause::noRouteAnswered);
         co_return co_await recordMilestone(u"route_initial_selected"_s, kError, {{"reason", "no_healthy_route"}});
     }
     const QString& routeId = best->route.routeId;
@@ -227,7 +227,7 @@ Task<> KivRouteEndpointManager::_activateCurrent(QString reason) {
     if (!route) {
         if (const auto& configuration = _selector.configuration();
             configuration && configuration->isExplicitlyPaused()) {
-            co_await _deactivateAll(reason);
+            co_await _deactivateAll(reason, RoutingPause::byConfiguration);
         }
         co_return;
     }
@@ -248,11 +248,12 @@ Task<> KivRouteEndpointManager::_activateCurrent(QString reason) {
     co_await writeBestEffort(std::move(writes));
 }
 
-Task<> KivRouteEndpointManager::_deactivateAll(QString reason) {
-    if (_apiClient->isRoutingSuspended() && _activeSignature.isEmpty()) {
+Task<> KivRouteEndpointManager::_deactivateAll(QString reason, RoutingPause cause) {
+    // A pause for another cause replaces the one in place, since the user is told the cause.
+    if (_apiClient->routingPause() == cause && _activeSignature.isEmpty()) {
         co_return;
     }
-    std::vector writes{_apiClient->suspendRouting(), _store->remove(kActiveIdKey)};
+    std::vector writes{_apiClient->suspendRouting(cause), _store->remove(kActiveIdKey)};
     _activeSignature.clear();
     _announce(std::nullopt);
     logRoute(u"all_routes_paused"_s, kInfo, {{"reason", reason}, {"generation", _generation}});

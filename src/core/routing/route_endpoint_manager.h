@@ -2,6 +2,7 @@
 
 #include "base/async.h"
 #include "base/task.h"
+#include "core/network/api/api_addresses.h"
 #include "core/network/route_observer.h"
 #include "core/routing/route_health.h"
 #include "core/routing/route_models.h"
@@ -72,7 +73,7 @@ private:
     Task<std::vector<KivRouteProbeResult>> _probeInitialCandidates();
     Task<> _concludeInitialProbe(std::optional<KivRouteProbeResult> best);
     Task<> _activateCurrent(QString reason);
-    Task<> _deactivateAll(QString reason);
+    Task<> _deactivateAll(QString reason, RoutingPause cause);
     void _announce(const std::optional<KivRouteEndpoint>& route);
 
     Task<bool> _markFailure(KivRouteFailureKind kind, QString reason);

@@ -3,15 +3,15 @@
 #include "core/platform/host_channel.h"
 #include "core/storage/local_write_observer.h"
 #include "support/core/test_client.h"
+#include "support/core/unwritable_preferences.h"
 #include "support/environment.h"
 #include "support/host/fake_host.h"
 #include "support/standin/test_server.h"
 #include "support/waiting.h"
 
-#include <QDir>
-#include <QFile>
-
 #include <gmock/gmock.h>
+
+#include <optional>
 
 namespace quorvia::testing {
 namespace {
@@ -100,14 +100,12 @@ TEST_F(CookieStoreTest, AFullDiskKeepsTheCookieUntilItCanBeWritten) {
     const auto writes = std::make_shared<RecordedWrites>();
     client.api->setLocalWriteObserver(writes);
     await(client.api->stableDeviceId());
-    const QString path = testPath("support/kiv_preferences_profile_1.json");
-    ASSERT_TRUE(QFile::remove(path));
-    ASSERT_TRUE(QDir().mkpath(path));
+    std::optional<UnwritablePreferences> full(std::in_place);
     await(callThatSets("tio_session", "s3cret"));
     await(callThatSets("lb", "7"));
     EXPECT_EQ(server.lastRequest("/set").header("Cookie"), "tio_session=s3cret");
 
-    ASSERT_TRUE(QDir().rmdir(path));
+    full.reset();
     await(callThatSets("lb", "7"));
     EXPECT_THAT(writes->reports, ElementsAre("failed preferences", "failed preferences", "succeeded preferences"));
     client.restart();

@@ -1,14 +1,11 @@
-#include "core/config/build_settings.h"
 #include "core/routing/route_endpoint_manager.h"
 #include "support/core/test_client.h"
+#include "support/core/unwritable_preferences.h"
 #include "support/fake_clock.h"
 #include "support/held_workers.h"
 #include "support/services/recorded_log.h"
 #include "support/standin/test_server.h"
 #include "support/waiting.h"
-
-#include <QDir>
-#include <QFile>
 
 #include <gmock/gmock.h>
 
@@ -91,6 +88,12 @@ TEST_F(RouteManagerTest, PausesWhenNoRouteAnswersWithinFourSeconds) {
     EXPECT_THAT(announced, ElementsAre("1:paused"));
     EXPECT_TRUE(log.milestones("route_initial_probe_finished").isEmpty());
     EXPECT_EQ(log.milestones("route_initial_selected").value(0)["details"]["reason"], "no_healthy_route");
+    // The client paused the routes, not the enterprise: the words send the user to the network.
+    EXPECT_EQ(awaitFailure<ApiException>(call()).message(), "服务器连接失败，请检查网络后重试");
+
+    await(manager->applyConfiguration({.enterpriseId = "acme", .version = 6}));
+    EXPECT_EQ(awaitFailure<ApiException>(call()).message(), "企业线路已全部暂停，请等待管理员恢复");
+    EXPECT_EQ(log.events("all_routes_paused").size(), 2);
 }
 
 TEST_F(RouteManagerTest, FailsOverAfterThreeSpacedApiFailures) {
@@ -134,9 +137,7 @@ TEST_F(RouteManagerTest, AChangeOfRouteIsToldBeforeItIsOnDisk) {
 // still takes effect, after a probe or without one, and so does a pause.
 TEST_F(RouteManagerTest, ARouteTakesEffectWhenItsCopyCannotBeWritten) {
     await(client.api->stableDeviceId());
-    const QString preferences = BuildSettings::current().supportFolder + "/kiv_preferences_profile_1.json";
-    ASSERT_TRUE(QFile::remove(preferences));
-    ASSERT_TRUE(QDir().mkpath(preferences));
+    const UnwritablePreferences full;
     await(apply());
     await(call());
     EXPECT_EQ(server.lastRequest("/ping").listener, &a);
@@ -149,7 +150,6 @@ TEST_F(RouteManagerTest, ARouteTakesEffectWhenItsCopyCannotBeWritten) {
     EXPECT_EQ(awaitFailure<ApiException>(call()).message(), "企业线路已全部暂停，请等待管理员恢复");
     EXPECT_THAT(announced, ElementsAre("1:a", "2:b", "3:paused"));
     EXPECT_FALSE(log.events("local_cache_write_failed").isEmpty());
-    EXPECT_TRUE(QDir().rmdir(preferences));
 }
 
 TEST_F(RouteManagerTest, StaysOnApiFailuresDuringACall) {

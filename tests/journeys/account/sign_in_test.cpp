@@ -6,10 +6,10 @@
 #include "shared/components/kit/navigation/message_bar.h"
 #include "standin/account/directory.h"
 #include "standin/account/seed.h"
+#include "support/core/unwritable_preferences.h"
 
 #include <QAccessible>
 #include <QDir>
-#include <QFile>
 
 namespace quorvia::testing {
 
@@ -227,6 +227,32 @@ TEST_F(SignInJourney, AnUnknownDefaultEnterpriseLeavesTheFormUsable) {
     signIn(lin);
 }
 
+// No route answered the probe at the start: that is the network's doing, not the administrator's.
+TEST_F(SignInJourney, AServerThatDoesNotAnswerIsToldSoAndSignInWorksOnceItAnswers) {
+    standin::Script& down = server.script("/health").reply(standin::Reply::raw(503)).always();
+    launch();
+    waitUntil([this] { return appState().repository().apiClient()->isRoutingSuspended(); });
+    submitSignIn(lin.loginName, lin.password);
+    EXPECT_TRUE(ui().seesMessage("服务器连接失败，请检查网络后重试"));
+    EXPECT_EQ(server.count("/login.tio_x"), 0);
+
+    down.cancel();
+    submitSignIn(lin.loginName, lin.password);
+    waitForHome(lin);
+}
+
+TEST_F(SignInJourney, WhatTheEnterpriseOffersAppearsOnceItsOptionsCanBeHad) {
+    standin::Script& unavailable =
+        server.script("/app/getClientConfNew").reply(standin::Reply::fail("维护中")).always();
+    launch();
+    ui().waitFor("当前企业：" + server.world().enterprise().name);
+    waitUntil([&] { return unavailable.hits() > 0 && !appState().busy(); });
+    EXPECT_FALSE(ui().has("验证码登录"));
+
+    unavailable.cancel();
+    clock.advanceUntil([this] { return ui().has("验证码登录"); }, 1s, 1min);
+}
+
 TEST_F(SignInJourney, ATapIntoTheFormSelectsNoOtherEnterpriseUnderAWaitingSignIn) {
     const QString other = standin::seedSecondEnterprise(server).id;
     manifest().defaultEnterpriseId.clear();
@@ -253,11 +279,8 @@ TEST_F(SignInJourney, AnotherEnterpriseThatCannotBeStoredLeavesTheFirstChosen) {
     ASSERT_TRUE(ui().sees(containing("当前企业：")));
 
     // The disk keeps what it had while the file cannot be replaced.
-    const QString preferences = BuildSettings::current().supportFolder + "/kiv_preferences_profile_1.json";
-    const QByteArray onDisk = readFile(preferences);
-    QFile::remove(preferences);
-    QDir().mkpath(preferences + "/unwritable");
     {
+        const UnwritablePreferences full;
         const ExpectedErrors errors;
         ui().fill("请输入企业编码", other);
         ui().click("请输入账号");
@@ -265,8 +288,6 @@ TEST_F(SignInJourney, AnotherEnterpriseThatCannotBeStoredLeavesTheFirstChosen) {
             QDir::toNativeSeparators(BuildSettings::current().supportFolder))));
         waitUntil([this] { return !appState().busy(); });
     }
-    QDir(preferences).removeRecursively();
-    writeFileAtomically(preferences, onDisk);
     EXPECT_EQ(appState().enterprise()->enterpriseId, enterpriseId());
 
     ui().fill("请输入企业编码", enterpriseId());

@@ -197,6 +197,43 @@ TEST_F(HomeScreens, SigningOutLeadsToTheSignInPageAndIsLogged) {
     waitUntil([] { return events("account.logout").size() == 2; });
 }
 
+TEST_F(HomeScreens, SigningOutFromASilentServerShowsItIsUnderWayAndTheSignInPageCatchesUp) {
+    enter(chat.addUser("林晓"));
+    openProfileTab();
+    standin::Script& silentSignOut = server.script("/logout.tio_x").hold().always();
+    standin::Script& silentLookup = server.script("/api/company/searchById").hold().always();
+    ui().click("退出登录");
+    ui().click("确认退出");
+    waitUntil([&] { return silentSignOut.waiting() == 1; });
+    EXPECT_TRUE(ui().sees("正在退出登录"));
+    EXPECT_FALSE(ui().isEnabled("正在退出登录"));
+    ui().shoot("home/signing_out");
+
+    clock.advanceUntil([this] { return find<MainTabPage>() == nullptr && !appState().session(); });
+    // The sign-in page's lookup of the enterprise fails too.
+    clock.advanceUntil([&] { return silentLookup.hits() > 0; });
+    clock.advance(10s);
+
+    // The server answers again.
+    silentSignOut.cancel();
+    silentLookup.cancel();
+    clock.advanceUntil([this] { return ui().has("验证码登录"); }, 1s, 1min);
+}
+
+// The end of the program, as the host runs it: the server is told before the process ends.
+TEST_F(HomeScreens, TheEndClosesTheImSocketWithACloseFrame) {
+    const Id me = chat.addUser("林晓");
+    enter(me);
+    const standin::Socket& socket = chat.socketOf(me);
+    application().setLifecycleState(LifecycleState::detached);
+    bool finished = false;
+    application().finishPendingWrites([&finished] { finished = true; });
+    clock.advanceUntil([&finished] { return finished; });
+    EXPECT_FALSE(socket.isOpen());
+    EXPECT_EQ(socket.closeCode(), 1000);
+    EXPECT_EQ(socket.closeReason(), QString("client closed"));
+}
+
 TEST_F(HomeScreens, CancellingTheAccountLeadsToTheSignInPage) {
     server.family<standin::SignIn>().cancellationNeedsSms = false;
     enter(chat.addUser("林晓"));

@@ -22,14 +22,15 @@
 
 namespace {
 
-/// A descriptor that becomes readable when the program is told to end, or to refuse or accept WebSocket upgrades.
-/// Made before any thread starts.
+/// A descriptor that becomes readable when the program is told to end, to refuse or accept WebSocket upgrades, or
+/// to change how messages name their peer. Made before any thread starts.
 int signalDescriptor() {
     sigset_t wanted;
     sigemptyset(&wanted);
     sigaddset(&wanted, SIGTERM);
     sigaddset(&wanted, SIGINT);
     sigaddset(&wanted, SIGUSR1);
+    sigaddset(&wanted, SIGUSR2);
     sigprocmask(SIG_BLOCK, &wanted, nullptr);
     return signalfd(-1, &wanted, SFD_CLOEXEC);
 }
@@ -59,6 +60,16 @@ private:
     standin::Server& _server;
     standin::Script* _script = nullptr;
 };
+
+/// SIGUSR2 makes one-to-one messages name the other person only as their recipient; the next SIGUSR2 names them
+/// both ways again.
+void toggleRecipientOnly(standin::chat::ChatState& state) {
+    state.namesRecipientOnly = !state.namesRecipientOnly;
+    std::cout << (state.namesRecipientOnly
+                      ? "One-to-one messages name their peer only in \"touid\" until the next SIGUSR2"
+                      : "One-to-one messages name their peer in \"frienduid\" as well again")
+              << std::endl;
+}
 
 /// The client keeps its data beside the settings file.
 void writeSettingsFile(standin::Server& server, const QString& path) {
@@ -118,10 +129,16 @@ int main(int argc, char** argv) {
     try {
         standin::Server server;
         UpgradeRefusal refusal(server);
-        QObject::connect(&notifier, &QSocketNotifier::activated, [signalFd, &refusal] {
+        standin::chat::ChatState& chat = server.family<standin::Chat>().state;
+        QObject::connect(&notifier, &QSocketNotifier::activated, [signalFd, &refusal, &chat] {
             signalfd_siginfo received{};
-            if (read(signalFd, &received, sizeof received) == sizeof received && received.ssi_signo == SIGUSR1) {
+            if (read(signalFd, &received, sizeof received) != sizeof received) {
+                return;
+            }
+            if (received.ssi_signo == SIGUSR1) {
                 refusal.toggle();
+            } else if (received.ssi_signo == SIGUSR2) {
+                toggleRecipientOnly(chat);
             } else {
                 QCoreApplication::quit();
             }

@@ -2,6 +2,7 @@
 
 #include "base/async.h"
 #include "base/text.h"
+#include "core/network/api_errors.h"
 #include "core/network/api_exception.h"
 #include "core/network/transport_url.h"
 #include "core/storage/session_store.h"
@@ -41,7 +42,7 @@ ApiAddresses::ApiAddresses(std::shared_ptr<SessionStore> store) : _store(std::mo
 
 Task<> ApiAddresses::configure(QString apiBaseUrl, QString resourceBaseUrl) {
     co_await _store->opened();
-    _suspended = false;
+    _pause.reset();
     _apiBaseUrl = httpBase(apiBaseUrl);
     if (!_apiBaseUrl) {
         throw ApiException(u"企业接口地址协议不受支持"_s);
@@ -63,17 +64,19 @@ Task<> ApiAddresses::restore() {
     _resourceBaseUrl = httpBase(co_await _store->readString(kResourceBaseKey));
 }
 
-Task<> ApiAddresses::suspend() {
+Task<> ApiAddresses::suspend(RoutingPause cause) {
     co_await _store->opened();
-    _suspended = true;
+    _pause = cause;
     _apiBaseUrl.reset();
     _resourceBaseUrl.reset();
     co_await whenAll(_store->remove(kApiBaseKey), _store->remove(kResourceBaseKey));
 }
 
 QUrl ApiAddresses::buildUri(const QString& path, const Form& query) const {
-    if (_suspended) {
-        throw ApiException(u"企业线路已全部暂停，请等待管理员恢复"_s);
+    if (_pause) {
+        // Only a pause of the enterprise's own is the administrator's to lift.
+        throw ApiException(_pause == RoutingPause::byConfiguration ? u"企业线路已全部暂停，请等待管理员恢复"_s
+                                                                   : kServerUnreachableMessage.toString());
     }
     if (!_apiBaseUrl) {
         throw ApiException(u"企业配置未完成"_s);

@@ -18,6 +18,9 @@ class SessionStore;
 /// The query that every API call carries.
 [[nodiscard]] Form kivClientPlatformQuery();
 
+/// Why no route serves: the enterprise's configuration paused them all, or none answered the client's probe.
+enum class RoutingPause { byConfiguration, noRouteAnswered };
+
 /// The base addresses of the active route, and the addresses that are built on them.
 class ApiAddresses : public std::enable_shared_from_this<ApiAddresses> {
 public:
@@ -25,9 +28,10 @@ public:
 
     Task<> configure(QString apiBaseUrl, QString resourceBaseUrl);
     Task<> restore();
-    Task<> suspend();
+    Task<> suspend(RoutingPause cause);
 
-    [[nodiscard]] bool isSuspended() const { return _suspended; }
+    [[nodiscard]] bool isSuspended() const { return _pause.has_value(); }
+    [[nodiscard]] std::optional<RoutingPause> pause() const { return _pause; }
     [[nodiscard]] const std::optional<QString>& apiBaseUrl() const { return _apiBaseUrl; }
     [[nodiscard]] const std::optional<QString>& resourceBaseUrl() const { return _resourceBaseUrl; }
 
@@ -39,7 +43,7 @@ private:
     std::shared_ptr<SessionStore> _store;
     std::optional<QString> _apiBaseUrl;
     std::optional<QString> _resourceBaseUrl;
-    bool _suspended = false;
+    std::optional<RoutingPause> _pause;
 };
 
 } // namespace quorvia

@@ -12,7 +12,8 @@ namespace {
 
 using Kind = NetworkError::Kind;
 
-constexpr Duration kClosingTimeout = 5s;
+/// A server that does not answer the close frame at once will not answer it, and the end must stay quick.
+constexpr Duration kClosingTimeout = 1s;
 
 NetworkError failureOf(QAbstractSocket::SocketError error, bool certificateRejected) {
     if (certificateRejected) {
@@ -50,6 +51,9 @@ IoKivSocket::IoKivSocket(QUrl uri, HttpHeaders headers)
 }
 
 IoKivSocket::~IoKivSocket() {
+    if (_state == ReadyState::closing) {
+        --_closingCount;
+    }
     _connection.disconnect();
     _connection.abort();
     if (_reader) {
@@ -94,6 +98,7 @@ void IoKivSocket::add(const QString& text) {
 Task<> IoKivSocket::close(std::optional<int> code, QString reason) {
     if (_state == ReadyState::open) {
         _state = ReadyState::closing;
+        ++_closingCount;
         _pingTimer.stop();
         _deadline.start(kClosingTimeout, [this] { _end(); });
         _codec.queueClose(code, reason);
@@ -204,6 +209,9 @@ void IoKivSocket::_end(std::optional<NetworkError> failure) {
     const ReadyState before = std::exchange(_state, ReadyState::closed);
     if (before == ReadyState::closed) {
         return;
+    }
+    if (before == ReadyState::closing) {
+        --_closingCount;
     }
     _failure = std::move(failure);
     _deadline.stop();

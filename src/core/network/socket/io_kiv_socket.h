@@ -27,6 +27,8 @@ public:
     Task<> close(std::optional<int> code, QString reason) override;
 
     ReadyState readyState() const override { return _state; }
+    /// Whether any socket waits for the server to answer its close frame, which the end of the program lets finish.
+    [[nodiscard]] static bool anyClosing() { return _closingCount > 0; }
     std::optional<int> closeCode() const override;
     std::optional<QString> closeReason() const override;
     void setPingInterval(std::optional<Duration> interval) override;
@@ -55,6 +57,8 @@ private:
     Completer<> _opened;
     Completer<> _closed;
     std::optional<Completer<std::optional<SocketFrame>>> _reader;
+
+    static inline int _closingCount = 0;
 };
 
 } // namespace quorvia

@@ -200,6 +200,12 @@ Task<> KivAppState::logout() {
 }
 
 Task<> KivAppState::_logoutOnce() {
+    _signingOut = true;
+    emit changed();
+    const Finally over(this, [this] {
+        _signingOut = false;
+        emit changed();
+    });
     const std::optional<QString> pushToken = KivPushService::instance().registrationId();
     co_await KivPushService::instance().clearUser();
     co_await _repository.sessions().logout(u"desktop"_s, pushToken);

@@ -25,6 +25,8 @@ public:
     [[nodiscard]] bool restored() const { return _restored; }
     /// A restore, a sign-in, a change of the enterprise or of the profile is running.
     [[nodiscard]] bool busy() const { return _busyOperations > 0; }
+    /// A sign-out waits for the server, which may take until its call times out.
+    [[nodiscard]] bool isSigningOut() const { return _signingOut; }
     /// A sign-in waits for approval, or the account's devices changed since the user last saw them.
     [[nodiscard]] bool hasDeviceAttention() const { return _hasDeviceAttention; }
     [[nodiscard]] const std::optional<AuthSession>& session() const { return _session; }
@@ -88,6 +90,7 @@ private:
     int _busyOperations = 0;
     bool _restored = false;
     bool _hasDeviceAttention = false;
+    bool _signingOut = false;
     QString _acceptedWebEntryId;
     std::optional<AuthSession> _session;
     std::optional<EnterpriseInfo> _enterprise;

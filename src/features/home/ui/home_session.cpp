@@ -102,6 +102,10 @@ void HomeSession::_followLifecycle(host_api::LifecycleState state) {
         _controller->handleAppBackground();
     } else if (state == host_api::LifecycleState::resumed && std::exchange(_backgrounded, false)) {
         _recoverAfterResume();
+    } else if (state == host_api::LifecycleState::detached) {
+        // After the packets that leaving sends in this turn, the server hears that the client ends. The end of the
+        // program waits for its answer, briefly.
+        QMetaObject::invokeMethod(this, [this] { _controller->imClient().dispose(); }, Qt::QueuedConnection);
     }
 }
 

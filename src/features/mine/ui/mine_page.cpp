@@ -139,11 +139,14 @@ QWidget* MinePage::_applicationEntries() {
 }
 
 QWidget* MinePage::_exitEntries() {
+    const auto signingOut = [this] { return _inputs.appState.isSigningOut(); };
     return ui::section({
         ui::tile({.leading = markedIcon("box-arrow-right"_icon, false, ui::color::kWarning),
-                  .title = u"退出登录"_s,
+                  .title = [signingOut] { return signingOut() ? u"正在退出登录"_s : u"退出登录"_s; },
+                  .trailing = ui::shownWhile(signingOut, ui::spinner(16)),
                   .chevron = false,
                   .tone = ui::Tone::Warning,
+                  .enabled = [signingOut] { return !signingOut(); },
                   .onTap = [this] { _logout(); }}),
         ui::tile({.leading = markedIcon("power"_icon, false, ui::color::kIcon),
                   .title = u"退出程序"_s,

@@ -1,13 +1,11 @@
-#include "base/files.h"
-#include "core/config/build_settings.h"
 #include "features/auth/domain/auth_errors.h"
 #include "standin/account/directory.h"
 #include "standin/account/registration.h"
 #include "standin/services/bootstrap.h"
 #include "support/auth/auth_fixture.h"
+#include "support/core/unwritable_preferences.h"
 
-#include <QDir>
-#include <QFile>
+#include <optional>
 
 namespace quorvia::testing {
 namespace {
@@ -166,13 +164,9 @@ TEST_F(Enterprises, ARemovalThatCannotBeWrittenRemovesNothing) {
         before.append(window.stored(key).value_or("absent"));
     }
     // The disk keeps what it had while the file cannot be replaced.
-    const QString preferences = BuildSettings::current().supportFolder + "/kiv_preferences_profile_1.json";
-    const QByteArray onDisk = readFile(preferences);
-    QFile::remove(preferences);
-    QDir().mkpath(preferences + "/unwritable");
+    std::optional<UnwritablePreferences> full(std::in_place);
     awaitFailure(state().clearEnterprise());
-    QDir(preferences).removeRecursively();
-    writeFileAtomically(preferences, onDisk);
+    full.reset();
 
     EXPECT_FALSE(state().busy());
     ASSERT_TRUE(state().enterprise() && state().session());

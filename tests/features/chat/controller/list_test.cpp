@@ -387,37 +387,48 @@ TEST_P(FirstOwnMessage, NamesTheEntryAfterThePeer) {
     EXPECT_EQ(app->totalUnread(), 1);
 }
 
+const FirstOwnMessageCase kBroadcastToAFriend{
+    "BroadcastToAFriend", [](FirstOwnMessage& test) {
+        const Id friendUid = test.person("周宁", true);
+        test.twin.start();
+        await(test.twin->sendMassText({.uids = {FirstOwnMessage::text(friendUid)}}, "明天放假"));
+        return FirstOwnMessageExpected{test.chat.linkId(test.me, toUser(friendUid)), "周宁",
+                                       "/avatar/" + FirstOwnMessage::text(friendUid) + ".png"};
+    }};
+
+const FirstOwnMessageCase kToSomeoneWhoIsNoContact{
+    "ToSomeoneWhoIsNoContact", [](FirstOwnMessage& test) {
+        const Id stranger = test.person("路人", false);
+        test.chat.say(test.me, toUser(stranger), "你好");
+        return FirstOwnMessageExpected{
+            test.chat.linkId(test.me, toUser(stranger)), "UID " + FirstOwnMessage::text(stranger), {}};
+    }};
+
+/// The same, from a server that names the other person of a one-to-one message only as its recipient.
+FirstOwnMessageCase namedOnlyAsRecipient(const char* name, const FirstOwnMessageCase& plain) {
+    return {name, [write = plain.write](FirstOwnMessage& test) {
+                test.chat.state.namesRecipientOnly = true;
+                return write(test);
+            }};
+}
+
 INSTANTIATE_TEST_SUITE_P(
     List, FirstOwnMessage,
-    ::testing::Values(
-        FirstOwnMessageCase{"BroadcastToAFriend",
-                            [](FirstOwnMessage& test) {
-                                const Id friendUid = test.person("周宁", true);
-                                test.twin.start();
-                                await(
-                                    test.twin->sendMassText({.uids = {FirstOwnMessage::text(friendUid)}}, "明天放假"));
-                                return FirstOwnMessageExpected{test.chat.linkId(test.me, toUser(friendUid)), "周宁",
-                                                               "/avatar/" + FirstOwnMessage::text(friendUid) + ".png"};
-                            }},
-        FirstOwnMessageCase{"ToSomeoneWhoIsNoContact",
-                            [](FirstOwnMessage& test) {
-                                const Id stranger = test.person("路人", false);
-                                test.chat.say(test.me, toUser(stranger), "你好");
-                                return FirstOwnMessageExpected{test.chat.linkId(test.me, toUser(stranger)),
-                                                               "UID " + FirstOwnMessage::text(stranger),
-                                                               {}};
-                            }},
-        FirstOwnMessageCase{"InAKnownGroup",
-                            [](FirstOwnMessage& test) {
-                                test.chat.say(test.me, toGroup(test.group.id), "收到");
-                                return FirstOwnMessageExpected{"-" + FirstOwnMessage::text(test.group.id), "设计组",
-                                                               "/avatar/group.png"};
-                            }},
-        FirstOwnMessageCase{"InAGroupThatIsNotKnown",
-                            [](FirstOwnMessage& test) {
-                                test.receive(607, {{"groupid", 77}, {"mid", 9}, {"uid", test.me}, {"c", "收到"}});
-                                return FirstOwnMessageExpected{"-77", "群 77", {}};
-                            }}),
+    ::testing::Values(kBroadcastToAFriend, kToSomeoneWhoIsNoContact,
+                      namedOnlyAsRecipient("BroadcastToAFriendNamedOnlyAsRecipient", kBroadcastToAFriend),
+                      namedOnlyAsRecipient("ToSomeoneWhoIsNoContactNamedOnlyAsRecipient", kToSomeoneWhoIsNoContact),
+                      FirstOwnMessageCase{"InAKnownGroup",
+                                          [](FirstOwnMessage& test) {
+                                              test.chat.say(test.me, toGroup(test.group.id), "收到");
+                                              return FirstOwnMessageExpected{"-" + FirstOwnMessage::text(test.group.id),
+                                                                             "设计组", "/avatar/group.png"};
+                                          }},
+                      FirstOwnMessageCase{"InAGroupThatIsNotKnown",
+                                          [](FirstOwnMessage& test) {
+                                              test.receive(
+                                                  607, {{"groupid", 77}, {"mid", 9}, {"uid", test.me}, {"c", "收到"}});
+                                              return FirstOwnMessageExpected{"-77", "群 77", {}};
+                                          }}),
     [](const ::testing::TestParamInfo<FirstOwnMessageCase>& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -1,8 +1,10 @@
 #include "features/chat/controller/controller_fixture.h"
 #include "standin/chat/media/samples.h"
+#include "support/failing_writes.h"
 
 #include <QFile>
 
+#include <cerrno>
 #include <functional>
 #include <optional>
 
@@ -32,6 +34,28 @@ protected:
         waitUntil([&] { return chat.gateway.received(me, Command::SendToPeer).size() > sent; });
         app.close();
         return clientId;
+    }
+
+    /// Starts again over a store whose disk is full from now on, until `full` is reset, and opens the conversation.
+    void restartOnAFullDisk(std::optional<FailingWrites>& full, standin::chat::Target target) {
+        const QString database = testPath("full-disk.db");
+        app.restartWithDatabase(database);
+        app.start();
+        app.open(target);
+        full.emplace(ENOSPC);
+        app.restartWithDatabase(database);
+        app.start();
+        app.open(target);
+    }
+
+    /// The stored texts of the conversation, those that failed marked so.
+    QStringList stored(standin::chat::Target target) {
+        QStringList texts;
+        for (const KivMessage& message :
+             await(app->repository()->messageCache().cachedMessages(app.chatWith(target), text(me)))) {
+            texts.append(message.text() + (messageSendFailed(message) ? " (failed)" : ""));
+        }
+        return texts;
     }
 
     /// Sends "别丢", which the server loses, leaves its conversation and comes back while its time-out runs.
@@ -338,14 +362,28 @@ TEST_F(Sending, AFailedUploadIsRetriedWhileItsFileExists) {
     EXPECT_EQ(chat.messages(peer, toUser(me)).last().clientId, clientId);
 }
 
+// Also when the server has started the conversation's history over meanwhile: that withdraws its own messages, not
+// what the user has under way.
 TEST_F(Sending, AnUploadThatFailsAfterTheUserLeftIsFoundOnReturn) {
-    standin::Script& refusal = server.script("*").reply(Reply::fail("空间不足")).always();
-    const Task<bool> sent = app->sendFile(newFile("周报.txt", "内容"), "周报.txt");
-    app->closeChat(*app->activeChat());
-    EXPECT_FALSE(await(sent));
-    refusal.cancel();
-    app.open(toUser(peer));
-    EXPECT_TRUE(messageSendFailed(last()));
+    int failed = 0;
+    for (const bool startedOver : {false, true}) {
+        SCOPED_TRACE(startedOver ? "the history started over" : "left only");
+        standin::Script& refusal = server.script("/chat/file.tio_x").reply(Reply::fail("空间不足")).holdRequest();
+        const Task<bool> sent = app->sendFile(newFile("周报.txt", "内容"), "周报.txt");
+        waitUntil([&] { return refusal.waiting() == 1; });
+        app->closeChat(*app->activeChat());
+        if (startedOver) {
+            chat.raiseEpoch(me, toUser(peer));
+            app.open(toUser(peer));
+            app.close();
+        }
+        refusal.release();
+        EXPECT_FALSE(await(sent));
+        refusal.cancel();
+        app.open(toUser(peer));
+        EXPECT_EQ(last().contentType(), ContentType::kFile);
+        EXPECT_EQ(std::ranges::count_if(app->messages(), messageSendFailed), ++failed);
+    }
 }
 
 TEST_F(Sending, TheEndOfAnUploadLeavesTheServersCopyAlone) {
@@ -462,6 +500,178 @@ TEST_F(Sending, ATextDeletedInAnotherWindowBeforeThisOneSawItsCopyIsKeptAsFailed
         EXPECT_EQ(last().localId(), clientId);
         EXPECT_EQ(last().mid(), std::nullopt);
         EXPECT_TRUE(messageSendFailed(last()));
+    }
+}
+
+// The disk is full from the moment a text shows until after its time-out, so the store never took it. Whatever
+// follows, it is written once there is room, and found once, failed, for the user to send again.
+TEST_F(Sending, ATextThatFailedOnAFullDiskIsWrittenOnceThereIsRoom) {
+    enum class Way { leftAndBack, leftAndBackStillFull, endedAtOnce, writesWorkAgainWhileOpen, roomBackWhileIdle };
+    for (const Way way : {Way::leftAndBack, Way::leftAndBackStillFull, Way::endedAtOnce, Way::writesWorkAgainWhileOpen,
+                          Way::roomBackWhileIdle}) {
+        SCOPED_TRACE(::testing::Message() << "way " << int(way));
+        const Id other = chat.addFriend(me, "苏晴");
+        chat.say(other, toUser(me), "早");
+        std::optional<FailingWrites> full;
+        restartOnAFullDisk(full, toUser(other));
+        chat.gateway.ignored = {Command::SendToPeer};
+        app.say("别丢");
+        clock.advance(15s);
+        settle();
+        ASSERT_EQ(lastError(), "消息发送超时，请检查网络后点击重试");
+        chat.gateway.ignored.clear();
+
+        switch (way) {
+        case Way::leftAndBack:
+            full.reset();
+            app.close();
+            app.open(toUser(other));
+            EXPECT_THAT(app.texts(), ElementsAre("早", "别丢"));
+            break;
+        case Way::leftAndBackStillFull:
+            // Back before the store has answered the write that leaving asked for.
+            app->closeChat(*app->activeChat());
+            app.open(toUser(other));
+            EXPECT_THAT(app.texts(), ElementsAre("早", "别丢"));
+            full.reset();
+            break;
+        case Way::endedAtOnce:
+            full.reset();
+            break;
+        case Way::writesWorkAgainWhileOpen:
+            full.reset();
+            // Any write that the store takes, here one for another conversation, shows that there is room again.
+            chat.say(peer, toUser(me), "在吗");
+            deliverBatch();
+            EXPECT_THAT(stored(toUser(other)), ElementsAre("早", "别丢 (failed)"));
+            break;
+        case Way::roomBackWhileIdle:
+            // Nothing else is written, and a kill would find only what the store holds.
+            full.reset();
+            clock.advance(1min);
+            settle();
+            EXPECT_THAT(stored(toUser(other)), ElementsAre("早", "别丢 (failed)"));
+            break;
+        }
+        app.restart();
+        app.start();
+        app.open(toUser(other));
+        EXPECT_THAT(app.texts(), ElementsAre("早", "别丢"));
+        EXPECT_TRUE(messageSendFailed(last()));
+    }
+}
+
+// The list that the full disk refused is written again once there is room, and an upload that failed after the user
+// left has its place in it.
+TEST_F(Sending, AnUploadThatFailsOnceThereIsRoomAgainIsFoundOnReturn) {
+    const Id other = chat.addFriend(me, "苏晴");
+    chat.say(other, toUser(me), "早");
+    std::optional<FailingWrites> full;
+    restartOnAFullDisk(full, toUser(other));
+    standin::Script& refusal = server.script("/chat/file.tio_x").reply(Reply::fail("空间不足")).holdRequest();
+    const Task<bool> sent = app->sendFile(newFile("周报.txt", "内容"), "周报.txt");
+    waitUntil([&] { return refusal.waiting() == 1; });
+    app.open(toUser(peer));
+    full.reset();
+    refusal.release();
+    EXPECT_FALSE(await(sent));
+    refusal.cancel();
+    settle();
+    app.open(toUser(other));
+    ASSERT_THAT(app->messages(), SizeIs(2));
+    EXPECT_EQ(last().contentType(), ContentType::kFile);
+    EXPECT_TRUE(messageSendFailed(last()));
+}
+
+// The user deletes a conversation with its history while something of the user's is still under way in it: a text that
+// the server lost waits for its time-out, or an upload for its answer, which then fails.
+TEST_F(Sending, WhatIsUnderWayInAClearedConversationNeverComesBack) {
+    for (const bool upload : {false, true}) {
+        SCOPED_TRACE(upload ? "an upload" : "a text");
+        const Id other = chat.addFriend(me, "苏晴");
+        chat.say(other, toUser(me), "在吗");
+        app.open(toUser(other));
+        standin::Script* held = nullptr;
+        std::optional<Task<bool>> sent;
+        if (upload) {
+            held = &server.script("/chat/file.tio_x").reply(Reply::fail("空间不足")).holdRequest();
+            sent = app->sendFile(newFile("周报.txt", "内容"), "周报.txt");
+            waitUntil([&] { return held->waiting() == 1; });
+        } else {
+            chat.gateway.ignored = {Command::SendToPeer};
+            ASSERT_TRUE(app->sendText("别丢"));
+            app.roundTrip();
+        }
+        app.open(toUser(peer));
+        await(app->deleteChatSession(app.chatWith(toUser(other)), true));
+        if (held != nullptr) {
+            held->release();
+            EXPECT_FALSE(await(*sent));
+            held->cancel();
+        }
+        clock.advance(15s);
+        settle();
+        EXPECT_THAT(stored(toUser(other)), IsEmpty());
+        app.open(toUser(other));
+        EXPECT_THAT(app.texts(), IsEmpty());
+    }
+}
+
+// A recall that names the client id of a text still under way, from another window of the user, ends its sending: the
+// text is a recall notice from then on, which neither the store nor the next start offers to be sent again. Only the
+// server's copy keeps the notice after a restart: where the server has none, nothing stays to be recalled.
+TEST_F(Sending, ARecalledTextUnderWayIsNeverStoredToBeSentAgain) {
+    enum class Way { whileOpen, afterTheUserLeft, takenWithTheEchoHeld };
+    for (const Way way : {Way::whileOpen, Way::afterTheUserLeft, Way::takenWithTheEchoHeld}) {
+        SCOPED_TRACE(::testing::Message() << "way " << int(way));
+        const Id other = chat.addFriend(me, "苏晴");
+        chat.say(other, toUser(me), "在吗");
+        app.open(toUser(other));
+        if (way == Way::takenWithTheEchoHeld) {
+            chat.socketOf(me).hold();
+        } else {
+            chat.gateway.ignored = {Command::SendToPeer};
+        }
+        const qsizetype received = chat.gateway.received(me, Command::SendToPeer).size();
+        ASSERT_TRUE(app->sendText("别丢"));
+        const KivMessage echo = last();
+        waitUntil([&] { return chat.gateway.received(me, Command::SendToPeer).size() > received; });
+        if (way == Way::afterTheUserLeft) {
+            app.open(toUser(peer));
+        }
+        if (way == Way::takenWithTheEchoHeld) {
+            chat.recall(me, toUser(other), chat.messages(me, toUser(other)).last().mid);
+        }
+        receive(700, {{"oper", 9}, {"chatlinkid", echo.chatlinkid()}, {"mids", echo.localId()}});
+        if (way != Way::afterTheUserLeft) {
+            // The notice that any recalled message leaves, not a text under way.
+            EXPECT_THAT(app.texts(), ElementsAre("在吗", "消息已撤回"));
+            EXPECT_TRUE(last().recalled());
+            EXPECT_FALSE(last().sending());
+        }
+        clock.advance(15s);
+        settle();
+        EXPECT_THAT(stored(toUser(other)).filter("(failed)"), IsEmpty());
+        if (way != Way::afterTheUserLeft) {
+            EXPECT_FALSE(messageSendFailed(last()));
+        }
+
+        chat.gateway.ignored.clear();
+        app.restart();
+        app.start();
+        app.open(toUser(other));
+        if (way == Way::takenWithTheEchoHeld) {
+            // Once, from the server's copy, which names the text's client id.
+            EXPECT_THAT(app.texts(), ElementsAre("在吗", "消息已撤回"));
+        }
+        const qsizetype sent = chat.gateway.received(me, Command::SendToPeer).size();
+        for (const KivMessage& message : app->messages()) {
+            EXPECT_FALSE(messageSendFailed(message)) << message.text().toStdString();
+            app->retryMessage(message);
+        }
+        app.roundTrip();
+        EXPECT_EQ(chat.gateway.received(me, Command::SendToPeer).size(), sent)
+            << "the recall notice went out as a text";
     }
 }
 

@@ -1,9 +1,9 @@
 #include "core/config/build_settings.h"
 #include "features/chat/controller/controller_fixture.h"
 #include "features/chat/data/controller/rules/back_off.h"
+#include "support/core/unwritable_preferences.h"
 #include "support/services/recorded_log.h"
 
-#include <QDir>
 #include <QFile>
 #include <QJsonArray>
 
@@ -321,13 +321,10 @@ TEST_F(Session, TheSwitchesHoldWhenTheirCopyCannotBeWritten) {
     await(app->loadClientSwitches());
     const FeatureFlags loaded = app->featureFlags();
     ASSERT_NE(loaded, FeatureFlags());
-    const QString preferences = BuildSettings::current().supportFolder + "/kiv_preferences_profile_1.json";
-    ASSERT_TRUE(QFile::remove(preferences));
-    ASSERT_TRUE(QDir().mkpath(preferences));
+    const UnwritablePreferences full;
     clock.advance(1s);
     await(app->loadClientSwitches());
     EXPECT_EQ(app->featureFlags(), loaded);
-    EXPECT_TRUE(QDir().rmdir(preferences));
 }
 
 // A cookie that the preferences cannot take is kept in memory, and told as any local write that fails for want of room.
@@ -336,19 +333,14 @@ TEST_F(Session, ACallWhoseCookieCannotBeWrittenSucceedsAndIsToldOnce) {
     QStringList told;
     QObject::connect(&app->repository()->localWriteAlarm(), &LocalWriteAlarm::raised,
                      [&told](const QString& text) { told << text; });
-    await(app->repository()->apiClient()->store()->flush());
-    const QString folder = BuildSettings::current().supportFolder;
-    const QString preferences = folder + "/kiv_preferences_profile_1.json";
-    ASSERT_TRUE(QFile::remove(preferences));
-    ASSERT_TRUE(QDir().mkpath(preferences));
+    const UnwritablePreferences full;
     server.script("/chat/applyList.tio_x").reply(Reply::ok(QJsonArray()).withCookie("lb", "7")).times(2);
     EXPECT_THAT(await(app->friendApplications()), IsEmpty());
     EXPECT_THAT(await(app->friendApplications()), IsEmpty());
-    EXPECT_THAT(told, ElementsAre(unwritableDataFolderMessage(folder)));
+    EXPECT_THAT(told, ElementsAre(unwritableDataFolderMessage(BuildSettings::current().supportFolder)));
     await(app->friendApplications());
     EXPECT_THAT(server.lastRequest("/chat/applyList.tio_x").header("Cookie").toStdString(),
                 ::testing::HasSubstr("lb=7"));
-    EXPECT_TRUE(QDir().rmdir(preferences));
 }
 
 // A write that brings the database no row is no sign that it takes writes again, so the cookie that the preferences

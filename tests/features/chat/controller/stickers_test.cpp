@@ -2,9 +2,11 @@
 #include "core/config/build_settings.h"
 #include "features/chat/data/controller/library/local_files.h"
 #include "standin/services/media.h"
+#include "support/core/unwritable_preferences.h"
 
-#include <QDir>
 #include <QFile>
+
+#include <optional>
 
 namespace quorvia::testing {
 namespace {
@@ -183,14 +185,12 @@ TEST_F(StickersTest, AFavoriteTheServerTookIsDoneThoughItsCopyCannotBeWritten) {
     QObject::connect(&app->repository()->localWriteAlarm(), &LocalWriteAlarm::raised,
                      [&told](const QString& text) { told << text; });
     const QString folder = BuildSettings::current().supportFolder;
-    const QString preferences = folder + "/kiv_preferences_profile_1.json";
-    ASSERT_TRUE(QFile::remove(preferences));
-    ASSERT_TRUE(QDir().mkpath(preferences));
+    std::optional<UnwritablePreferences> full(std::in_place);
     await(app->favoriteMessage(messages[0]));
     EXPECT_THAT(onAccount(), SizeIs(1));
     EXPECT_THAT(told, ElementsAre(unwritableDataFolderMessage(folder)));
 
-    ASSERT_TRUE(QDir().rmdir(preferences));
+    full.reset();
     await(app->favoriteMessage(messages[1]));
     const auto written = std::make_shared<SessionStore>(SessionStore::Location{.folder = folder}, clock);
     const QStringList cached = await(written->readStringList("kiv.chat.favorites." + text(me)));

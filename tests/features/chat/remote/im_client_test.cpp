@@ -67,7 +67,11 @@ TEST(ImServer, GivesTheAddressAndTheHeartbeat) {
 
 class ImClientTest : public RemoteTest {
 protected:
-    ~ImClientTest() override { im->dispose(); }
+    ~ImClientTest() override {
+        if (im) {
+            im->dispose();
+        }
+    }
 
     /// Puts a configuration of one route, or of none, into force.
     void activate(const standin::Listener* listener) {
@@ -271,6 +275,17 @@ TEST_F(ImClientTest, OpensNoSocketForAConnectThatWasQueuedWhenItWasDisposed) {
     lookup.release();
     await(whenAll(running, queued, im->connect()));
     EXPECT_THAT(server.sockets(), IsEmpty());
+}
+
+// As at a sign-out or at the end, when the client goes with its owner.
+TEST_F(ImClientTest, SaysGoodbyeWhenDisposedEvenIfDroppedAtOnce) {
+    await(im->connect());
+    standin::Socket& socket = chat.socketOf(me);
+    im->dispose();
+    im.reset();
+    waitUntil([&] { return !socket.isOpen(); });
+    EXPECT_EQ(socket.closeCode(), 1000);
+    EXPECT_EQ(socket.closeReason(), QString("client closed"));
 }
 
 TEST_F(ImClientTest, MayBeDisposedByItsPacketHandlerAfterALastSend) {

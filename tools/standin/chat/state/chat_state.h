@@ -67,6 +67,8 @@ public:
     QList<SystemNotice> notices;
     QList<Report> reports;
     Curfew curfew;
+    /// Whether a one-to-one message names the other person only as its recipient ("touid"), as some servers do.
+    bool namesRecipientOnly = false;
 
 private:
     World& _world;

@@ -39,7 +39,11 @@ QJsonObject groupKeys(const Group& group, const Message& message, bool senderHas
 QJsonObject pairKeys(ChatState& state, const Link& link, const Message& message) {
     const Id receiver = message.sender == link.owner ? link.target.id : link.owner;
     const Link& received = receiver == link.owner ? link : state.link(receiver, toUser(link.owner));
-    return {{"touid", receiver}, {"frienduid", link.target.id}, {"readflag", flag(received.readUpTo >= message.mid)}};
+    QJsonObject keys{{"touid", receiver}, {"readflag", flag(received.readUpTo >= message.mid)}};
+    if (!state.namesRecipientOnly) {
+        keys["frienduid"] = link.target.id;
+    }
+    return keys;
 }
 
 } // namespace

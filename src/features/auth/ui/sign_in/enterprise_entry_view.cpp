@@ -13,6 +13,7 @@ namespace quorvia {
 namespace {
 
 constexpr std::array<Duration, 3> kEntryConfigWaits{0ms, 250ms, 500ms};
+constexpr Duration kOptionsRetryInterval = 15s;
 const QString kLastResortCode = u"212"_s;
 
 } // namespace
@@ -37,6 +38,13 @@ EnterpriseEntryView::EnterpriseEntryView(KivAppState& appState)
 }
 
 void EnterpriseEntryView::opened() {
+    if (const ui::Route* page = ui::Route::holding(this)) {
+        connect(page, &ui::Route::coveredChanged, this, [this](bool covered) {
+            if (!covered && _optionsMissing) {
+                _loadRegistrationOptions();
+            }
+        });
+    }
     _loadEnterpriseEntryConfig();
 }
 
@@ -108,6 +116,10 @@ Task<> EnterpriseEntryView::_resolveDefaultEnterprise(QString code) {
         showSignInMessage(this, failure.message());
     } catch (const std::exception&) {
         showSignInMessage(this, u"默认企业连接失败，请检查网络或输入正确企业编码"_s);
+        // The enterprise chosen before stays, and so does what it offers.
+        if (isSelectedEnterprise(_appState, code)) {
+            _loadRegistrationOptions();
+        }
     }
 }
 
@@ -124,10 +136,21 @@ Task<RegistrationOptions> EnterpriseEntryView::readRegistrationOptions(bool forc
 Task<> EnterpriseEntryView::_loadRegistrationOptions(bool forceRefresh) {
     try {
         co_await readRegistrationOptions(forceRefresh);
+        _optionsMissing = false;
+        _optionsRetry.stop();
+        co_return;
     } catch (const ClientConfigurationUnavailableException&) {
         // What was known stays.
     } catch (const std::exception&) {
         _options = RegistrationOptions();
+    }
+    _askAgainForOptions();
+}
+
+void EnterpriseEntryView::_askAgainForOptions() {
+    _optionsMissing = true;
+    if (!_optionsRetry.isActive()) {
+        _optionsRetry.start(kOptionsRetryInterval, [this] { _loadRegistrationOptions(); });
     }
 }
 
@@ -155,6 +178,9 @@ Task<bool> EnterpriseEntryView::ensureEnterpriseSelected(bool refreshRegistratio
             showSignInMessage(this, enterpriseLookupMessage(failure));
             co_return false;
         }
+    } else if (_appState.repository().apiClient()->isRoutingSuspended()) {
+        // Routes that did not answer at the start are tried again: the server may be back.
+        co_await _appState.refreshEnterpriseRouting();
     }
     if (!_allowsThisClient()) {
         co_return false;

@@ -52,6 +52,9 @@ private:
     Task<BootstrapEnterpriseEntryConfig> _readEntryConfig();
     Task<> _resolveDefaultEnterprise(QString code);
     Task<> _loadRegistrationOptions(bool forceRefresh = false);
+    /// Options that could not be had are asked for again now and then, and whenever the page shows again, so
+    /// that what the enterprise offers appears once the server answers.
+    void _askAgainForOptions();
     Task<> _loadBrandAuthorization();
 
     KivAppState& _appState;
@@ -60,6 +63,8 @@ private:
     ui::State<bool> _checkingWebEntry{this};
     ui::State<std::optional<RegistrationOptions>> _options{this};
     BrandSignIn _brandSignIn;
+    bool _optionsMissing = false;
+    Timer _optionsRetry;
     KivTextField* _field;
 };
 

@@ -27,4 +27,10 @@ void LocalWriteAlarm::failed(const QString& file, const std::exception& failure)
     }
 }
 
+void LocalWriteAlarm::succeeded(const QString& file) {
+    if (_failing.remove(file)) {
+        emit writable(file);
+    }
+}
+
 } // namespace quorvia

@@ -22,11 +22,13 @@ class LocalWriteAlarm : public QObject, public LocalWriteObserver {
 
 public:
     void failed(const QString& file, const std::exception& failure) override;
-    void succeeded(const QString& file) override { _failing.remove(file); }
+    void succeeded(const QString& file) override;
 
 signals:
     /// The words for the user, with the folder and what to do.
     void raised(const QString& text);
+    /// A file whose writes failed has taken one, so what failed may be written again.
+    void writable(const QString& file);
 
 private:
     QSet<QString> _failing;

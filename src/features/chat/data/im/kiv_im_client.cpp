@@ -53,16 +53,21 @@ bool KivImClient::isConnected() const {
 }
 
 void KivImClient::close() {
+    _close(std::nullopt, {});
+}
+
+void KivImClient::_close(std::optional<int> code, const QString& reason) {
     ++_generation;
     _owesOutcome = false;
-    _closeSocket();
+    _closeSocket(code, reason);
 }
 
 void KivImClient::dispose() {
     _disposed = true;
     _routeRecheck.stop();
     _setup.routes->removeActivationListener(this);
-    close();
+    // The server hears that the client goes, not that the connection was lost.
+    _close(kNormalClosure, u"client closed"_s);
 }
 
 void KivImClient::setActiveSession(const QString& chatlinkid) {
@@ -346,9 +351,9 @@ void KivImClient::_restoreSession() {
     }
 }
 
-void KivImClient::_closeSocket() {
+void KivImClient::_closeSocket(std::optional<int> code, const QString& reason) {
     if (const std::shared_ptr<ImConnection> connection = std::exchange(_connection, nullptr)) {
-        connection->close();
+        connection->close(code, reason);
     }
 }
 

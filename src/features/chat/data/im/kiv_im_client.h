@@ -94,7 +94,8 @@ private:
     void _report(ImStatus status);
     void _beat();
     void _restoreSession();
-    void _closeSocket();
+    void _close(std::optional<int> code, const QString& reason);
+    void _closeSocket(std::optional<int> code = std::nullopt, const QString& reason = {});
     void _dropSocket();
 
     void _handleRouteActivated(int routeGeneration, const std::optional<KivRouteEndpoint>& route);

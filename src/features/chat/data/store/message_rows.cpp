@@ -47,10 +47,12 @@ QString recallText(const MessageTombstone& tombstone) {
 
 Json marked(const Json& raw, const QString& text, MessageOperation operation) {
     const bool recalled = operation == MessageOperation::recall;
-    return raw.with({{"c", text},
-                     {"ct", ContentType::kText},
-                     {"recalled", recalled},
-                     {"localStatus", recalled ? u"recalled"_s : u"edited"_s}});
+    const Json marked = raw.with({{"c", text},
+                                  {"ct", ContentType::kText},
+                                  {"recalled", recalled},
+                                  {"localStatus", recalled ? u"recalled"_s : u"edited"_s}});
+    // A recalled own text that had failed is a notice now, not a text to send again.
+    return recalled ? marked.with({{"failed", false}, {"waitingForSync", false}}) : marked;
 }
 
 } // namespace

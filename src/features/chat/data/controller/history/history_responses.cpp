@@ -73,7 +73,7 @@ void HistoryLoader::handleResponse(const ImPacket& packet) {
 void HistoryLoader::_startOver(const HistoryPage& page) {
     // What the user has yet to send is no part of the history that the server withdrew.
     QList<KivMessage> unsent = mergeAuthoritativeTailWithPending({}, _open.messages());
-    _open.clearHistory(*_open.chat());
+    _open.withdrawHistory();
     _open.setMessages(std::move(unsent));
     _open.cacheMessages();
     _open.setViewState(ChatHistoryViewState::loading);

@@ -77,9 +77,12 @@ Json conversationKeysOf(const KivMessage& message) {
 KivChat provisionalPeerChat(const KivMessage& message, const QString& ownUid, const QList<KivContact>& contacts) {
     const QString link = trim(message.chatlinkid());
     const Json& raw = message.raw();
-    // The sender keys of a message that the user sent from elsewhere describe the user, not the peer.
-    const KivMessage fromPeer = message.senderUid() == ownUid ? KivMessage() : message;
-    const QString peer = firstText({fromPeer.senderUid(), firstText(raw, {"frienduid", "friendUid"})});
+    // The sender keys of a message that the user sent from elsewhere describe the user; its peer is its recipient.
+    const bool isOwn = message.senderUid() == ownUid;
+    const KivMessage fromPeer = isOwn ? KivMessage() : message;
+    const QString recipient = isOwn ? peerUidOf(raw) : QString();
+    const QString peer = firstText({fromPeer.senderUid(), recipient == ownUid ? QString() : recipient,
+                                    firstText(raw, {"frienduid", "friendUid"})});
     const auto found = std::ranges::find(contacts, peer, &KivContact::uid);
     const KivContact contact = found == contacts.end() ? KivContact() : *found;
 

@@ -39,11 +39,15 @@ void collectIds(const Json& value, bool nestedId, OrderedSet<QString>& ids) {
     }
 }
 
+/// A recall ends the sending of an own message still under way: what is left is the notice, never to be sent.
 KivMessage asRecalled(const KivMessage& message, const QString& notice) {
-    return message.copyWith(
-        message.raw().with(
-            {{"c", notice}, {"ct", ContentType::kText}, {"recalled", true}, {"localStatus", "recalled"}}),
-        {.text = notice, .contentType = ContentType::kText, .recalled = true});
+    return message.copyWith(message.raw().with({{"c", notice},
+                                                {"ct", ContentType::kText},
+                                                {"recalled", true},
+                                                {"localStatus", "recalled"},
+                                                {"failed", false},
+                                                {"waitingForSync", false}}),
+                            {.text = notice, .contentType = ContentType::kText, .sending = false, .recalled = true});
 }
 
 } // namespace

@@ -145,6 +145,7 @@ Task<bool> MediaSender::_upload(KivChat chat, KivMessage echo, File file) {
         };
     }
     const int generation = _open.generation();
+    const int clears = _open.clearsOf(chat);
     try {
         const Task<> transfer = (_context.repository()->uploads().*traitsOf(file.kind).upload)(upload);
         // It runs on after the session has ended, when nobody is left to hear of its failure.
@@ -153,7 +154,7 @@ Task<bool> MediaSender::_upload(KivChat chat, KivMessage echo, File file) {
     } catch (const std::exception& failure) {
         // While its list stays open, an echo is gone only because it was confirmed, refused or deleted.
         if (!_open.chat() || _open.generation() != generation) {
-            _keepFailed(chat, asFailed(echo, errorText(failure)));
+            _keepFailed(chat, asFailed(echo, errorText(failure)), clears);
         }
         _fail(echo, failure);
         co_return false;

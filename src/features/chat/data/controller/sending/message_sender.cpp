@@ -1,7 +1,6 @@
 #include "features/chat/data/controller/sending/message_sender.h"
 
 #include "base/text.h"
-#include "features/chat/data/cache/message_cache.h"
 #include "features/chat/data/controller/rules/chat_identity.h"
 #include "features/chat/data/controller/rules/delivery_state.h"
 #include "features/chat/data/controller/rules/server_texts.h"
@@ -53,9 +52,12 @@ std::optional<KivMessage> MessageSender::_retryable(const KivMessage& message) {
     return shown;
 }
 
-void MessageSender::_keepFailed(const KivChat& chat, const KivMessage& failed) {
+void MessageSender::_keepFailed(const KivChat& chat, const KivMessage& failed, int clears) {
+    if (_open.clearsOf(chat) != clears) {
+        return;
+    }
     if (!_open.isOpen(chat)) {
-        _context.messageCache().cacheMessages(chat, {failed}, _context.userId(), BatchKind::receivedOnly);
+        _open.keepFailed(chat, failed);
     } else if (!_open.findLocal(failed.localId())) {
         _open.append(failed);
         _open.publish();

@@ -37,8 +37,9 @@ protected:
     KivMessage _addEcho(const Draft& draft);
     /// The shown copy of an own failed message of the open conversation, if it may be sent again now.
     [[nodiscard]] std::optional<KivMessage> _retryable(const KivMessage& message);
-    /// For a message that failed after the user had left its conversation, who finds it on coming back.
-    void _keepFailed(const KivChat& chat, const KivMessage& failed);
+    /// For a message that failed after the user had left its conversation, who finds it on coming back, unless the
+    /// conversation's history was cleared since `clears` was read from `OpenConversation::clearsOf`.
+    void _keepFailed(const KivChat& chat, const KivMessage& failed, int clears);
 
     Uses _uses;
 

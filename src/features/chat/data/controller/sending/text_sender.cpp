@@ -168,7 +168,7 @@ void TextSender::_timeOut(const QString& localId) {
     if (_failIfSending(localId, reason)) {
         _context.notify();
     } else if (left) {
-        _keepFailed(left->chat, asFailed(left->echo, reason));
+        _keepFailed(left->chat, asFailed(left->echo, reason), left->clears);
     }
 }
 
@@ -180,7 +180,7 @@ void TextSender::_leaveConversation() {
     _leftBehind.removeIf([this](const LeftBehind& text) { return _open.findLocal(text.echo.localId()).has_value(); });
     for (const KivMessage& message : _open.messages()) {
         if (message.sending() && _timeouts.contains(message.localId())) {
-            _leftBehind.append({*_open.chat(), message});
+            _leftBehind.append({*_open.chat(), message, _open.clearsOf(*_open.chat())});
         }
     }
 }

@@ -30,6 +30,8 @@ private:
     struct LeftBehind {
         KivChat chat;
         KivMessage echo;
+        /// `OpenConversation::clearsOf` the conversation when the user left it.
+        int clears = 0;
     };
 
     void _leaveConversation();

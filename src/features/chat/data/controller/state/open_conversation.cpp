@@ -1,5 +1,6 @@
 #include "features/chat/data/controller/state/open_conversation.h"
 
+#include "features/chat/data/cache/local_write_alarm.h"
 #include "features/chat/data/chat_repository.h"
 #include "features/chat/data/controller/rules/chat_identity.h"
 #include "features/chat/data/controller/rules/delivery_state.h"
@@ -15,6 +16,8 @@ namespace {
 
 /// The store keeps no more of a conversation, so older ones need not be written again and again.
 constexpr qsizetype kStoredMessages = 500;
+/// A kill loses what the store has not taken, and the room may come back while nothing else is written.
+constexpr Duration kWriteRetry = 30s;
 
 template <class Messages>
 QString firstMidOf(const Messages& messages) {
@@ -26,7 +29,15 @@ QString firstMidOf(const Messages& messages) {
 } // namespace
 
 OpenConversation::OpenConversation(SessionContext& context)
-    : Collaborator(context), _cacheWrite(context, [this] { _writeMessages(); }) {}
+    : Collaborator(context), _cacheWrite(context, [this] { _writeMessages(); }) {
+    // After the requested write has been handed over, which the write's own connection does first.
+    connect(&context, &SessionContext::disposing, this, &OpenConversation::_writeAgain);
+    connect(&context.repository()->localWriteAlarm(), &LocalWriteAlarm::writable, this, [this] {
+        if (!_context.isDisposed()) {
+            _writeAgain();
+        }
+    });
+}
 
 bool OpenConversation::isOpen(const KivChat& chat) const {
     return _chat && sameChat(*_chat, chat);
@@ -43,6 +54,12 @@ bool OpenConversation::isOpenGroup(const QString& groupid) const {
 void OpenConversation::open(KivChat chat) {
     _switchTo(std::move(chat));
     ++_generation;
+    // The store lacks what it could not take, so the user's own unsent texts come from the list that it refused.
+    if (_writeFailed(*_chat)) {
+        QList<KivMessage> unsent = _unwritten.value(chatlinkidOf(*_chat)).stored;
+        unsent.removeIf([](const KivMessage& message) { return message.mid() || !message.isLocal(); });
+        setMessages(std::move(unsent));
+    }
 }
 
 void OpenConversation::close() {
@@ -125,7 +142,36 @@ void OpenConversation::publish() {
     _context.notify();
 }
 
+int OpenConversation::clearsOf(const KivChat& chat) const {
+    return _clears.value(chatlinkidOf(chat));
+}
+
+void OpenConversation::keepFailed(const KivChat& chat, const KivMessage& failed) {
+    if (const auto unwritten = _unwritten.find(chatlinkidOf(chat)); unwritten != _unwritten.end()) {
+        QList<KivMessage>& stored = unwritten->stored;
+        const auto echo = std::ranges::find_if(stored, [&failed](const KivMessage& message) {
+            return !message.mid() && message.localId() == failed.localId();
+        });
+        if (echo == stored.end()) {
+            stored.append(failed);
+        } else {
+            *echo = failed;
+        }
+    }
+    _context.messageCache().cacheMessages(chat, {failed}, _context.userId(), BatchKind::receivedOnly);
+}
+
 Task<> OpenConversation::clearHistory(const KivChat& chat) {
+    ++_clears[chatlinkidOf(chat)];
+    _unwritten.remove(chatlinkidOf(chat));
+    return _removeHistory(chat);
+}
+
+Task<> OpenConversation::withdrawHistory() {
+    return _removeHistory(*_chat);
+}
+
+Task<> OpenConversation::_removeHistory(const KivChat& chat) {
     emit clearing(chatlinkidOf(chat));
     if (isOpen(chat)) {
         setMessages({});
@@ -139,6 +185,10 @@ Task<> OpenConversation::clearHistory(const KivChat& chat) {
 
 void OpenConversation::_switchTo(std::optional<KivChat> chat) {
     emit leaving();
+    // A list that the store refused goes again with the write that leaving hands over, or as one of its own.
+    if (_chat && _writeFailed(*_chat)) {
+        _cacheWrite.request();
+    }
     _cacheWrite.flush();
     _chat = std::move(chat);
     _view = {};
@@ -162,7 +212,61 @@ void OpenConversation::_writeMessages() {
             stored.append(asStored(message));
         }
     }
-    _context.messageCache().cacheMessages(*_chat, stored, _context.userId());
+    _store(*_chat, std::move(stored));
+}
+
+void OpenConversation::_store(const KivChat& chat, QList<KivMessage> stored) {
+    const QString chatlinkid = chatlinkidOf(chat);
+    const quint64 serial = ++_writes;
+    const Task<> written = _context.messageCache().cacheMessages(chat, stored, _context.userId());
+    // A failure stays known while its list is written again, so that a quick return still finds the unsent texts.
+    const bool failed = _writeFailed(chat);
+    _unwritten.insert(chatlinkid, {.chat = chat, .stored = std::move(stored), .write = serial, .failed = failed});
+    _track(written, chatlinkid, serial);
+}
+
+Task<> OpenConversation::_track(Task<> write, QString chatlinkid, quint64 serial) {
+    bool written = true;
+    try {
+        co_await write;
+    } catch (const std::exception&) {
+        // The queue has logged it and told the user.
+        written = false;
+    }
+    const auto unwritten = _unwritten.find(chatlinkid);
+    if (unwritten == _unwritten.end()) {
+        co_return;
+    }
+    if (!written) {
+        unwritten->failed = true;
+        if (!_writeRetry.isActive()) {
+            _writeRetry.start(kWriteRetry, [this] { _writeAgain(); });
+        }
+    } else if (unwritten->write == serial) {
+        _unwritten.erase(unwritten);
+    }
+}
+
+bool OpenConversation::_writeFailed(const KivChat& chat) const {
+    const auto unwritten = _unwritten.find(chatlinkidOf(chat));
+    return unwritten != _unwritten.end() && unwritten->failed;
+}
+
+void OpenConversation::_writeAgain() {
+    QList<Unwritten> failed;
+    for (const Unwritten& unwritten : std::as_const(_unwritten)) {
+        if (unwritten.failed) {
+            failed.append(unwritten);
+        }
+    }
+    for (const Unwritten& unwritten : std::as_const(failed)) {
+        // The open conversation's list as it is now, which has what the failed one had and what came since.
+        if (isOpen(unwritten.chat)) {
+            _writeMessages();
+        } else {
+            _store(unwritten.chat, unwritten.stored);
+        }
+    }
 }
 
 } // namespace quorvia

@@ -6,6 +6,7 @@
 #include "features/chat/data/controller/session/collaborator.h"
 #include "features/chat/domain/conversation/chat.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 
@@ -80,8 +81,17 @@ public:
     void flushCache() { _cacheWrite.flush(); }
     /// Caches and notifies.
     void publish();
-    /// Removes the conversation's stored history, and the visible one if it is open.
+    /// Removes the conversation's stored history, and the visible one if it is open, at the user's word: nothing that
+    /// was under way in it before comes back.
     Task<> clearHistory(const KivChat& chat);
+    /// Removes the history of the open conversation that the server has withdrawn. What the user has typed or sent is
+    /// no part of it, so it may still come back, and a list that the store refused is still written again.
+    Task<> withdrawHistory();
+    /// Raised by each clear of the conversation's history: what was under way before it must not come back.
+    [[nodiscard]] int clearsOf(const KivChat& chat) const;
+    /// Stores an own message that failed in a conversation that is not open, where the user finds it on coming back.
+    /// A list of that conversation that waits to be written again takes it too, so that it does not drop the message.
+    void keepFailed(const KivChat& chat, const KivMessage& failed);
 
 signals:
     /// The conversation is being closed or replaced. Changes to its messages are still stored.
@@ -92,8 +102,22 @@ signals:
     void changed();
 
 private:
+    /// A conversation's last list handed to the store, until the store has taken it.
+    struct Unwritten {
+        KivChat chat;
+        QList<KivMessage> stored;
+        quint64 write = 0;
+        /// A write of the conversation failed, and none has been taken since.
+        bool failed = false;
+    };
+
     void _switchTo(std::optional<KivChat> chat);
+    Task<> _removeHistory(const KivChat& chat);
     void _writeMessages();
+    void _store(const KivChat& chat, QList<KivMessage> stored);
+    Task<> _track(Task<> write, QString chatlinkid, quint64 serial);
+    [[nodiscard]] bool _writeFailed(const KivChat& chat) const;
+    void _writeAgain();
     void _raiseRevision();
 
     std::optional<KivChat> _chat;
@@ -102,6 +126,13 @@ private:
     MessageList _messages;
     quint64 _revision = 0;
     CoalescedWrite _cacheWrite;
+    /// By chat link id. A list whose write failed may be the only copy of a typed text, so it is kept and written
+    /// again when the user leaves its conversation, when writes work again or a while has passed, and at the end.
+    QHash<QString, Unwritten> _unwritten;
+    /// Writes what failed again while nothing else shows that there is room.
+    SessionTimer _writeRetry{_context};
+    quint64 _writes = 0;
+    QHash<QString, int> _clears;
 };
 
 } // namespace quorvia
