@@ -11,9 +11,9 @@
 #include "features/navigation/screen_opener.h"
 #include "standin/account/brand_accounts.h"
 #include "standin/account/directory.h"
+#include "support/core/unwritable_preferences.h"
 
 #include <QDir>
-#include <QFileInfo>
 #include <QThread>
 
 namespace quorvia::testing {
@@ -180,18 +180,14 @@ TEST(ShellExit, WritesWhatThePreferencesCouldNotTakeBefore) {
     FakeHost host;
     QuorviaApplication application({.arguments = {}, .messenger = host});
     settle();
-    const std::shared_ptr<SessionStore> store = SessionStore::current();
-    await(store->opened());
-    const QString path = preferencesPath(BuildSettings::current().supportFolder, preferencesBaseName(1));
-    ASSERT_TRUE(QFile::remove(path));
-    ASSERT_TRUE(QDir().mkpath(path));
-    awaitFailure<UnwritableDataFolderException>(store->writeString("kiv.cookie", "kept"));
-    ASSERT_TRUE(QDir().rmdir(path));
+    std::optional<UnwritablePreferences> full(std::in_place);
+    awaitFailure<UnwritableDataFolderException>(SessionStore::current()->writeString("kiv.cookie", "kept"));
+    const QString path = full->path();
+    full.reset();
 
     bool ended = false;
     application.finishPendingWrites([&] { ended = true; });
     waitUntil([&] { return ended; });
-    ASSERT_TRUE(QFileInfo(path).isFile());
     EXPECT_TRUE(readFile(path).contains("kept"));
 }
 

@@ -353,13 +353,10 @@ TEST_F(Session, TheDatabaseAndThePreferencesFailingTogetherAreToldOnce) {
                      [&told](const QString& text) { told << text; });
     app.start();
     app.open(toUser(peer));
-    const QString preferences = BuildSettings::current().supportFolder + "/kiv_preferences_profile_1.json";
-    ASSERT_TRUE(QFile::remove(preferences));
-    ASSERT_TRUE(QDir().mkpath(preferences));
+    const UnwritablePreferences full;
     server.script("/chat/applyList.tio_x").reply(Reply::ok(QJsonArray()).withCookie("lb", "7"));
     EXPECT_THAT(await(app->friendApplications()), IsEmpty());
     EXPECT_THAT(told, ElementsAre(unwritableDataFolderMessage(database)));
-    EXPECT_TRUE(QDir().rmdir(preferences));
 }
 
 TEST_F(Session, ASlowPacketIsLoggedWithItsCircumstances) {
