@@ -49,6 +49,8 @@ void QuorviaApplication::reportError(std::exception_ptr failure) noexcept {
 }
 
 void QuorviaApplication::finishPendingWrites(std::function<void()> done) {
+    // The preferences keep what a full disk refused, such as the session's cookie; room may be back by now.
+    SessionStore::flushCurrent().ignoreFailure();
     _idleCheck.startPeriodic(kIdleCheckInterval, [this, done = std::move(done)] {
         // A write that has just reported back may have a waiter that starts the next.
         if (!hasPendingWork() && !hasReadyTasks() && !IoKivSocket::anyClosing()) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/text.h"
+
 #include <QString>
 
 #include <exception>
@@ -9,6 +11,10 @@ namespace quorvia {
 /// Hears how the writes of local files fare, so that the user can be told when they fail for want of room or rights.
 class LocalWriteObserver {
 public:
+    /// The files, as `failed` and `succeeded` name them.
+    static inline const QString kPreferences = u"preferences"_s;
+    static inline const QString kMessageDatabase = u"message_database"_s;
+
     virtual ~LocalWriteObserver() = default;
 
     /// `file` names where the write went, such as the message database or the preferences.

@@ -22,6 +22,8 @@ const QString kInstallVersionKey = u"kiv.windows.installVersion"_s;
 const QString kSavedAccountsKey = u"kiv.windows.savedAccounts"_s;
 
 int processProfile = 1;
+/// What `current` answered last.
+std::weak_ptr<SessionStore> sharedStore;
 
 } // namespace
 
@@ -55,14 +57,18 @@ QString SessionStore::fileNameSuffix() {
 }
 
 std::shared_ptr<SessionStore> SessionStore::current() {
-    static std::weak_ptr<SessionStore> shared;
     const Location location{.folder = BuildSettings::current().supportFolder, .profile = processProfile};
-    std::shared_ptr<SessionStore> store = shared.lock();
+    std::shared_ptr<SessionStore> store = sharedStore.lock();
     if (!store || store->_location != location) {
         store = std::make_shared<SessionStore>(location, Clock::current());
-        shared = store;
+        sharedStore = store;
     }
     return store;
+}
+
+Task<> SessionStore::flushCurrent() {
+    const std::shared_ptr<SessionStore> store = sharedStore.lock();
+    return store ? store->flush() : Task<>::ready();
 }
 
 SessionStore::SessionStore(Location location, Clock& clock)

@@ -50,6 +50,8 @@ public:
 
     /// The store of this process's profile in the application-support folder, shared by all who hold it.
     [[nodiscard]] static std::shared_ptr<SessionStore> current();
+    /// `flush` of that store while anyone holds it; at once otherwise.
+    static Task<> flushCurrent();
 
     struct Location {
         QString folder;

@@ -11,6 +11,7 @@
 #include "features/navigation/screen_opener.h"
 #include "standin/account/brand_accounts.h"
 #include "standin/account/directory.h"
+#include "support/core/unwritable_preferences.h"
 
 #include <QDir>
 #include <QThread>
@@ -70,9 +71,10 @@ TEST_F(ShellJourney, TheNoticeAlsoReplacesAHome) {
 
 TEST_F(ShellJourney, OnlyAWebAddressIsOpenedAsTheDownloadPage) {
     UiDriver driver;
-    // Without a host, and with a host under another scheme.
-    for (const char* address : {"file:///C:/setup.exe", R"(\\share\setup.exe)", "C:/setup.exe", "ms-settings:about",
-                                "smb://server/setup.exe", "ftp://host/setup.exe", "file://server/share/setup.exe"}) {
+    // Without a host, under a web scheme or another, and with a host under another scheme.
+    for (const char* address :
+         {"file:///C:/setup.exe", R"(\\share\setup.exe)", "C:/setup.exe", "ms-settings:about", "https:///setup.exe",
+          "http:setup.exe", "smb://server/setup.exe", "ftp://host/setup.exe", "file://server/share/setup.exe"}) {
         driver.show(new WindowsVersionBlockedPage({.downloadUrl = address}));
         driver.click("下载 Windows 新版");
     }
@@ -170,6 +172,23 @@ TEST(ShellExit, WaitsForEveryStepOfAWrite) {
     application.finishPendingWrites([&] { writtenAtExit = write.isDone(); });
     waitUntil([&] { return writtenAtExit.has_value(); });
     EXPECT_TRUE(*writtenAtExit);
+}
+
+// What the preferences could not take while the disk was full, such as a cookie, is written when the client ends.
+TEST(ShellExit, WritesWhatThePreferencesCouldNotTakeBefore) {
+    const TestServer server;
+    FakeHost host;
+    QuorviaApplication application({.arguments = {}, .messenger = host});
+    settle();
+    std::optional<UnwritablePreferences> full(std::in_place);
+    awaitFailure<UnwritableDataFolderException>(SessionStore::current()->writeString("kiv.cookie", "kept"));
+    const QString path = full->path();
+    full.reset();
+
+    bool ended = false;
+    application.finishPendingWrites([&] { ended = true; });
+    waitUntil([&] { return ended; });
+    EXPECT_TRUE(readFile(path).contains("kept"));
 }
 
 TEST_F(ShellJourney, ConsentIsNotStoredByAStartAndHoldsForEveryProfile) {

@@ -15,8 +15,6 @@ namespace quorvia {
 namespace {
 
 const QString kCookieKey = u"kiv.cookie"_s;
-/// The file that the observer hears of, as the other copies in the preferences name it.
-const QString kPreferencesFile = u"preferences"_s;
 /// Stored when the cookie lives in memory only. It is no Base64, so the next process reads it as no cookie.
 const QString kUnprotectedPlaceholder = u"(not stored)"_s;
 
@@ -98,12 +96,12 @@ Task<> CookieStore::_flush() {
                                  .message = failureTypeName(failure),
                                  .details = Json::object({{"cacheKind", "cookie"}})});
         if (const std::shared_ptr<LocalWriteObserver> observer = _writeObserver.lock()) {
-            observer->failed(kPreferencesFile, failure);
+            observer->failed(LocalWriteObserver::kPreferences, failure);
         }
         co_return;
     }
     if (const std::shared_ptr<LocalWriteObserver> observer = _writeObserver.lock()) {
-        observer->succeeded(kPreferencesFile);
+        observer->succeeded(LocalWriteObserver::kPreferences);
     }
 }
 

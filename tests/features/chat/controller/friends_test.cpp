@@ -60,6 +60,33 @@ TEST_F(FriendsTest, TheCountFollowsTheRequestsOnceTheyAreLoaded) {
     EXPECT_EQ(second->friendApplyCount(), 0);
 }
 
+// The server may have read the requests before one that its push tells of while the answer is on its way, whether
+// the answer is the list or the count of a refresh.
+TEST_F(FriendsTest, ARequestPushedWhileTheRequestsAreReadIsCounted) {
+    chat.friends.request(chat.addUser("赵敏"), me, "");
+    app.roundTrip();
+    standin::Script& list = server.script("/chat/applyList.tio_x").hold();
+    const Task<QList<KivFriendApply>> listed = app->friendApplications();
+    waitUntil([&] { return list.waiting() == 1; });
+    chat.friends.request(chat.addUser("韩雪"), me, "你好");
+    app.roundTrip();
+    EXPECT_EQ(app->friendApplyCount(), 2);
+    list.release();
+    EXPECT_THAT(await(listed), SizeIs(1));
+    EXPECT_EQ(app->friendApplyCount(), 2);
+
+    standin::Script& count = server.script("/chat/applyData.tio_x").hold();
+    const Task<> refreshed = app->refresh();
+    waitUntil([&] { return count.waiting() == 1; });
+    chat.friends.request(chat.addUser("苏青"), me, "");
+    app.roundTrip();
+    count.release();
+    await(refreshed);
+    EXPECT_EQ(app->friendApplyCount(), 3);
+    EXPECT_THAT(await(app->friendApplications()), SizeIs(3));
+    EXPECT_EQ(app->friendApplyCount(), 3);
+}
+
 TEST_F(FriendsTest, TheSwitchesLimitSearchesAndRequests) {
     struct Case {
         int type;

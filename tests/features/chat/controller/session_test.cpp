@@ -343,6 +343,22 @@ TEST_F(Session, ACallWhoseCookieCannotBeWrittenSucceedsAndIsToldOnce) {
                 ::testing::HasSubstr("lb=7"));
 }
 
+// A write that brings the database no row is no sign that it takes writes again, so the cookie that the preferences
+// cannot take next is not told a second time.
+TEST_F(Session, TheDatabaseAndThePreferencesFailingTogetherAreToldOnce) {
+    const QString database = newFile("messages-later", "in the way");
+    app.restartWithDatabase(database + "/messages.db");
+    QStringList told;
+    QObject::connect(&app->repository()->localWriteAlarm(), &LocalWriteAlarm::raised,
+                     [&told](const QString& text) { told << text; });
+    app.start();
+    app.open(toUser(peer));
+    const UnwritablePreferences full;
+    server.script("/chat/applyList.tio_x").reply(Reply::ok(QJsonArray()).withCookie("lb", "7"));
+    EXPECT_THAT(await(app->friendApplications()), IsEmpty());
+    EXPECT_THAT(told, ElementsAre(unwritableDataFolderMessage(database)));
+}
+
 TEST_F(Session, ASlowPacketIsLoggedWithItsCircumstances) {
     const RecordedLog log;
     receive(701, {{"msg", "操作失败"}});

@@ -20,7 +20,7 @@ QString cacheKindForKey(const QString& key) {
 
 /// The file that a write of the key goes to.
 QString fileForKey(const QString& key) {
-    return key.startsWith(u"sqlite:") ? u"message_database"_s : u"preferences"_s;
+    return key.startsWith(u"sqlite:") ? LocalWriteAlarm::kMessageDatabase : LocalWriteAlarm::kPreferences;
 }
 
 } // namespace

@@ -22,6 +22,10 @@ std::optional<qsizetype> countMessages(const QList<KivMessage>& messages) {
     return messages.size();
 }
 
+bool isKept(const KivMessage& message) {
+    return !message.sending() || message.mid();
+}
+
 } // namespace
 
 MessageCache::MessageCache(LocalCaches caches, std::shared_ptr<SqliteChatMessageStore> store)
@@ -30,6 +34,10 @@ MessageCache::MessageCache(LocalCaches caches, std::shared_ptr<SqliteChatMessage
 Task<> MessageCache::cacheMessages(const KivChat& chat, const QList<KivMessage>& messages, const QString& userId,
                                    BatchKind kind) {
     const Place place = _placeOf(chat, userId);
+    if (_store && std::ranges::none_of(messages, isKept)) {
+        // The database would take no row, and a write that it took would tell the alarm that it takes writes again.
+        return _caches.writes->drained(place.writeKey);
+    }
     const auto write = [self = shared_from_this(), place, messages, kind] {
         return self->_write(place, messages, kind);
     };
@@ -111,7 +119,7 @@ MessageCache::Place MessageCache::_placeOf(const KivChat& chat, const QString& u
 }
 
 Task<> MessageCache::_write(Place place, QList<KivMessage> messages, BatchKind kind) {
-    messages.removeIf([](const KivMessage& message) { return message.sending() && !message.mid(); });
+    messages.removeIf([](const KivMessage& message) { return !isKept(message); });
     if (_store) {
         return _store->upsertMessages(place.scope, messages, kind);
     }

@@ -148,12 +148,34 @@ Task<> HomeLoader::_reloadNotices() {
     }
 }
 
+void HomeLoader::countFriendRequest() {
+    ++_friendApplyCount;
+    ++_friendRequestsTold;
+}
+
+void HomeLoader::countFriendRequestAnswered() {
+    _friendApplyCount = std::max<qint64>(_friendApplyCount - 1, 0);
+}
+
+Task<> HomeLoader::takeFriendApplyCount(qint64 count, quint64 toldBefore) {
+    if (toldBefore != _friendRequestsTold) {
+        // The server stores a request before it pushes it, so a read that starts now counts it.
+        co_await reloadFriendApplyCount();
+        co_return;
+    }
+    _friendApplyCount = count;
+}
+
 Task<> HomeLoader::reloadFriendApplyCount() {
+    const quint64 told = _friendRequestsTold;
+    qint64 count = 0;
     try {
-        _friendApplyCount = co_await _context.repository()->friends().friendApplyCount();
+        count = co_await _context.repository()->friends().friendApplyCount();
     } catch (const std::exception&) {
         // The current count stays.
+        co_return;
     }
+    co_await takeFriendApplyCount(count, told);
 }
 
 void HomeLoader::_pageFromListEnd() {

@@ -33,7 +33,15 @@ public:
     [[nodiscard]] const Status& status() const { return _status; }
     [[nodiscard]] const QList<KivSystemNotice>& systemNotices() const { return _systemNotices; }
     [[nodiscard]] qint64 friendApplyCount() const { return _friendApplyCount; }
-    void setFriendApplyCount(qint64 count) { _friendApplyCount = count; }
+    /// A push told of a new request.
+    void countFriendRequest();
+    /// A request was accepted or ignored here.
+    void countFriendRequestAnswered();
+    /// How many requests pushes have told of; a read of the server's count takes it before it asks.
+    [[nodiscard]] quint64 friendRequestsTold() const { return _friendRequestsTold; }
+    /// Takes the count that a read of the server answered. When a push has told of a request since the read took
+    /// `toldBefore`, the answer may predate that request, so the count is read again. It does not notify.
+    Task<> takeFriendApplyCount(qint64 count, quint64 toldBefore);
     /// Keeps the count when the request fails. It does not notify.
     Task<> reloadFriendApplyCount();
 
@@ -79,6 +87,7 @@ private:
     Status _status;
     QList<KivSystemNotice> _systemNotices;
     qint64 _friendApplyCount = 0;
+    quint64 _friendRequestsTold = 0;
     bool _fullHomeMode = false;
     bool _hasMore = false;
     qint64 _nextOffset = 0;

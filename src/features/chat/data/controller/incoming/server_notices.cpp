@@ -104,7 +104,7 @@ void ServerNotices::handleUserEvent(const Json& body) {
         return;
     }
     if (code == kFriendRequested) {
-        _home.setFriendApplyCount(_home.friendApplyCount() + 1);
+        _home.countFriendRequest();
         _context.notify();
     }
     _home.requestBackgroundRefresh(u"friend_system_sync"_s);

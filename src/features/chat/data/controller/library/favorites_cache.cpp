@@ -56,12 +56,12 @@ Task<> addFavorite(std::shared_ptr<ChatRepository> repository, QString key, KivC
     LocalWriteAlarm& alarm = repository->localWriteAlarm();
     try {
         co_await upsert(repository->apiClient()->store(), key, favorite);
-        alarm.succeeded(u"preferences"_s);
+        alarm.succeeded(LocalWriteAlarm::kPreferences);
     } catch (const UnwritableDataFolderException& unwritten) {
         // A favorite the server took is collected all the same. The preferences keep the list meanwhile, and their
         // next write that works takes it to the disk.
         logCacheFailure(u"local_cache_write_failed"_s, unwritten, Json::object({{"cacheKind", "favorites"}}));
-        alarm.failed(u"preferences"_s, unwritten);
+        alarm.failed(LocalWriteAlarm::kPreferences, unwritten);
     }
     if (failure) {
         std::rethrow_exception(failure);

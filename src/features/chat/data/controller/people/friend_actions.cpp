@@ -86,13 +86,15 @@ Task<> FriendActions::apply(KivContact contact, FriendRequest request) {
 }
 
 Task<QList<KivFriendApply>> FriendActions::applications() {
+    const quint64 told = _home.friendRequestsTold();
     QList<KivFriendApply> requests = co_await _friends().friendApplications();
     requests.removeIf([](const KivFriendApply& request) {
         return request.status != kApplicationUnstated && request.status != kApplicationPending;
     });
     // The list is the server's word on what still waits; requests answered in another window lower no count here.
-    if (const qint64 count = requests.size(); count != _home.friendApplyCount()) {
-        _home.setFriendApplyCount(count);
+    const qint64 before = _home.friendApplyCount();
+    co_await _home.takeFriendApplyCount(requests.size(), told);
+    if (_home.friendApplyCount() != before) {
         _context.notify();
     }
     co_return requests;
@@ -112,7 +114,7 @@ Task<> FriendActions::ignoreApplication(QString requestId) {
 }
 
 Task<> FriendActions::_countApplicationAnswered() {
-    _home.setFriendApplyCount(std::max<qint64>(_home.friendApplyCount() - 1, 0));
+    _home.countFriendRequestAnswered();
     return _home.refresh();
 }
 
