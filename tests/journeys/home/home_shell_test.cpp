@@ -234,6 +234,29 @@ TEST_F(HomeScreens, TheEndClosesTheImSocketWithACloseFrame) {
     EXPECT_EQ(socket.closeReason(), QString("client closed"));
 }
 
+TEST_F(HomeScreens, TheEndWaitsForTheAnswerToItsCloseFrameButNotLong) {
+    const Id me = chat.addUser("林晓");
+    enter(me);
+    chat.socketOf(me).stopReading();
+    application().setLifecycleState(LifecycleState::detached);
+    bool finished = false;
+    application().finishPendingWrites([&finished] { finished = true; });
+    clock.advance(500ms);
+    EXPECT_FALSE(finished);
+    clock.advanceUntil([&finished] { return finished; }, 100ms, 1s);
+}
+
+// A server that ends the session closes the socket itself; one that fails the sign-out hears it from the client.
+TEST_F(HomeScreens, ASignOutThatTheServerFailsStillClosesTheImSocketWithACloseFrame) {
+    const Id me = chat.addUser("林晓");
+    enter(me);
+    const standin::Socket& socket = chat.socketOf(me);
+    server.script("/logout.tio_x").reply(standin::Reply::fail("服务繁忙"));
+    await(appState().logout());
+    waitUntil([&socket] { return !socket.isOpen(); });
+    EXPECT_EQ(socket.closeReason(), QString("client closed"));
+}
+
 TEST_F(HomeScreens, CancellingTheAccountLeadsToTheSignInPage) {
     server.family<standin::SignIn>().cancellationNeedsSms = false;
     enter(chat.addUser("林晓"));
