@@ -253,6 +253,32 @@ TEST_F(SignInJourney, WhatTheEnterpriseOffersAppearsOnceItsOptionsCanBeHad) {
     clock.advanceUntil([this] { return ui().has("验证码登录"); }, 1s, 1min);
 }
 
+// A server that keeps failing is not asked every few seconds all day, nor while another page covers this one.
+TEST_F(SignInJourney, OptionsThatCannotBeHadAreAskedForLessOftenAndNotWhileThePageIsCovered) {
+    standin::Script& unavailable =
+        server.script("/app/getClientConfNew").reply(standin::Reply::fail("维护中")).always();
+    launch();
+    ui().waitFor("当前企业：" + server.world().enterprise().name);
+    waitUntil([&] { return unavailable.hits() > 0 && !appState().busy(); });
+    ui().click("用户协议");
+    ui().waitFor("返回");
+    const auto beforeCovered = unavailable.hits();
+    clock.advance(4min);
+    EXPECT_EQ(unavailable.hits(), beforeCovered);
+    ui().back();
+    waitUntil([&] { return unavailable.hits() > beforeCovered; });
+
+    const auto beforeLater = unavailable.hits();
+    clock.advance(10min);
+    EXPECT_LT(unavailable.hits() - beforeLater, 10);
+
+    unavailable.cancel();
+    ui().click("用户协议");
+    ui().waitFor("返回");
+    ui().back();
+    clock.advanceUntil([this] { return ui().has("验证码登录"); }, 100ms, 5s);
+}
+
 TEST_F(SignInJourney, ATapIntoTheFormSelectsNoOtherEnterpriseUnderAWaitingSignIn) {
     const QString other = standin::seedSecondEnterprise(server).id;
     manifest().defaultEnterpriseId.clear();

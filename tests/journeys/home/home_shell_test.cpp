@@ -220,6 +220,22 @@ TEST_F(HomeScreens, SigningOutFromASilentServerShowsItIsUnderWayAndTheSignInPage
     clock.advanceUntil([this] { return ui().has("验证码登录"); }, 1s, 1min);
 }
 
+// Switching accounts is a sign-out too, and shows on the entry that was tapped.
+TEST_F(HomeScreens, SwitchingAccountsShowsItIsUnderWayOnItsOwnEntry) {
+    enter(chat.addUser("林晓"));
+    openProfileTab();
+    standin::Script& silentSignOut = server.script("/logout.tio_x").hold().always();
+    ui().click("切换账号");
+    ui().click("确认退出");
+    waitUntil([&] { return silentSignOut.waiting() == 1; });
+    EXPECT_TRUE(ui().sees("正在切换账号"));
+    EXPECT_FALSE(ui().isEnabled("正在切换账号"));
+    EXPECT_FALSE(ui().has("正在退出登录"));
+    EXPECT_FALSE(ui().isEnabled("退出登录"));
+    ui().shoot("home/switching_account");
+    clock.advanceUntil([this] { return find<MainTabPage>() == nullptr; });
+}
+
 // The end of the program, as the host runs it: the server is told before the process ends.
 TEST_F(HomeScreens, TheEndClosesTheImSocketWithACloseFrame) {
     const Id me = chat.addUser("林晓");
@@ -231,6 +247,29 @@ TEST_F(HomeScreens, TheEndClosesTheImSocketWithACloseFrame) {
     clock.advanceUntil([&finished] { return finished; });
     EXPECT_FALSE(socket.isOpen());
     EXPECT_EQ(socket.closeCode(), 1000);
+    EXPECT_EQ(socket.closeReason(), QString("client closed"));
+}
+
+TEST_F(HomeScreens, TheEndWaitsForTheAnswerToItsCloseFrameButNotLong) {
+    const Id me = chat.addUser("林晓");
+    enter(me);
+    chat.socketOf(me).stopReading();
+    application().setLifecycleState(LifecycleState::detached);
+    bool finished = false;
+    application().finishPendingWrites([&finished] { finished = true; });
+    clock.advance(500ms);
+    EXPECT_FALSE(finished);
+    clock.advanceUntil([&finished] { return finished; }, 100ms, 1s);
+}
+
+// A server that ends the session closes the socket itself; one that fails the sign-out hears it from the client.
+TEST_F(HomeScreens, ASignOutThatTheServerFailsStillClosesTheImSocketWithACloseFrame) {
+    const Id me = chat.addUser("林晓");
+    enter(me);
+    const standin::Socket& socket = chat.socketOf(me);
+    server.script("/logout.tio_x").reply(standin::Reply::fail("服务繁忙"));
+    await(appState().logout());
+    waitUntil([&socket] { return !socket.isOpen(); });
     EXPECT_EQ(socket.closeReason(), QString("client closed"));
 }
 

@@ -86,6 +86,12 @@ void Socket::cut() {
     _markClosed();
 }
 
+void Socket::stopReading() {
+    if (_transport && _socket) {
+        QObject::disconnect(_transport, &QIODevice::readyRead, _socket, nullptr);
+    }
+}
+
 void Socket::_adopt(QWebSocket* socket) {
     _socket = socket;
     _isOpen = true;

@@ -52,6 +52,8 @@ public:
     void close(int code = 1000, const QString& reason = {});
     /// Drops the connection without a close frame.
     void cut();
+    /// Reads nothing more, the client's close frame included, as a server that hangs. Its answer never comes.
+    void stopReading();
 
 signals:
     void opened();

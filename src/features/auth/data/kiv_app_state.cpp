@@ -136,7 +136,7 @@ Task<> KivAppState::refreshEnterpriseRouting() {
     const std::optional<KivRouteConfiguration>& routes = _enterprise->routeConfiguration;
     // Routes paused because none answered the first probe would otherwise stay paused until the configuration
     // expires, and every request with them, though the servers are back.
-    const bool pausedByProbe = routes && !routes->isExplicitlyPaused() && _repository.apiClient()->isRoutingSuspended();
+    const bool pausedByProbe = _repository.apiClient()->routingPause() == RoutingPause::noRouteAnswered;
     if (!routes || routes->isExpired() || pausedByProbe) {
         co_await _refreshEnterprise();
     }

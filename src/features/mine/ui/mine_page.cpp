@@ -41,6 +41,13 @@ Task<> confirmAndSignOut(KivAppState* appState, ScreenContext context, ui::Confi
     }
 }
 
+/// Where an entry's chevron stands, its work shows while it runs.
+QWidget* spinnerOrChevron(const std::function<bool()>& busy) {
+    return ui::row(
+        {ui::shownWhile(busy, ui::spinner(16)),
+         ui::shownWhile([busy] { return !busy(); }, ui::icon("chevron-right"_icon, 12, ui::color::kHintText))});
+}
+
 } // namespace
 
 MinePage::MinePage(Inputs inputs) : _inputs(std::move(inputs)) {
@@ -103,9 +110,11 @@ QWidget* MinePage::_accountEntries() {
                   .subtitle = u"查看在线设备、踢下线和管理设备信任"_s,
                   .attention = [this] { return _inputs.appState.hasDeviceAttention(); },
                   .onTap = [this] { _open(new DeviceManagementPage(_inputs.appState)); }}),
-        mineTile({.icon = "arrow-left-right"_icon,
-                  .title = u"切换账号"_s,
+        ui::tile({.leading = markedIcon("arrow-left-right"_icon, false),
+                  .title = [this] { return _isSigningOutFrom(true) ? u"正在切换账号"_s : u"切换账号"_s; },
                   .subtitle = u"退出当前账号并返回登录页"_s,
+                  .trailing = spinnerOrChevron([this] { return _isSigningOutFrom(true); }),
+                  .enabled = [this] { return !_inputs.appState.isSigningOut(); },
                   .onTap = [this] { _logout(true); }}),
         mineTile({.icon = "window-plus"_icon,
                   .title = u"新增账号窗口"_s,
@@ -139,14 +148,14 @@ QWidget* MinePage::_applicationEntries() {
 }
 
 QWidget* MinePage::_exitEntries() {
-    const auto signingOut = [this] { return _inputs.appState.isSigningOut(); };
+    const auto signingOut = [this] { return _isSigningOutFrom(false); };
     return ui::section({
         ui::tile({.leading = markedIcon("box-arrow-right"_icon, false, ui::color::kWarning),
                   .title = [signingOut] { return signingOut() ? u"正在退出登录"_s : u"退出登录"_s; },
                   .trailing = ui::shownWhile(signingOut, ui::spinner(16)),
                   .chevron = false,
                   .tone = ui::Tone::Warning,
-                  .enabled = [signingOut] { return !signingOut(); },
+                  .enabled = [this] { return !_inputs.appState.isSigningOut(); },
                   .onTap = [this] { _logout(); }}),
         ui::tile({.leading = markedIcon("power"_icon, false, ui::color::kIcon),
                   .title = u"退出程序"_s,
@@ -160,7 +169,12 @@ void MinePage::_open(ui::Page* page) {
     ui::push(this, page);
 }
 
+bool MinePage::_isSigningOutFrom(bool switchAccountEntry) const {
+    return _inputs.appState.isSigningOut() && _switchingAccount == switchAccountEntry;
+}
+
 void MinePage::_logout(bool switchAccount) {
+    _switchingAccount = switchAccount;
     confirmAndSignOut(&_inputs.appState, this,
                       {.title = switchAccount ? u"切换账号？"_s : u"退出当前账号？"_s,
                        .text = switchAccount ? u"当前账号会安全退出并返回登录页，聊天记录不会被删除。"_s

@@ -37,12 +37,16 @@ private:
     [[nodiscard]] QWidget* _exitEntries();
 
     void _open(ui::Page* page);
+    /// A sign-out runs, and it was asked for by the entry to switch accounts or by the one to sign out.
+    [[nodiscard]] bool _isSigningOutFrom(bool switchAccountEntry) const;
     void _logout(bool switchAccount = false);
     Task<> _openNewAccountWindow();
     Task<> _exitApplication();
     void _clearCache();
 
     Inputs _inputs;
+    /// Which entry asked for the sign-out, which shows that it runs. One started elsewhere shows on "退出登录".
+    bool _switchingAccount = false;
 };
 
 } // namespace quorvia

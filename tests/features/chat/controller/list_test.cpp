@@ -404,6 +404,13 @@ const FirstOwnMessageCase kToSomeoneWhoIsNoContact{
             test.chat.linkId(test.me, toUser(stranger)), "UID " + FirstOwnMessage::text(stranger), {}};
     }};
 
+const FirstOwnMessageCase kToOneself{"ToOneself", [](FirstOwnMessage& test) {
+                                         test.chat.say(test.me, toUser(test.me), "备忘");
+                                         return FirstOwnMessageExpected{test.chat.linkId(test.me, toUser(test.me)),
+                                                                        "UID " + FirstOwnMessage::text(test.me),
+                                                                        {}};
+                                     }};
+
 /// The same, from a server that names the other person of a one-to-one message only as its recipient.
 FirstOwnMessageCase namedOnlyAsRecipient(const char* name, const FirstOwnMessageCase& plain) {
     return {name, [write = plain.write](FirstOwnMessage& test) {
@@ -417,6 +424,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(kBroadcastToAFriend, kToSomeoneWhoIsNoContact,
                       namedOnlyAsRecipient("BroadcastToAFriendNamedOnlyAsRecipient", kBroadcastToAFriend),
                       namedOnlyAsRecipient("ToSomeoneWhoIsNoContactNamedOnlyAsRecipient", kToSomeoneWhoIsNoContact),
+                      kToOneself, namedOnlyAsRecipient("ToOneselfNamedOnlyAsRecipient", kToOneself),
                       FirstOwnMessageCase{"InAKnownGroup",
                                           [](FirstOwnMessage& test) {
                                               test.chat.say(test.me, toGroup(test.group.id), "收到");

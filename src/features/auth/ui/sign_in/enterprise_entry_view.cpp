@@ -13,7 +13,8 @@ namespace quorvia {
 namespace {
 
 constexpr std::array<Duration, 3> kEntryConfigWaits{0ms, 250ms, 500ms};
-constexpr Duration kOptionsRetryInterval = 15s;
+constexpr Duration kFirstOptionsRetry = 15s;
+constexpr Duration kLongestOptionsRetry = 5min;
 const QString kLastResortCode = u"212"_s;
 
 } // namespace
@@ -24,6 +25,7 @@ void showSignInMessage(const QWidget* context, const QString& text) {
 
 EnterpriseEntryView::EnterpriseEntryView(KivAppState& appState)
     : _appState(appState),
+      _nextOptionsRetry(kFirstOptionsRetry),
       _field(new KivTextField({.hintText = u"请输入企业编码"_s,
                                .icon = "building"_icon,
                                .text = appState.enterprise() ? trim(appState.enterprise()->enterpriseId) : QString(),
@@ -41,6 +43,7 @@ void EnterpriseEntryView::opened() {
     if (const ui::Route* page = ui::Route::holding(this)) {
         connect(page, &ui::Route::coveredChanged, this, [this](bool covered) {
             if (!covered && _optionsMissing) {
+                _nextOptionsRetry = kFirstOptionsRetry;
                 _loadRegistrationOptions();
             }
         });
@@ -134,24 +137,36 @@ Task<RegistrationOptions> EnterpriseEntryView::readRegistrationOptions(bool forc
 }
 
 Task<> EnterpriseEntryView::_loadRegistrationOptions(bool forceRefresh) {
+    std::optional<Duration> serverWait;
     try {
         co_await readRegistrationOptions(forceRefresh);
         _optionsMissing = false;
         _optionsRetry.stop();
+        _nextOptionsRetry = kFirstOptionsRetry;
         co_return;
-    } catch (const ClientConfigurationUnavailableException&) {
+    } catch (const ClientConfigurationUnavailableException& failure) {
         // What was known stays.
+        serverWait = failure.retryAfter();
     } catch (const std::exception&) {
         _options = RegistrationOptions();
     }
-    _askAgainForOptions();
+    _askAgainForOptions(serverWait);
 }
 
-void EnterpriseEntryView::_askAgainForOptions() {
+void EnterpriseEntryView::_askAgainForOptions(std::optional<Duration> serverWait) {
     _optionsMissing = true;
-    if (!_optionsRetry.isActive()) {
-        _optionsRetry.start(kOptionsRetryInterval, [this] { _loadRegistrationOptions(); });
+    if (_optionsRetry.isActive()) {
+        return;
     }
+    // A server that keeps failing is asked less and less often, and never sooner than it asked for.
+    const Duration wait = std::max(_nextOptionsRetry, serverWait.value_or(0s));
+    _nextOptionsRetry = std::min(_nextOptionsRetry * 2, kLongestOptionsRetry);
+    _optionsRetry.start(wait, [this] {
+        // A covered page asks again when it shows.
+        if (const ui::Route* page = ui::Route::holding(this); !page || !page->isCovered()) {
+            _loadRegistrationOptions();
+        }
+    });
 }
 
 Task<> EnterpriseEntryView::_loadBrandAuthorization() {

@@ -54,7 +54,7 @@ private:
     Task<> _loadRegistrationOptions(bool forceRefresh = false);
     /// Options that could not be had are asked for again now and then, and whenever the page shows again, so
     /// that what the enterprise offers appears once the server answers.
-    void _askAgainForOptions();
+    void _askAgainForOptions(std::optional<Duration> serverWait);
     Task<> _loadBrandAuthorization();
 
     KivAppState& _appState;
@@ -65,6 +65,7 @@ private:
     BrandSignIn _brandSignIn;
     bool _optionsMissing = false;
     Timer _optionsRetry;
+    Duration _nextOptionsRetry;
     KivTextField* _field;
 };
 

@@ -74,15 +74,22 @@ Json conversationKeysOf(const KivMessage& message) {
     return keys;
 }
 
+/// Whom a message went to. The bare "uid" that the peer keys end with is its sender.
+QString recipientOf(Json raw) {
+    raw.remove("uid");
+    return peerUidOf(raw);
+}
+
 KivChat provisionalPeerChat(const KivMessage& message, const QString& ownUid, const QList<KivContact>& contacts) {
     const QString link = trim(message.chatlinkid());
     const Json& raw = message.raw();
     // The sender keys of a message that the user sent from elsewhere describe the user; its peer is its recipient.
+    // A recipient that is the user is the peer only when no other key names one: a note to oneself.
     const bool isOwn = message.senderUid() == ownUid;
     const KivMessage fromPeer = isOwn ? KivMessage() : message;
-    const QString recipient = isOwn ? peerUidOf(raw) : QString();
+    const QString recipient = isOwn ? recipientOf(raw) : QString();
     const QString peer = firstText({fromPeer.senderUid(), recipient == ownUid ? QString() : recipient,
-                                    firstText(raw, {"frienduid", "friendUid"})});
+                                    firstText(raw, {"frienduid", "friendUid"}), recipient});
     const auto found = std::ranges::find(contacts, peer, &KivContact::uid);
     const KivContact contact = found == contacts.end() ? KivContact() : *found;
 
