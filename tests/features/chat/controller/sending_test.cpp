@@ -572,6 +572,39 @@ TEST_F(Sending, ATextThatFailedOnAFullDiskIsWrittenOnceThereIsRoom) {
     }
 }
 
+// A start on a full disk may find the store unreadable, so the conversation shows only the server's page. Once there is
+// room, writing that list must not take the failed text that it never read, which shows again on the next open.
+TEST_F(Sending, AFailedTextThatAStartOnAFullDiskCouldNotReadIsKept) {
+    SqliteDisk disk;
+    const Id other = chat.addFriend(me, "苏晴");
+    chat.say(other, toUser(me), "早");
+    const QString database = testPath("unreadable.db");
+    app.restartWithDatabase(database);
+    app.start();
+    app.open(toUser(other));
+    chat.gateway.ignored = {Command::SendToPeer};
+    app.say("别丢");
+    clock.advance(15s);
+    settle();
+    chat.gateway.ignored.clear();
+    ASSERT_THAT(stored(toUser(other)), ElementsAre("早", "别丢 (failed)"));
+
+    std::optional<FullDisk> full(std::in_place, disk);
+    app.restartWithDatabase(database);
+    app.start();
+    app.open(toUser(other));
+    EXPECT_THAT(app.texts(), ElementsAre("早"));
+    full.reset();
+    chat.say(other, toUser(me), "在吗");
+    deliverBatch();
+    EXPECT_THAT(app.texts(), ElementsAre("早", "别丢", "在吗"));
+    app.close();
+    settle();
+    EXPECT_THAT(stored(toUser(other)), ElementsAre("早", "在吗", "别丢 (failed)"));
+    app.open(toUser(other));
+    EXPECT_THAT(app.texts(), ElementsAre("早", "别丢", "在吗"));
+}
+
 // The list that the full disk refused is written again once there is room, and an upload that failed after the user
 // left has its place in it.
 TEST_F(Sending, AnUploadThatFailsOnceThereIsRoomAgainIsFoundOnReturn) {

@@ -46,6 +46,8 @@ public:
 
 private:
     Task<bool> _restore(KivChat chat, int generation);
+    /// Once writes work again, for a conversation whose stored messages could not be read at its opening.
+    Task<> _readStoredAgain(KivChat chat, int generation);
     /// For a restore that came after the server's page, which knows nothing of them.
     void _keepFailedMessages(const QList<KivMessage>& stored);
     Task<> _connectAndRequest(bool force);

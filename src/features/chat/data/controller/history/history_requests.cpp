@@ -2,6 +2,7 @@
 #include "base/text.h"
 #include "core/diagnostics/kiv_operation_log.h"
 #include "core/network/api_errors.h"
+#include "features/chat/data/cache/local_write_alarm.h"
 #include "features/chat/data/chat_repository.h"
 #include "features/chat/data/controller/history/history_loader.h"
 #include "features/chat/data/controller/rules/chat_identity.h"
@@ -24,16 +25,31 @@ namespace {
 constexpr std::chrono::milliseconds kRestoreDeadline = 120ms;
 constexpr Duration kRequestTimeout = 8s;
 
+void recordFailure(const QString& action, const std::exception& failure, const QString& chatlinkid) {
+    KivOperationLog::record(u"cache"_s, action,
+                            {.result = u"error"_s, .message = errorText(failure), .chatlinkid = chatlinkid});
+}
+
 /// Answers the default value in place of a failure, which it logs.
 template <class T>
 Task<T> orDefault(Task<T> task, QString action, QString chatlinkid) {
     try {
         co_return co_await task;
     } catch (const std::exception& failure) {
-        KivOperationLog::record(u"cache"_s, action,
-                                {.result = u"error"_s, .message = errorText(failure), .chatlinkid = chatlinkid});
+        recordFailure(action, failure, chatlinkid);
     }
     co_return T();
+}
+
+/// Answers nothing in place of a failure, which it logs.
+template <class T>
+Task<std::optional<T>> orNothing(Task<T> task, QString action, QString chatlinkid) {
+    try {
+        co_return co_await task;
+    } catch (const std::exception& failure) {
+        recordFailure(action, failure, chatlinkid);
+    }
+    co_return std::nullopt;
 }
 
 /// Takes out the tips that older versions stored, and answers their local ids.
@@ -73,6 +89,11 @@ HistoryLoader::HistoryLoader(const ChatState& state, ConnectionKeeper& connectio
         _revision.clear();
         _cacheEpoch.clear();
     });
+    connect(&_context.repository()->localWriteAlarm(), &LocalWriteAlarm::writable, this, [this] {
+        if (!_context.isDisposed() && _open.chat() && _open.view().storedUnread) {
+            _readStoredAgain(*_open.chat(), _open.generation());
+        }
+    });
 }
 
 Task<> HistoryLoader::openHistory() {
@@ -96,13 +117,20 @@ Task<> HistoryLoader::openHistory() {
 Task<bool> HistoryLoader::_restore(KivChat chat, int generation) {
     MessageCache& cache = _context.messageCache();
     const QString link = chatlinkidOf(chat);
-    QList<KivMessage> stored =
-        co_await orDefault(cache.cachedMessages(chat, _context.userId()), u"message_restore"_s, link);
+    std::optional<QList<KivMessage>> read =
+        co_await orNothing(cache.cachedMessages(chat, _context.userId()), u"message_restore"_s, link);
     const ChatSyncState sync =
         co_await orDefault(cache.cachedSyncState(chat, _context.userId()), u"sync_state_restore"_s, link);
     if (!_isCurrent(generation)) {
         co_return false;
     }
+    if (!read) {
+        // Such as on a full disk, where a fresh connection cannot set up its files. The store may hold failed texts
+        // that the list lacks, which a write of the list must not take, and which are read again once writes work.
+        _open.view().storedUnread = true;
+        co_return false;
+    }
+    QList<KivMessage> stored = *std::move(read);
     orDefault(cache.deleteCachedMessagesByLocalIds(chat, takeTransientTips(stored), _context.userId()),
               u"stale_transient_tip_cleanup"_s, link);
     if (stored.isEmpty()) {
@@ -121,6 +149,15 @@ Task<bool> HistoryLoader::_restore(KivChat chat, int generation) {
     _tailResyncPending = true;
     _context.notify();
     co_return true;
+}
+
+Task<> HistoryLoader::_readStoredAgain(KivChat chat, int generation) {
+    const std::optional<QList<KivMessage>> stored = co_await orNothing(
+        _context.messageCache().cachedMessages(chat, _context.userId()), u"message_restore"_s, chatlinkidOf(chat));
+    if (stored && _isCurrent(generation) && _open.view().storedUnread) {
+        _open.view().storedUnread = false;
+        _keepFailedMessages(*stored);
+    }
 }
 
 void HistoryLoader::_keepFailedMessages(const QList<KivMessage>& stored) {

@@ -212,16 +212,17 @@ void OpenConversation::_writeMessages() {
             stored.append(asStored(message));
         }
     }
-    _store(*_chat, std::move(stored));
+    _store(*_chat, std::move(stored), _view.storedUnread ? BatchKind::receivedOnly : BatchKind::complete);
 }
 
-void OpenConversation::_store(const KivChat& chat, QList<KivMessage> stored) {
+void OpenConversation::_store(const KivChat& chat, QList<KivMessage> stored, BatchKind kind) {
     const QString chatlinkid = chatlinkidOf(chat);
     const quint64 serial = ++_writes;
-    const Task<> written = _context.messageCache().cacheMessages(chat, stored, _context.userId());
+    const Task<> written = _context.messageCache().cacheMessages(chat, stored, _context.userId(), kind);
     // A failure stays known while its list is written again, so that a quick return still finds the unsent texts.
     const bool failed = _writeFailed(chat);
-    _unwritten.insert(chatlinkid, {.chat = chat, .stored = std::move(stored), .write = serial, .failed = failed});
+    _unwritten.insert(chatlinkid,
+                      {.chat = chat, .stored = std::move(stored), .kind = kind, .write = serial, .failed = failed});
     _track(written, chatlinkid, serial);
 }
 
@@ -264,7 +265,7 @@ void OpenConversation::_writeAgain() {
         if (isOpen(unwritten.chat)) {
             _writeMessages();
         } else {
-            _store(unwritten.chat, unwritten.stored);
+            _store(unwritten.chat, unwritten.stored, unwritten.kind);
         }
     }
 }

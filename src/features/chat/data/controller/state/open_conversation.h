@@ -4,6 +4,7 @@
 #include "features/chat/data/controller/controller_types.h"
 #include "features/chat/data/controller/rules/message_list.h"
 #include "features/chat/data/controller/session/collaborator.h"
+#include "features/chat/data/store/store_types.h"
 #include "features/chat/domain/conversation/chat.h"
 
 #include <QHash>
@@ -34,6 +35,9 @@ public:
         bool loaded = false;
         /// What arrived live while a newest page was awaited, which may have been put together before it.
         MessageList earlyMessages;
+        /// The stored messages could not be read, so the list may lack failed texts that the store holds: a write of
+        /// it must not take those.
+        bool storedUnread = false;
     };
 
     explicit OpenConversation(SessionContext& context);
@@ -106,6 +110,7 @@ private:
     struct Unwritten {
         KivChat chat;
         QList<KivMessage> stored;
+        BatchKind kind = BatchKind::complete;
         quint64 write = 0;
         /// A write of the conversation failed, and none has been taken since.
         bool failed = false;
@@ -114,7 +119,7 @@ private:
     void _switchTo(std::optional<KivChat> chat);
     Task<> _removeHistory(const KivChat& chat);
     void _writeMessages();
-    void _store(const KivChat& chat, QList<KivMessage> stored);
+    void _store(const KivChat& chat, QList<KivMessage> stored, BatchKind kind);
     Task<> _track(Task<> write, QString chatlinkid, quint64 serial);
     [[nodiscard]] bool _writeFailed(const KivChat& chat) const;
     void _writeAgain();
