@@ -9,6 +9,7 @@
 
 #include "base/error_hook.h"
 #include "core/storage/session_store.h"
+#include "features/chat/data/controller/state/open_conversation.h"
 #include "features/chat/data/store/database.h"
 #include "features/chat/data/store/store_types.h"
 #include "standin/server.h"
@@ -80,6 +81,9 @@ struct Typed {
     bool recalledUnderWay = false;
     /// The disk had room at some time while the client that shows it ran.
     bool roomSinceTyped = true;
+    /// When the room came back, for a text typed on a full disk: the client learns of it at its next write or at
+    /// its retry of the refused one, and until then has nothing on the disk to lose.
+    std::optional<Instant> roomSince;
     /// Its client ended while the disk was full all the time since it was typed, so that nothing could keep it.
     bool mayBeGone = false;
 };
@@ -397,7 +401,10 @@ private:
         if (_fullDisk) {
             _fullDisk.reset();
             for (Typed& typed : _typed) {
-                typed.roomSinceTyped = typed.roomSinceTyped || _off[std::size_t(typed.client)] == Off::running;
+                if (!typed.roomSinceTyped && _off[std::size_t(typed.client)] == Off::running) {
+                    typed.roomSinceTyped = true;
+                    typed.roomSince = _clock.now();
+                }
             }
             return "sees room on the disk again";
         }
@@ -409,7 +416,8 @@ private:
     /// The client ends, and what it showed of the texts that never met room on the disk is lost with it.
     void _endWithoutRoom(int index) {
         for (Typed& typed : _typed) {
-            typed.mayBeGone = typed.mayBeGone || (typed.client == index && !typed.roomSinceTyped);
+            const bool unnoticed = typed.roomSince && _clock.now() - *typed.roomSince < OpenConversation::kWriteRetry;
+            typed.mayBeGone = typed.mayBeGone || (typed.client == index && (!typed.roomSinceTyped || unnoticed));
         }
     }
 

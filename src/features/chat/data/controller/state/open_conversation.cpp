@@ -16,8 +16,6 @@ namespace {
 
 /// The store keeps no more of a conversation, so older ones need not be written again and again.
 constexpr qsizetype kStoredMessages = 500;
-/// A kill loses what the store has not taken, and the room may come back while nothing else is written.
-constexpr Duration kWriteRetry = 30s;
 
 template <class Messages>
 QString firstMidOf(const Messages& messages) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/date_time.h"
 #include "base/task.h"
 #include "features/chat/data/controller/controller_types.h"
 #include "features/chat/data/controller/rules/message_list.h"
@@ -11,6 +12,7 @@
 #include <QList>
 #include <QString>
 
+#include <chrono>
 #include <functional>
 #include <optional>
 
@@ -23,6 +25,10 @@ class OpenConversation : public Collaborator {
 public:
     using Predicate = std::function<bool(const KivMessage&)>;
     using Change = std::function<KivMessage(const KivMessage&)>;
+
+    /// How soon a write that failed is tried again while nothing else shows that there is room. A kill loses what
+    /// the store has not taken, so it is short: a try costs one transaction of one conversation.
+    static constexpr Duration kWriteRetry = std::chrono::seconds(5);
 
     /// Starts anew with each opening.
     struct View {
