@@ -103,6 +103,10 @@ Task<bool> HistoryLoader::_restore(KivChat chat, int generation) {
     if (!_isCurrent(generation)) {
         co_return false;
     }
+    if (_open.clearPending(chat)) {
+        // The user cleared what the store still holds; it goes when the store takes the clear.
+        co_return false;
+    }
     orDefault(cache.deleteCachedMessagesByLocalIds(chat, takeTransientTips(stored), _context.userId()),
               u"stale_transient_tip_cleanup"_s, link);
     if (stored.isEmpty()) {
