@@ -641,9 +641,9 @@ TEST_F(Sending, AHistoryClearedOnAFullDiskStaysCleared) {
         ASSERT_THAT(app.texts(), ElementsAre("早"));
         app.open(toUser(peer));
         const Task<> deleted = app->deleteChatSession(app.chatWith(toUser(other)), true);
-        // The store's refusal is told to the user; what is tested is what follows it.
-        deleted.ignoreFailure();
         waitUntil([&] { return deleted.isDone(); });
+        // The server has deleted it, so the delete is done; the store's refusal is told as any refused write.
+        EXPECT_NO_THROW(deleted.result());
 
         switch (way) {
         case Way::backWhileFull:
