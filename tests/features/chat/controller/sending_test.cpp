@@ -628,6 +628,22 @@ TEST_F(Sending, WhatIsUnderWayInAClearedConversationNeverComesBack) {
     }
 }
 
+// What the server pushed before the user deleted a conversation with its history, here the echo of the user's own text
+// and a peer's message, arrives only after the delete. The server cleared it with the rest, and so does the client.
+TEST_F(Sending, WhatArrivesAfterAClearOfWhatTheServerClearedStaysCleared) {
+    const Id other = chat.addFriend(me, "苏晴");
+    chat.say(other, toUser(me), "在吗");
+    app.open(toUser(other));
+    standin::Socket& socket = chat.socketOf(me);
+    sendAndLeaveBeforeTheEcho(socket);
+    chat.say(other, toUser(me), "还在吗");
+    await(app->deleteChatSession(app.chatWith(toUser(other)), true));
+    socket.release();
+    app.roundTrip();
+    app.open(toUser(other));
+    EXPECT_THAT(app.texts(), IsEmpty());
+}
+
 // The user deletes a conversation with its history while the disk is full, so the store still holds its rows. They
 // never come back: not on return while the disk is still full, nor once there is room, whenever the client ends.
 TEST_F(Sending, AHistoryClearedOnAFullDiskStaysCleared) {
