@@ -661,6 +661,63 @@ TEST_F(Sending, WhatIsUnderWayInAClearedConversationNeverComesBack) {
     }
 }
 
+// What the server pushed before the user deleted a conversation with its history, here the echo of the user's own text
+// and a peer's message, arrives only after the delete. The server cleared it with the rest, and so does the client.
+TEST_F(Sending, WhatArrivesAfterAClearOfWhatTheServerClearedStaysCleared) {
+    const Id other = chat.addFriend(me, "苏晴");
+    chat.say(other, toUser(me), "在吗");
+    app.open(toUser(other));
+    standin::Socket& socket = chat.socketOf(me);
+    sendAndLeaveBeforeTheEcho(socket);
+    chat.say(other, toUser(me), "还在吗");
+    await(app->deleteChatSession(app.chatWith(toUser(other)), true));
+    socket.release();
+    app.roundTrip();
+    app.open(toUser(other));
+    EXPECT_THAT(app.texts(), IsEmpty());
+}
+
+// The user deletes a conversation with its history while the disk is full, so the store still holds its rows. They
+// never come back: not on return while the disk is still full, nor once there is room, whenever the client ends.
+TEST_F(Sending, AHistoryClearedOnAFullDiskStaysCleared) {
+    enum class Way { backWhileFull, roomBackWhileIdle, endedAtOnce };
+    for (const Way way : {Way::backWhileFull, Way::roomBackWhileIdle, Way::endedAtOnce}) {
+        SCOPED_TRACE(::testing::Message() << "way " << int(way));
+        const Id other = chat.addFriend(me, "苏晴");
+        chat.say(other, toUser(me), "早");
+        std::optional<FailingWrites> full;
+        restartOnAFullDisk(full, toUser(other));
+        ASSERT_THAT(app.texts(), ElementsAre("早"));
+        app.open(toUser(peer));
+        const Task<> deleted = app->deleteChatSession(app.chatWith(toUser(other)), true);
+        waitUntil([&] { return deleted.isDone(); });
+        // The server has deleted it, so the delete is done; the store's refusal is told as any refused write.
+        EXPECT_NO_THROW(deleted.result());
+
+        switch (way) {
+        case Way::backWhileFull:
+            app.open(toUser(other));
+            EXPECT_THAT(app.texts(), IsEmpty());
+            app.close();
+            full.reset();
+            break;
+        case Way::roomBackWhileIdle:
+            full.reset();
+            clock.advance(1min);
+            settle();
+            EXPECT_THAT(stored(toUser(other)), IsEmpty());
+            break;
+        case Way::endedAtOnce:
+            full.reset();
+            break;
+        }
+        app.restart();
+        app.start();
+        app.open(toUser(other));
+        EXPECT_THAT(app.texts(), IsEmpty());
+    }
+}
+
 // A recall that names the client id of a text still under way, from another window of the user, ends its sending: the
 // text is a recall notice from then on, which neither the store nor the next start offers to be sent again. Only the
 // server's copy keeps the notice after a restart: where the server has none, nothing stays to be recalled.

@@ -540,8 +540,17 @@ private:
             _open[std::size_t(index)].reset();
         }
         const Id clearedBefore = chat.state.link(client.uid, target).clearedUpTo;
-        _tasks.push_back(client->deleteChatSession(client.chatWith(target), true));
+        const Task<> deleted = client->deleteChatSession(client.chatWith(target), true);
+        _tasks.push_back(deleted);
         _quiet();
+        // A delete that the user is told failed leaves the history where it was, even where the server had none.
+        if (deleted.isDone()) {
+            try {
+                deleted.result();
+            } catch (const std::exception& failure) {
+                return "cannot delete " + nameOf(target) + " with its history: " + QString::fromUtf8(failure.what());
+            }
+        }
         const standin::chat::Link& link = chat.state.link(client.uid, target);
         if (link.clearedUpTo == clearedBefore && link.thread->lastMid() != clearedBefore) {
             return "cannot delete " + nameOf(target) + " with its history";

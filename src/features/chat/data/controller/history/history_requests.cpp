@@ -124,6 +124,10 @@ Task<bool> HistoryLoader::_restore(KivChat chat, int generation) {
     if (!_isCurrent(generation)) {
         co_return false;
     }
+    if (_open.clearPending(chat)) {
+        // The user cleared what the store still holds; it goes when the store takes the clear.
+        co_return false;
+    }
     if (!read) {
         // Such as on a full disk, where a fresh connection cannot set up its files. The store may hold failed texts
         // that the list lacks, which a write of the list must not take, and which are read again once writes work.

@@ -90,8 +90,10 @@ void HistoryLoader::_applyPage(const HistoryPage& page, const HistoryRequest& re
     const bool isNewest = request.startMid.isEmpty() && request.endMid.isEmpty();
     const QList<KivMessage> incoming = _applyOperations(page, _readMessages(page, isNewest));
     const QString serverLastMid = firstText({page.serverLastMid, lastMessageIdOf(chat)});
-    // An empty answer to a resync is not trusted over the messages that are shown.
-    const bool listStays = isNewest && _tailResyncPending && incoming.isEmpty() && !_open.messages().isEmpty();
+    // An empty answer to a resync is not trusted over the messages that are shown, unless the user cleared the
+    // history since: what reached the client after the clear may be what the server cleared with it.
+    const bool listStays = isNewest && _tailResyncPending && incoming.isEmpty() && !_open.messages().isEmpty() &&
+                           _open.clearsOf(chat) == 0;
 
     if (isNewest) {
         _tailResyncPending = _tailResyncPending && incoming.isEmpty() && !serverLastMid.isEmpty();

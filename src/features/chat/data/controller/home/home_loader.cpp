@@ -347,7 +347,12 @@ Task<> HomeLoader::_deleteChat(KivChat chat, bool deleteHistory) {
     _list.cacheSnapshot();
     const Task<> cleared = deleteHistory ? _open.clearHistory(chat) : Task<>::ready();
     _context.notify();
-    co_await cleared;
+    try {
+        co_await cleared;
+    } catch (const std::exception&) {
+        // The server has deleted it, the user has been told that the store refused the write, and the conversation
+        // clears it again once the store takes writes: the delete itself is done.
+    }
 }
 
 } // namespace quorvia

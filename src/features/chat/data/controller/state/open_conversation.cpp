@@ -160,9 +160,17 @@ void OpenConversation::keepFailed(const KivChat& chat, const KivMessage& failed)
 }
 
 Task<> OpenConversation::clearHistory(const KivChat& chat) {
-    ++_clears[chatlinkidOf(chat)];
-    _unwritten.remove(chatlinkidOf(chat));
-    return _removeHistory(chat);
+    const QString chatlinkid = chatlinkidOf(chat);
+    ++_clears[chatlinkid];
+    _unwritten.remove(chatlinkid);
+    _uncleared.remove(chatlinkid);
+    Task<> removed = _removeHistory(chat);
+    _trackClear(removed, chat);
+    return removed;
+}
+
+bool OpenConversation::clearPending(const KivChat& chat) const {
+    return _uncleared.contains(chatlinkidOf(chat));
 }
 
 Task<> OpenConversation::withdrawHistory() {
@@ -179,6 +187,37 @@ Task<> OpenConversation::_removeHistory(const KivChat& chat) {
         }
     }
     return _context.messageCache().clearCachedMessages(chat, _context.userId());
+}
+
+Task<> OpenConversation::_trackClear(Task<> clear, KivChat chat) {
+    const QString chatlinkid = chatlinkidOf(chat);
+    const int clears = clearsOf(chat);
+    try {
+        co_await clear;
+    } catch (const std::exception&) {
+        // The stored rows are still there, and would come back at the next open: the clear is done again.
+        if (clearsOf(chat) == clears) {
+            _uncleared.insert(chatlinkid, chat);
+            _startWriteRetry();
+        }
+        co_return;
+    }
+    if (clearsOf(chat) == clears && _uncleared.remove(chatlinkid) > 0 && isOpen(chat)) {
+        // What came since the user cleared was written before the clear was redone.
+        _cacheWrite.request();
+    }
+}
+
+Task<> OpenConversation::_clearAgain(const KivChat& chat) {
+    Task<> removed = _context.messageCache().clearCachedMessages(chat, _context.userId());
+    _trackClear(removed, chat);
+    return removed;
+}
+
+void OpenConversation::_startWriteRetry() {
+    if (!_writeRetry.isActive()) {
+        _writeRetry.start(kWriteRetry, [this] { _writeAgain(); });
+    }
 }
 
 void OpenConversation::_switchTo(std::optional<KivChat> chat) {
@@ -215,6 +254,10 @@ void OpenConversation::_writeMessages() {
 
 void OpenConversation::_store(const KivChat& chat, QList<KivMessage> stored, BatchKind kind) {
     const QString chatlinkid = chatlinkidOf(chat);
+    if (clearPending(chat)) {
+        // A write that the store takes after a refused clear would keep the cleared rows beside it.
+        _clearAgain(chat).ignoreFailure();
+    }
     const quint64 serial = ++_writes;
     const Task<> written = _context.messageCache().cacheMessages(chat, stored, _context.userId(), kind);
     // A failure stays known while its list is written again, so that a quick return still finds the unsent texts.
@@ -238,9 +281,7 @@ Task<> OpenConversation::_track(Task<> write, QString chatlinkid, quint64 serial
     }
     if (!written) {
         unwritten->failed = true;
-        if (!_writeRetry.isActive()) {
-            _writeRetry.start(kWriteRetry, [this] { _writeAgain(); });
-        }
+        _startWriteRetry();
     } else if (unwritten->write == serial) {
         _unwritten.erase(unwritten);
     }
@@ -252,6 +293,11 @@ bool OpenConversation::_writeFailed(const KivChat& chat) const {
 }
 
 void OpenConversation::_writeAgain() {
+    for (const KivChat& chat : QList(_uncleared.cbegin(), _uncleared.cend())) {
+        if (!_unwritten.contains(chatlinkidOf(chat))) {
+            _clearAgain(chat).ignoreFailure();
+        }
+    }
     QList<Unwritten> failed;
     for (const Unwritten& unwritten : std::as_const(_unwritten)) {
         if (unwritten.failed) {

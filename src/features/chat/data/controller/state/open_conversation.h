@@ -99,6 +99,8 @@ public:
     Task<> withdrawHistory();
     /// Raised by each clear of the conversation's history: what was under way before it must not come back.
     [[nodiscard]] int clearsOf(const KivChat& chat) const;
+    /// The store refused the last clear of the conversation's history, so its stored rows are no longer the history.
+    [[nodiscard]] bool clearPending(const KivChat& chat) const;
     /// Stores an own message that failed in a conversation that is not open, where the user finds it on coming back.
     /// A list of that conversation that waits to be written again takes it too, so that it does not drop the message.
     void keepFailed(const KivChat& chat, const KivMessage& failed);
@@ -127,6 +129,9 @@ private:
     void _writeMessages();
     void _store(const KivChat& chat, QList<KivMessage> stored, BatchKind kind);
     Task<> _track(Task<> write, QString chatlinkid, quint64 serial);
+    Task<> _trackClear(Task<> clear, KivChat chat);
+    Task<> _clearAgain(const KivChat& chat);
+    void _startWriteRetry();
     [[nodiscard]] bool _writeFailed(const KivChat& chat) const;
     void _writeAgain();
     void _raiseRevision();
@@ -144,6 +149,8 @@ private:
     SessionTimer _writeRetry{_context};
     quint64 _writes = 0;
     QHash<QString, int> _clears;
+    /// By chat link id, the conversations whose history the store could not clear, done again with the writes.
+    QHash<QString, KivChat> _uncleared;
 };
 
 } // namespace quorvia
