@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/task.h"
+#include "features/chat/data/cache/message_cache.h"
 #include "features/chat/data/controller/connection/connection_keeper.h"
 #include "features/chat/data/controller/state/chat_state.h"
 #include "features/chat/data/im/im_packet.h"
@@ -74,6 +75,10 @@ private:
     QString _revision;
     QString _cacheEpoch;
     /// Ends when the store holds nothing that is cut off from the newest page by a gap.
+    /// Set by a newest page that did not reach back to the stored rows, for as long as the conversation stays open.
+    std::optional<StrandedRows> _stranded;
+    /// The last write of the sync state that had stranded rows to drop first. Until one succeeds, older pages come
+    /// from the server, not the store.
     Task<> _strandedDropped = Task<>::ready();
 };
 

@@ -63,6 +63,15 @@ const KivMessage& olderPagesAnchor(const QList<KivMessage>& messages) {
     return numbered == messages.end() ? messages.first() : *numbered;
 }
 
+bool hasFailed(const Task<>& task) {
+    try {
+        task.result();
+        return false;
+    } catch (const std::exception&) {
+        return true;
+    }
+}
+
 } // namespace
 
 HistoryLoader::HistoryLoader(const ChatState& state, ConnectionKeeper& connection)
@@ -70,6 +79,7 @@ HistoryLoader::HistoryLoader(const ChatState& state, ConnectionKeeper& connectio
     connect(&_open, &OpenConversation::leaving, this, [this] {
         resetPendingRequest();
         _tailResyncPending = false;
+        _stranded.reset();
         _revision.clear();
         _cacheEpoch.clear();
     });
@@ -257,8 +267,11 @@ Task<> HistoryLoader::_loadOlder(KivChat chat, int generation) {
     _context.notify();
     try {
         co_await settled(_strandedDropped);
+        // Stored rows that no longer join on to the newest page, and that a full disk kept, are not joined on either.
         const QList<KivMessage> stored =
-            co_await _context.messageCache().cachedOlderMessages(chat, anchor, _context.userId());
+            hasFailed(_strandedDropped)
+                ? QList<KivMessage>()
+                : co_await _context.messageCache().cachedOlderMessages(chat, anchor, _context.userId());
         if (!_isCurrent(generation)) {
             co_return;
         }
