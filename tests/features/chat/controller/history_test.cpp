@@ -4,11 +4,10 @@
 
 #include <QDir>
 
-#include <cerrno>
-
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <functional>
 #include <optional>
 
