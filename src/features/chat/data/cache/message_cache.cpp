@@ -26,7 +26,8 @@ bool isKept(const KivMessage& message) {
     return !message.sending() || message.mid();
 }
 
-/// The state of a newest page says that the stored rows join on to it, so the rows that do not go before it does.
+/// A state written after a newest page tells the next visit that the stored rows join on to that page, so the rows
+/// that do not are dropped first. When that fails, the state stays as it was, and the next newest page drops them.
 /// The state before is read here, in turn with the writes, and not when the page came.
 Task<> writeSyncState(std::shared_ptr<SqliteChatMessageStore> store, ChatCacheScope scope, ChatSyncState state,
                       std::optional<StrandedRows> stranded) {

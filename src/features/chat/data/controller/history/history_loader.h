@@ -55,6 +55,7 @@ private:
     /// Does nothing while the view is hidden or another request is pending.
     void _request(HistoryRequest request);
     void _timeOut();
+    [[nodiscard]] bool _strandedRowsDropped() const;
     [[nodiscard]] bool _isCurrent(int generation) const;
 
     void _startOver(const HistoryPage& page);
@@ -74,8 +75,7 @@ private:
     bool _tailResyncPending = false;
     QString _revision;
     QString _cacheEpoch;
-    /// Ends when the store holds nothing that is cut off from the newest page by a gap.
-    /// Set by a newest page that did not reach back to the stored rows, for as long as the conversation stays open.
+    /// Set by a newest page that did not reach back to the stored rows, until a write of the sync state drops them.
     std::optional<StrandedRows> _stranded;
     /// The last write of the sync state that had stranded rows to drop first. Until one succeeds, older pages come
     /// from the server, not the store.

@@ -63,15 +63,6 @@ const KivMessage& olderPagesAnchor(const QList<KivMessage>& messages) {
     return numbered == messages.end() ? messages.first() : *numbered;
 }
 
-bool hasFailed(const Task<>& task) {
-    try {
-        task.result();
-        return false;
-    } catch (const std::exception&) {
-        return true;
-    }
-}
-
 } // namespace
 
 HistoryLoader::HistoryLoader(const ChatState& state, ConnectionKeeper& connection)
@@ -269,7 +260,7 @@ Task<> HistoryLoader::_loadOlder(KivChat chat, int generation) {
         co_await settled(_strandedDropped);
         // Stored rows that no longer join on to the newest page, and that a full disk kept, are not joined on either.
         const QList<KivMessage> stored =
-            hasFailed(_strandedDropped)
+            !_strandedRowsDropped()
                 ? QList<KivMessage>()
                 : co_await _context.messageCache().cachedOlderMessages(chat, anchor, _context.userId());
         if (!_isCurrent(generation)) {
@@ -304,6 +295,18 @@ void HistoryLoader::_requestOlder(int generation) {
 
 bool HistoryLoader::blocksSend() const {
     return _open.chat() && _open.view().state == ChatHistoryViewState::loading && (_pending || !_open.view().loaded);
+}
+
+bool HistoryLoader::_strandedRowsDropped() const {
+    if (!_strandedDropped.isDone()) {
+        return false;
+    }
+    try {
+        _strandedDropped.result();
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
 }
 
 bool HistoryLoader::_isCurrent(int generation) const {

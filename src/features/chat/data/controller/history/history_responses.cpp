@@ -92,6 +92,10 @@ void HistoryLoader::_applyPage(const HistoryPage& page, const HistoryRequest& re
     // An empty answer to a resync is not trusted over the messages that are shown.
     const bool listStays = isNewest && _tailResyncPending && incoming.isEmpty() && !_open.messages().isEmpty();
 
+    if (_strandedRowsDropped()) {
+        // Later states may name a last message of their own, and must not drop what was fetched since.
+        _stranded.reset();
+    }
     if (isNewest) {
         _tailResyncPending = _tailResyncPending && incoming.isEmpty() && !serverLastMid.isEmpty();
         if (!page.isLastPage) {
