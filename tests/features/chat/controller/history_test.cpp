@@ -1,11 +1,13 @@
 #include "features/chat/controller/controller_fixture.h"
 #include "features/chat/data/cache/message_cache.h"
+#include "support/disk/sqlite_disk.h"
 
 #include <QDir>
 
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <functional>
 #include <optional>
 
@@ -128,6 +130,35 @@ TEST_F(History, AnOlderPageAskedForAtOnceNeverJumpsWhatArrivedOffline) {
     waitUntil([&] { return asked && !app->loadingOlderMessages(); });
     QObject::disconnect(scrolling);
     EXPECT_EQ(app.texts().first(), "消息 21");
+    loadEverythingOlder();
+    EXPECT_EQ(app.texts(), numbered(1, 60));
+}
+
+TEST_F(History, WhatArrivedOfflineIsFetchedThoughAFullDiskKeptWhatNoLongerJoinsOn) {
+    const QString database = testPath("full-disk.db");
+    chat.sayMany(peer, toUser(me), 10);
+    app.restartWithDatabase(database);
+    app.start();
+    app.open(toUser(peer));
+    app.close();
+    app.restartWithDatabase(database);
+    waitUntil([this] { return !chat.isOnline(me); });
+    for (const QString& line : numbered(11, 60)) {
+        chat.say(peer, toUser(me), line);
+    }
+    // The rows that the newest page leaves stranded cannot be dropped, and room comes back only afterwards.
+    std::optional<FailingWrites> full(std::in_place, ENOSPC);
+    app.restartWithDatabase(database);
+    app.start();
+    app.open(toUser(peer));
+    ASSERT_EQ(app.texts(), numbered(41, 60));
+    full.reset();
+    loadEverythingOlder();
+    EXPECT_EQ(app.texts(), numbered(1, 60));
+
+    app.restart();
+    app.start();
+    app.open(toUser(peer));
     loadEverythingOlder();
     EXPECT_EQ(app.texts(), numbered(1, 60));
 }

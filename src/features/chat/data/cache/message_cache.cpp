@@ -26,6 +26,17 @@ bool isKept(const KivMessage& message) {
     return !message.sending() || message.mid();
 }
 
+/// A state written after a newest page tells the next visit that the stored rows join on to that page, so the rows
+/// that do not are dropped first. When that fails, the state stays as it was, and the next newest page drops them.
+/// The state before is read here, in turn with the writes, and not when the page came.
+Task<> writeSyncState(std::shared_ptr<SqliteChatMessageStore> store, ChatCacheScope scope, ChatSyncState state,
+                      std::optional<StrandedRows> stranded) {
+    if (stranded && !stranded->mids.contains((co_await store->readSyncState(scope)).serverLastMid)) {
+        co_await store->deleteMessagesBefore(scope, stranded->anchor);
+    }
+    co_await store->writeSyncState(std::move(scope), std::move(state));
+}
+
 } // namespace
 
 MessageCache::MessageCache(LocalCaches caches, std::shared_ptr<SqliteChatMessageStore> store)
@@ -61,13 +72,15 @@ Task<ChatSyncState> MessageCache::cachedSyncState(const KivChat& chat, const QSt
     return _store ? _readSyncState(_placeOf(chat, userId)) : Task<ChatSyncState>::ready();
 }
 
-Task<> MessageCache::cacheSyncState(const KivChat& chat, const ChatSyncState& state, const QString& userId) {
+Task<> MessageCache::cacheSyncState(const KivChat& chat, const ChatSyncState& state, const QString& userId,
+                                    std::optional<StrandedRows> stranded) {
     if (!_store) {
         return Task<>::ready();
     }
     const Place place = _placeOf(chat, userId);
-    return _caches.writes->add(place.writeKey,
-                               [store = _store, place, state] { return store->writeSyncState(place.scope, state); });
+    return _caches.writes->add(place.writeKey, [store = _store, place, state, stranded = std::move(stranded)] {
+        return writeSyncState(store, place.scope, state, stranded);
+    });
 }
 
 Task<> MessageCache::deleteCachedMessages(const KivChat& chat, const QStringList& ids, const QString& userId,
@@ -90,15 +103,6 @@ Task<> MessageCache::deleteCachedMessagesByLocalIds(const KivChat& chat, const Q
     const Place place = _placeOf(chat, userId);
     return _caches.writes->add(place.writeKey,
                                [self = shared_from_this(), place, ids] { return self->_removeLocal(place, ids); });
-}
-
-Task<> MessageCache::dropCachedMessagesBefore(const KivChat& chat, const KivMessage& anchor, const QString& userId) {
-    if (!_store) {
-        return Task<>::ready();
-    }
-    const Place place = _placeOf(chat, userId);
-    return _caches.writes->add(
-        place.writeKey, [store = _store, place, anchor] { return store->deleteMessagesBefore(place.scope, anchor); });
 }
 
 Task<> MessageCache::clearCachedMessages(const KivChat& chat, const QString& userId) {

@@ -4,9 +4,19 @@
 #include "features/chat/data/store/chat_message_store.h"
 #include "features/chat/domain/chat_models.h"
 
+#include <QSet>
+
 #include <memory>
+#include <optional>
 
 namespace quorvia {
+
+/// What a newest page that does not reach back to the stored rows leaves: those older than `anchor` no longer join
+/// on, unless the stored state names a last server message among `mids`, those of the page.
+struct StrandedRows {
+    KivMessage anchor;
+    QSet<QString> mids;
+};
 
 /// The one door to the locally kept messages. Without a message store, it keeps the last 200 of a conversation in
 /// the preferences, as older versions did; with one, it moves such a list into the store at its first reading.
@@ -26,14 +36,16 @@ public:
     Task<QList<KivMessage>> cachedOlderMessages(KivChat chat, KivMessage anchor, QString userId);
 
     Task<ChatSyncState> cachedSyncState(const KivChat& chat, const QString& userId);
-    Task<> cacheSyncState(const KivChat& chat, const ChatSyncState& state, const QString& userId);
+    /// With `stranded`, the stored rows older than its anchor go first unless the stored state already joins them on
+    /// to its newest page. A state that failed to drop them is not written, so the next newest page tries again.
+    Task<> cacheSyncState(const KivChat& chat, const ChatSyncState& state, const QString& userId,
+                          std::optional<StrandedRows> stranded = std::nullopt);
 
     /// Deletes, recalls or edits the messages, now and whenever they are stored again.
     Task<> deleteCachedMessages(const KivChat& chat, const QStringList& ids, const QString& userId,
                                 const MessageTombstone& tombstone = {});
     /// These three run after the conversation's queued writes, which would bring the rows back.
     Task<> deleteCachedMessagesByLocalIds(const KivChat& chat, const QStringList& localIds, const QString& userId);
-    Task<> dropCachedMessagesBefore(const KivChat& chat, const KivMessage& anchor, const QString& userId);
     Task<> clearCachedMessages(const KivChat& chat, const QString& userId);
 
 private:

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/task.h"
+#include "features/chat/data/cache/message_cache.h"
 #include "features/chat/data/controller/connection/connection_keeper.h"
 #include "features/chat/data/controller/state/chat_state.h"
 #include "features/chat/data/im/im_packet.h"
@@ -56,6 +57,7 @@ private:
     /// Does nothing while the view is hidden or another request is pending.
     void _request(HistoryRequest request);
     void _timeOut();
+    [[nodiscard]] bool _strandedRowsDropped() const;
     [[nodiscard]] bool _isCurrent(int generation) const;
 
     void _startOver(const HistoryPage& page);
@@ -75,7 +77,10 @@ private:
     bool _tailResyncPending = false;
     QString _revision;
     QString _cacheEpoch;
-    /// Ends when the store holds nothing that is cut off from the newest page by a gap.
+    /// Set by a newest page that did not reach back to the stored rows, until a write of the sync state drops them.
+    std::optional<StrandedRows> _stranded;
+    /// The last write of the sync state that had stranded rows to drop first. Until one succeeds, older pages come
+    /// from the server, not the store.
     Task<> _strandedDropped = Task<>::ready();
 };
 

@@ -86,6 +86,7 @@ HistoryLoader::HistoryLoader(const ChatState& state, ConnectionKeeper& connectio
     connect(&_open, &OpenConversation::leaving, this, [this] {
         resetPendingRequest();
         _tailResyncPending = false;
+        _stranded.reset();
         _revision.clear();
         _cacheEpoch.clear();
     });
@@ -298,8 +299,11 @@ Task<> HistoryLoader::_loadOlder(KivChat chat, int generation) {
     _context.notify();
     try {
         co_await settled(_strandedDropped);
+        // Stored rows that no longer join on to the newest page, and that a full disk kept, are not joined on either.
         const QList<KivMessage> stored =
-            co_await _context.messageCache().cachedOlderMessages(chat, anchor, _context.userId());
+            !_strandedRowsDropped()
+                ? QList<KivMessage>()
+                : co_await _context.messageCache().cachedOlderMessages(chat, anchor, _context.userId());
         if (!_isCurrent(generation)) {
             co_return;
         }
@@ -332,6 +336,18 @@ void HistoryLoader::_requestOlder(int generation) {
 
 bool HistoryLoader::blocksSend() const {
     return _open.chat() && _open.view().state == ChatHistoryViewState::loading && (_pending || !_open.view().loaded);
+}
+
+bool HistoryLoader::_strandedRowsDropped() const {
+    if (!_strandedDropped.isDone()) {
+        return false;
+    }
+    try {
+        _strandedDropped.result();
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
 }
 
 bool HistoryLoader::_isCurrent(int generation) const {

@@ -28,16 +28,14 @@ void recordIgnored(const QString& action, const ImPacket& packet, const HistoryP
 }
 
 /// When more than a page arrived since the last visit, what is stored no longer joins on to the newest page.
-Task<> dropStrandedHistory(std::shared_ptr<ChatRepository> repository, KivChat chat, QString userId,
-                           HistoryPage newest) {
-    const ChatSyncState before = co_await repository->messageCache().cachedSyncState(chat, userId);
-    const auto wasLast = [&](const Json& row) {
-        return messageFromHistoryRow(row, chat).mid() == before.serverLastMid;
-    };
-    if (std::ranges::none_of(newest.rows, wasLast)) {
-        co_await repository->messageCache().dropCachedMessagesBefore(
-            chat, messageFromHistoryRow(newest.rows.front(), chat), userId);
+StrandedRows strandedBy(const HistoryPage& newest, const KivChat& chat) {
+    StrandedRows stranded{.anchor = messageFromHistoryRow(newest.rows.front(), chat)};
+    for (const Json& row : newest.rows) {
+        if (const auto mid = messageFromHistoryRow(row, chat).mid()) {
+            stranded.mids.insert(*mid);
+        }
     }
+    return stranded;
 }
 
 } // namespace
@@ -74,6 +72,7 @@ void HistoryLoader::_startOver(const HistoryPage& page) {
     // What the user has yet to send is no part of the history that the server withdrew.
     QList<KivMessage> unsent = mergeAuthoritativeTailWithPending({}, _open.messages());
     _open.withdrawHistory();
+    _stranded.reset();
     _open.setMessages(std::move(unsent));
     _open.cacheMessages();
     _open.setViewState(ChatHistoryViewState::loading);
@@ -95,11 +94,14 @@ void HistoryLoader::_applyPage(const HistoryPage& page, const HistoryRequest& re
     const bool listStays = isNewest && _tailResyncPending && incoming.isEmpty() && !_open.messages().isEmpty() &&
                            _open.clearsOf(chat) == 0;
 
+    if (_strandedRowsDropped()) {
+        // Later states may name a last message of their own, and must not drop what was fetched since.
+        _stranded.reset();
+    }
     if (isNewest) {
         _tailResyncPending = _tailResyncPending && incoming.isEmpty() && !serverLastMid.isEmpty();
         if (!page.isLastPage) {
-            _strandedDropped = dropStrandedHistory(_context.repository(), chat, _context.userId(), page);
-            _strandedDropped.ignoreFailure();
+            _stranded = strandedBy(page, chat);
         }
     }
     _cacheEpoch = firstText({page.cacheEpoch, _cacheEpoch});
@@ -117,7 +119,11 @@ void HistoryLoader::_applyPage(const HistoryPage& page, const HistoryRequest& re
                                  .cacheEpoch = _cacheEpoch,
                                  .hasMoreOlder = view.hasOlderMessages,
                                  .hasForwardGap = page.hasMoreNewer};
-        _context.messageCache().cacheSyncState(chat, sync, _context.userId()).ignoreFailure();
+        const Task<> written = _context.messageCache().cacheSyncState(chat, sync, _context.userId(), _stranded);
+        written.ignoreFailure();
+        if (_stranded) {
+            _strandedDropped = written;
+        }
     }
     _showMerged(isNewest, serverLastMid);
     if (request.forward && page.hasMoreNewer && !page.nextAfterMid.isEmpty()) {
