@@ -264,6 +264,20 @@ TEST_F(HomeScreens, SwitchingAccountsShowsItIsUnderWayOnItsOwnEntry) {
     clock.advanceUntil([this] { return find<MainTabPage>() == nullptr; });
 }
 
+// A switch that the user called off leaves a later sign-out on the entry of signing out.
+TEST_F(HomeScreens, ASwitchOfAccountsCalledOffLeavesALaterSignOutOnItsOwnEntry) {
+    enter(chat.addUser("林晓"));
+    openProfileTab();
+    ui().click("切换账号");
+    ui().click("取消");
+    standin::Script& silentSignOut = server.script("/logout.tio_x").hold().always();
+    appState().logout().ignoreFailure();
+    waitUntil([&] { return silentSignOut.waiting() == 1; });
+    EXPECT_TRUE(ui().sees("正在退出登录"));
+    EXPECT_FALSE(ui().has("正在切换账号"));
+    clock.advanceUntil([this] { return find<MainTabPage>() == nullptr; });
+}
+
 // The end of the program, as the host runs it: the server is told before the process ends.
 TEST_F(HomeScreens, TheEndClosesTheImSocketWithACloseFrame) {
     const Id me = chat.addUser("林晓");
