@@ -112,6 +112,23 @@ TEST_F(CookieStoreTest, AFullDiskKeepsTheCookieUntilItCanBeWritten) {
     EXPECT_EQ(await(client.api->cookieHeader()), "tio_session=s3cret; lb=7");
 }
 
+// A sign-out on a full disk forgets the cookie at once and tells of the disk; its removal reaches the disk with room.
+TEST_F(CookieStoreTest, AClearOnAFullDiskForgetsTheCookieAndIsWrittenOnceThereIsRoom) {
+    const auto writes = std::make_shared<RecordedWrites>();
+    client.api->setLocalWriteObserver(writes);
+    await(callThatSets("tio_session", "s3cret"));
+    std::optional<UnwritablePreferences> full(std::in_place);
+    await(client.api->clearSession());
+    EXPECT_EQ(await(client.api->cookieHeader()), std::nullopt);
+    EXPECT_THAT(writes->reports, ElementsAre("succeeded preferences", "failed preferences"));
+
+    full.reset();
+    await(client.store->flush());
+    EXPECT_FALSE(preferences().contains("kiv.cookie"));
+    client.restart();
+    EXPECT_EQ(await(client.api->cookieHeader()), std::nullopt);
+}
+
 TEST_F(CookieStoreTest, CapturesKeepTheirOrderAndASignOutDropsThoseUnderWay) {
     const auto cookies = std::make_shared<CookieStore>(client.store);
     cookies->capture("a=1");

@@ -1,9 +1,14 @@
+#include "base/files.h"
+#include "core/config/build_settings.h"
 #include "features/home/ui/main_tab_page.h"
 #include "standin/account/sign_in.h"
 #include "standin/chat/chat.h"
 #include "standin/chat/seed/seeded_enterprise.h"
 #include "support/app/app_test.h"
+#include "support/core/unwritable_preferences.h"
 #include "support/environment.h"
+
+#include <QDir>
 
 #include <gmock/gmock.h>
 
@@ -220,6 +225,29 @@ TEST_F(HomeScreens, SigningOutFromASilentServerShowsItIsUnderWayAndTheSignInPage
     clock.advanceUntil([this] { return ui().has("验证码登录"); }, 1s, 1min);
 }
 
+// The disk takes the sign-out once it has room again; the user is not held signed in meanwhile.
+TEST_F(HomeScreens, ASignOutOnAFullDiskSignsOutAndIsWrittenOnceThereIsRoom) {
+    enter(chat.addUser("林晓"));
+    openProfileTab();
+    std::optional<UnwritablePreferences> full(std::in_place);
+    const QString path = full->path();
+    ui().click("退出登录");
+    ui().click("确认退出");
+    EXPECT_TRUE(ui().seesMessage(u"无法写入数据文件夹 %1，请确认它可以写入且磁盘仍有空间"_s.arg(
+        QDir::toNativeSeparators(BuildSettings::current().supportFolder))));
+    EXPECT_TRUE(ui().sees("请输入账号"));
+    EXPECT_EQ(find<MainTabPage>(), nullptr);
+    EXPECT_FALSE(appState().session());
+
+    full.reset();
+    quit();
+    const QByteArray stored = readFile(path);
+    EXPECT_FALSE(stored.contains("kiv.session"));
+    EXPECT_FALSE(stored.contains("kiv.cookie"));
+    start();
+    EXPECT_FALSE(appState().session());
+}
+
 // Switching accounts is a sign-out too, and shows on the entry that was tapped.
 TEST_F(HomeScreens, SwitchingAccountsShowsItIsUnderWayOnItsOwnEntry) {
     enter(chat.addUser("林晓"));
@@ -233,6 +261,20 @@ TEST_F(HomeScreens, SwitchingAccountsShowsItIsUnderWayOnItsOwnEntry) {
     EXPECT_FALSE(ui().has("正在退出登录"));
     EXPECT_FALSE(ui().isEnabled("退出登录"));
     ui().shoot("home/switching_account");
+    clock.advanceUntil([this] { return find<MainTabPage>() == nullptr; });
+}
+
+// A switch that the user called off leaves a later sign-out on the entry of signing out.
+TEST_F(HomeScreens, ASwitchOfAccountsCalledOffLeavesALaterSignOutOnItsOwnEntry) {
+    enter(chat.addUser("林晓"));
+    openProfileTab();
+    ui().click("切换账号");
+    ui().click("取消");
+    standin::Script& silentSignOut = server.script("/logout.tio_x").hold().always();
+    appState().logout().ignoreFailure();
+    waitUntil([&] { return silentSignOut.waiting() == 1; });
+    EXPECT_TRUE(ui().sees("正在退出登录"));
+    EXPECT_FALSE(ui().has("正在切换账号"));
     clock.advanceUntil([this] { return find<MainTabPage>() == nullptr; });
 }
 

@@ -87,10 +87,14 @@ Task<> CookieStore::capture(QString setCookie) {
 }
 
 Task<> CookieStore::_flush() {
+    return _told(_store->flush());
+}
+
+Task<> CookieStore::_told(Task<> write) {
     try {
-        co_await _store->flush();
+        co_await write;
     } catch (const UnwritableDataFolderException& failure) {
-        // The reply has been read and the cookie is in force; only its copy waits for room.
+        // What is in memory is in force; only its copy waits for room.
         KivOperationLog::record(u"performance"_s, u"local_cache_write_failed"_s,
                                 {.result = u"error"_s,
                                  .message = failureTypeName(failure),
@@ -108,7 +112,8 @@ Task<> CookieStore::_flush() {
 Task<> CookieStore::clear() {
     _storedText.reset();
     _cookie.reset();
-    return _store->remove(kCookieKey);
+    // The preferences forget it at once; a full disk only delays the copy on it, and signs nobody in meanwhile.
+    return _told(_store->remove(kCookieKey));
 }
 
 Task<std::optional<QString>> CookieStore::_load() {

@@ -30,15 +30,19 @@ public:
     /// Merges a reply's Set-Cookie value and ends when the preferences have written it or failed to; a failure is the
     /// observer's to hear, not the caller's.
     Task<> capture(QString setCookie);
+    /// Forgets the cookie. Like a capture, it ends when the preferences have written that or failed to, and a failure
+    /// is the observer's to hear.
     Task<> clear();
 
-    /// Hears of each capture whether the preferences took its write.
+    /// Hears of each capture and each clear whether the preferences took its write.
     void setWriteObserver(std::weak_ptr<LocalWriteObserver> observer) { _writeObserver = std::move(observer); }
 
 private:
     Task<std::optional<QString>> _load();
     Task<> _merge(QString setCookie, int removalCount);
     Task<> _flush();
+    /// Awaits a write of the preferences and tells the observer how it fared.
+    Task<> _told(Task<> write);
 
     std::shared_ptr<SessionStore> _store;
     TaskQueue _turns;

@@ -1,6 +1,7 @@
 #include "features/auth/data/session_calls.h"
 
 #include "base/async.h"
+#include "core/storage/session_store.h"
 #include "features/auth/data/login_admission.h"
 #include "features/auth/domain/account_readers.h"
 #include "features/auth/domain/auth_errors.h"
@@ -132,7 +133,13 @@ Task<AuthSession> SessionCalls::_requireCurrentSession(QString fallbackLoginname
 }
 
 Task<> SessionCalls::_forgetSession() {
-    co_await whenAll(_store->remove(account_keys::kSession), _api->clearSession());
+    try {
+        co_await _store->remove(account_keys::kSession);
+    } catch (const UnwritableDataFolderException&) {
+        // The preferences have forgotten it already and write that with their next write that works, so the user is
+        // signed out all the same. The cookie's clear, in the same file, tells of the full disk.
+    }
+    co_await _api->clearSession();
 }
 
 } // namespace quorvia

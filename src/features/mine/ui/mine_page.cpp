@@ -22,16 +22,21 @@
 #include "shared/components/screen_context.h"
 #include "shared/components/update/app_update_prompter.h"
 
+#include <QPointer>
+
 namespace quorvia {
 
 namespace {
 
 /// Belongs to the application state, because signing out destroys the page that asked for it.
-Task<> confirmAndSignOut(KivAppState* appState, ScreenContext context, ui::ConfirmOptions question) {
+/// `onConfirmed` runs once the user has confirmed, before the sign-out starts.
+Task<> confirmAndSignOut(KivAppState* appState, ScreenContext context, ui::ConfirmOptions question,
+                         std::function<void()> onConfirmed) {
     const TracedAction action(u"account.logout"_s, u"account"_s,
                               {.targetId = ownUser(*appState).userId, .page = u"mine"_s});
     const bool confirmed = co_await ui::confirm(context.widget(), std::move(question));
     if (confirmed) {
+        onConfirmed();
         co_await appState->logout();
     }
     action.finish({.result = confirmed ? u"success"_s : u"cancel"_s});
@@ -174,12 +179,17 @@ bool MinePage::_isSigningOutFrom(bool switchAccountEntry) const {
 }
 
 void MinePage::_logout(bool switchAccount) {
-    _switchingAccount = switchAccount;
+    // Remembered only once confirmed: a sign-out that starts elsewhere after a cancelled switch is no switch.
     confirmAndSignOut(&_inputs.appState, this,
                       {.title = switchAccount ? u"切换账号？"_s : u"退出当前账号？"_s,
                        .text = switchAccount ? u"当前账号会安全退出并返回登录页，聊天记录不会被删除。"_s
                                              : u"退出后需要重新登录，聊天记录不会被删除。"_s,
-                       .confirm = u"确认退出"_s});
+                       .confirm = u"确认退出"_s},
+                      [page = QPointer(this), switchAccount] {
+                          if (page) {
+                              page->_switchingAccount = switchAccount;
+                          }
+                      });
 }
 
 Task<> MinePage::_openNewAccountWindow() {

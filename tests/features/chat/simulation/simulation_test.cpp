@@ -476,10 +476,6 @@ private:
     }
 
     QString _signOut(int index) {
-        // A sign-out forgets the session in the preferences, which a full disk refuses.
-        if (_fullDisk) {
-            return "does not sign out while the disk is full";
-        }
         _abandonPending(index);
         _open[std::size_t(index)].reset();
         _client(index).signOut();
