@@ -476,6 +476,8 @@ private:
     }
 
     QString _signOut(int index) {
+        // The session ends as a quit does: what the disk never took goes with it.
+        _endWithoutRoom(index);
         _abandonPending(index);
         _open[std::size_t(index)].reset();
         _client(index).signOut();
