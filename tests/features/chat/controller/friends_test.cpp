@@ -75,6 +75,8 @@ TEST_F(FriendsTest, ARequestPushedWhileTheRequestsAreReadIsCounted) {
     EXPECT_THAT(await(listed), SizeIs(1));
     EXPECT_EQ(app->friendApplyCount(), 2);
 
+    // Each push refreshes a client without conversations, and a refresh under way would be joined, not started.
+    waitUntil([&] { return !app->refreshing(); });
     standin::Script& count = server.script("/chat/applyData.tio_x").hold();
     const Task<> refreshed = app->refresh();
     waitUntil([&] { return count.waiting() == 1; });
