@@ -223,6 +223,10 @@ TEST_F(SignInJourney, AnUnknownDefaultEnterpriseLeavesTheFormUsable) {
     manifest().defaultEnterpriseId = "404404";
     launch();
     EXPECT_TRUE(ui().seesMessage("默认企业连接失败，请检查网络或输入正确企业编码"));
+    // The server has answered: asking it again would not change its answer.
+    const auto lookups = server.count("/api/company/searchById");
+    clock.advance(10min);
+    EXPECT_EQ(server.count("/api/company/searchById"), lookups);
     ui().fill("请输入企业编码", enterpriseId());
     signIn(lin);
 }

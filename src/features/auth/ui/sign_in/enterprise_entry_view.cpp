@@ -1,6 +1,7 @@
 #include "features/auth/ui/sign_in/enterprise_entry_view.h"
 
 #include "core/bootstrap/bootstrap_domain_manager.h"
+#include "core/network/api_errors.h"
 #include "core/storage/session_store.h"
 #include "features/auth/domain/auth_errors.h"
 #include "features/auth/ui/form/account_flows.h"
@@ -128,17 +129,21 @@ bool EnterpriseEntryView::_defaultMissing() const {
     if (_loading() || code() != _defaultCode) {
         return false;
     }
-    return _defaultCode.isEmpty() ? _entryConfigMissing : !isSelectedEnterprise(_appState, _defaultCode);
+    return _defaultCode.isEmpty() ? _entryConfigMissing
+                                  : _defaultUnreachable && !isSelectedEnterprise(_appState, _defaultCode);
 }
 
 Task<> EnterpriseEntryView::_resolveDefaultEnterprise(QString code, bool tellFailure) {
+    _defaultUnreachable = false;
     try {
         co_await _appState.resolveEnterprise(code);
         _loadRegistrationOptions();
         _loadBrandAuthorization();
     } catch (const UnwritableDataFolderException& failure) {
         showSignInMessage(this, failure.message());
-    } catch (const std::exception&) {
+    } catch (const std::exception& failure) {
+        // An enterprise that the server does not know is not asked for again.
+        _defaultUnreachable = isRecoverableNetworkError(failure);
         if (tellFailure) {
             showSignInMessage(this, u"默认企业连接失败，请检查网络或输入正确企业编码"_s);
         }

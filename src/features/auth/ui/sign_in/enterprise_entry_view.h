@@ -52,8 +52,8 @@ private:
     Task<std::optional<BootstrapEnterpriseEntryConfig>> _readEntryConfig();
     /// Shows the manifest's default code, if any, and remembers it as the page's own.
     KivEnterpriseEntryTarget _adoptEntryConfig(const std::optional<BootstrapEnterpriseEntryConfig>& config);
-    /// Whether the code in the field is the page's default and could not be settled yet: no manifest came, or the
-    /// default enterprise was not found.
+    /// Whether the code in the field is the page's default and could not be settled yet for want of an answer: no
+    /// manifest came, or the default enterprise's lookup did not reach the server.
     [[nodiscard]] bool _defaultMissing() const;
     Task<> _resolveDefaultEnterprise(QString code, bool tellFailure);
     Task<> _loadRegistrationOptions(bool forceRefresh = false);
@@ -71,6 +71,8 @@ private:
     BrandSignIn _brandSignIn;
     bool _optionsMissing = false;
     bool _entryConfigMissing = false;
+    /// Whether the last lookup of the default failed for want of an answer.
+    bool _defaultUnreachable = false;
     /// The code that the page filled in itself.
     QString _defaultCode;
     Timer _retry;
