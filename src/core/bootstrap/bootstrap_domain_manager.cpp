@@ -67,10 +67,10 @@ Task<> KivBootstrapDomainManager::recordSuccessfulBase(QString base) {
     return origin ? _store->writeString(kActiveBaseKey, *origin) : Task<>::ready();
 }
 
-Task<BootstrapEnterpriseEntryConfig> KivBootstrapDomainManager::enterpriseEntryConfig() {
+Task<std::optional<BootstrapEnterpriseEntryConfig>> KivBootstrapDomainManager::enterpriseEntryConfig() {
     co_await refreshManifest();
     const std::optional<VerifiedBootstrapManifest> manifest = co_await _readCachedManifest();
-    co_return manifest ? manifest->enterpriseEntry : BootstrapEnterpriseEntryConfig();
+    co_return manifest ? std::optional(manifest->enterpriseEntry) : std::nullopt;
 }
 
 Task<> KivBootstrapDomainManager::_refreshManifestOnce() {

@@ -33,8 +33,8 @@ public:
     /// The bases to ask for an enterprise, best first: the manifest's, or the built-in ones without a manifest.
     Task<QStringList> candidateBaseUrls();
     Task<> recordSuccessfulBase(QString base);
-    /// Refreshes the manifest first. The default value when there is no valid manifest.
-    Task<BootstrapEnterpriseEntryConfig> enterpriseEntryConfig();
+    /// Refreshes the manifest first. None when there is no valid manifest.
+    Task<std::optional<BootstrapEnterpriseEntryConfig>> enterpriseEntryConfig();
 
 private:
     Task<> _refreshManifestOnce();

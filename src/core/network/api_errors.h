@@ -10,6 +10,7 @@ namespace quorvia {
 inline constexpr QStringView kReconnectingSuffix = u"，正在尝试重新连接";
 inline constexpr QStringView kConnectionFailureMessage = u"服务器连接失败，正在尝试重新连接";
 /// For a server that did not answer, where nothing tries again by itself.
+inline constexpr QStringView kRetryAfterCheckingSuffix = u"，请检查网络后重试";
 inline constexpr QStringView kServerUnreachableMessage = u"服务器连接失败，请检查网络后重试";
 inline constexpr QStringView kServerBusyMessage = u"服务器繁忙，正在排队重试";
 inline constexpr QStringView kAuthExpiredMessage = u"登录状态已失效，请重新登录";

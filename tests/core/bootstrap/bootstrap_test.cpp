@@ -92,7 +92,7 @@ TEST_F(BootstrapTest, CallersShareARefreshThatGivesASlowBaseTwoAndAHalfSeconds) 
     const standin::Script& slow = server.script(kManifest).on(first).holdBody(10);
 
     const Task<> refresh = manager->refreshManifest();
-    const Task<BootstrapEnterpriseEntryConfig> entry = manager->enterpriseEntryConfig();
+    const Task<std::optional<BootstrapEnterpriseEntryConfig>> entry = manager->enterpriseEntryConfig();
     waitUntil([&] { return slow.waiting() == 1; });
     clock.advance(2500ms);
 

@@ -223,6 +223,10 @@ TEST_F(SignInJourney, AnUnknownDefaultEnterpriseLeavesTheFormUsable) {
     manifest().defaultEnterpriseId = "404404";
     launch();
     EXPECT_TRUE(ui().seesMessage("默认企业连接失败，请检查网络或输入正确企业编码"));
+    // The server has answered: asking it again would not change its answer.
+    const auto lookups = server.count("/api/company/searchById");
+    clock.advance(10min);
+    EXPECT_EQ(server.count("/api/company/searchById"), lookups);
     ui().fill("请输入企业编码", enterpriseId());
     signIn(lin);
 }
@@ -239,6 +243,41 @@ TEST_F(SignInJourney, AServerThatDoesNotAnswerIsToldSoAndSignInWorksOnceItAnswer
     down.cancel();
     submitSignIn(lin.loginName, lin.password);
     waitForHome(lin);
+}
+
+// A first start while the server cannot be reached: nothing retries the user's sign-in, so nothing promises it, but
+// the page looks the default enterprise up again by itself.
+TEST_F(SignInJourney, AFirstStartWithoutTheServerCatchesUpOnceItAnswers) {
+    standin::Script& unreachable = server.script("/api/company/searchById").cut().always();
+    launch();
+    EXPECT_TRUE(ui().seesMessage("默认企业连接失败，请检查网络或输入正确企业编码"));
+    submitSignIn(lin.loginName, lin.password);
+    EXPECT_TRUE(ui().seesMessage("服务器连接失败，请检查网络后重试"));
+    EXPECT_FALSE(ui().has(containing("正在尝试重新连接")));
+    EXPECT_FALSE(ui().has(containing("当前企业：")));
+
+    unreachable.cancel();
+    clock.advanceUntil(
+        [this] { return ui().has("当前企业：" + server.world().enterprise().name) && ui().has("验证码登录"); }, 1s,
+        1min);
+    EXPECT_EQ(server.count("/login.tio_x"), 0);
+}
+
+// Without the manifest the page does not even know its default; it learns it once the server answers.
+TEST_F(SignInJourney, AFirstStartWithoutAnyAnswerLearnsTheDefaultEnterpriseOnceTheServerAnswers) {
+    standin::Script& noManifest = server.script("/api/bootstrap/manifest").cut().always();
+    standin::Script& noLookup = server.script("/api/company/searchById").cut().always();
+    launch();
+    ui().waitFor("请输入企业编码");
+    waitUntil([this] { return !appState().busy(); });
+    EXPECT_EQ(ui().textOf("请输入企业编码"), "");
+
+    noManifest.cancel();
+    noLookup.cancel();
+    clock.advanceUntil(
+        [this] { return ui().has("当前企业：" + server.world().enterprise().name) && ui().has("验证码登录"); }, 1s,
+        1min);
+    EXPECT_EQ(ui().textOf("请输入企业编码"), enterpriseId());
 }
 
 TEST_F(SignInJourney, WhatTheEnterpriseOffersAppearsOnceItsOptionsCanBeHad) {

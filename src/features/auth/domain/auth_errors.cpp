@@ -1,6 +1,7 @@
 #include "features/auth/domain/auth_errors.h"
 
 #include "base/text.h"
+#include "core/network/api_errors.h"
 #include "core/network/api_exception.h"
 
 #include <algorithm>
@@ -29,6 +30,10 @@ std::optional<Duration> ClientConfigurationUnavailableException::retryAfter() co
 QString authUiErrorMessage(const QString& message, const QString& fallback) {
     if (isBlank(message)) {
         return fallback;
+    }
+    // Nothing tries a failed sign-in or registration step again by itself: the user is the one to retry.
+    if (isReconnectingMessage(message)) {
+        return message.chopped(kReconnectingSuffix.size()) + kRetryAfterCheckingSuffix.toString();
     }
     const QString compact = message.simplified().remove(u' ');
     const bool namesEdition = compact.contains(u"企业版") || compact.contains(u"网页版") || compact.contains(u"网页端");

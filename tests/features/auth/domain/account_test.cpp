@@ -135,6 +135,8 @@ TEST(AuthErrorMessage, ShowsOnlyWhatIsWordedForTheUser) {
     EXPECT_EQ(shown(ApiException(" ")), "登录失败");
     EXPECT_EQ(shown(Error("磁盘已满")), "磁盘已满");
     EXPECT_EQ(shown(std::runtime_error("Connection reset")), "登录失败");
+    // Nothing tries the user's step again, so nothing says that it does.
+    EXPECT_EQ(shown(ApiException::connectionFailure()), "服务器连接失败，请检查网络后重试");
 }
 
 } // namespace

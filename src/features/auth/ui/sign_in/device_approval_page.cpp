@@ -1,5 +1,6 @@
 #include "features/auth/ui/sign_in/device_approval_page.h"
 
+#include "features/auth/domain/auth_errors.h"
 #include "features/auth/ui/form/form_parts.h"
 #include "shared/components/form/sms_code_button.h"
 
@@ -144,7 +145,8 @@ Task<> DeviceApprovalPage::_submitCode() {
 }
 
 void DeviceApprovalPage::_showFailure(const std::exception& failure) {
-    ui::showMessage(this, apiMessageOr(failure, u"操作失败，请稍后重试"_s));
+    const QString fallback = u"操作失败，请稍后重试"_s;
+    ui::showMessage(this, authUiErrorMessage(apiMessageOr(failure, fallback), fallback));
 }
 
 } // namespace quorvia

@@ -1,6 +1,7 @@
 #include "features/auth/ui/sign_in/enterprise_entry_view.h"
 
 #include "core/bootstrap/bootstrap_domain_manager.h"
+#include "core/network/api_errors.h"
 #include "core/storage/session_store.h"
 #include "features/auth/domain/auth_errors.h"
 #include "features/auth/ui/form/account_flows.h"
@@ -13,8 +14,8 @@ namespace quorvia {
 namespace {
 
 constexpr std::array<Duration, 3> kEntryConfigWaits{0ms, 250ms, 500ms};
-constexpr Duration kFirstOptionsRetry = 15s;
-constexpr Duration kLongestOptionsRetry = 5min;
+constexpr Duration kFirstRetry = 15s;
+constexpr Duration kLongestRetry = 5min;
 const QString kLastResortCode = u"212"_s;
 
 } // namespace
@@ -25,7 +26,7 @@ void showSignInMessage(const QWidget* context, const QString& text) {
 
 EnterpriseEntryView::EnterpriseEntryView(KivAppState& appState)
     : _appState(appState),
-      _nextOptionsRetry(kFirstOptionsRetry),
+      _nextRetry(kFirstRetry),
       _field(new KivTextField({.hintText = u"请输入企业编码"_s,
                                .icon = "building"_icon,
                                .text = appState.enterprise() ? trim(appState.enterprise()->enterpriseId) : QString(),
@@ -42,9 +43,9 @@ EnterpriseEntryView::EnterpriseEntryView(KivAppState& appState)
 void EnterpriseEntryView::opened() {
     if (const ui::Route* page = ui::Route::holding(this)) {
         connect(page, &ui::Route::coveredChanged, this, [this](bool covered) {
-            if (!covered && _optionsMissing) {
-                _nextOptionsRetry = kFirstOptionsRetry;
-                _loadRegistrationOptions();
+            if (!covered && (_optionsMissing || _defaultMissing())) {
+                _nextRetry = kFirstRetry;
+                _catchUp();
             }
         });
     }
@@ -80,11 +81,9 @@ void EnterpriseEntryView::_forgetOffers() {
 
 Task<> EnterpriseEntryView::_loadEnterpriseEntryConfig() {
     try {
-        const BootstrapEnterpriseEntryConfig config = co_await _readEntryConfig();
-        const KivEnterpriseEntryTarget target = resolveKivEnterpriseEntryTarget(code(), config);
+        const KivEnterpriseEntryTarget target = _adoptEntryConfig(co_await _readEntryConfig());
         if (!target.enterpriseId.isEmpty()) {
-            setCode(target.enterpriseId);
-            co_await _resolveDefaultEnterprise(target.enterpriseId);
+            co_await _resolveDefaultEnterprise(target.enterpriseId, true);
         }
         _inputVisible = target.inputVisible;
     } catch (const std::exception&) {
@@ -94,9 +93,12 @@ Task<> EnterpriseEntryView::_loadEnterpriseEntryConfig() {
         }
     }
     _loading = false;
+    if (_defaultMissing()) {
+        _askAgain(std::nullopt);
+    }
 }
 
-Task<BootstrapEnterpriseEntryConfig> EnterpriseEntryView::_readEntryConfig() {
+Task<std::optional<BootstrapEnterpriseEntryConfig>> EnterpriseEntryView::_readEntryConfig() {
     for (const Duration wait : kEntryConfigWaits) {
         if (wait > 0ms) {
             co_await Clock::current().delay(wait);
@@ -107,22 +109,78 @@ Task<BootstrapEnterpriseEntryConfig> EnterpriseEntryView::_readEntryConfig() {
             // The defaults serve when the last try fails too.
         }
     }
-    co_return {};
+    co_return std::nullopt;
 }
 
-Task<> EnterpriseEntryView::_resolveDefaultEnterprise(QString code) {
+KivEnterpriseEntryTarget
+EnterpriseEntryView::_adoptEntryConfig(const std::optional<BootstrapEnterpriseEntryConfig>& config) {
+    _entryConfigMissing = !config;
+    const KivEnterpriseEntryTarget target =
+        resolveKivEnterpriseEntryTarget(code(), config.value_or(BootstrapEnterpriseEntryConfig()));
+    _defaultCode = target.enterpriseId;
+    if (!target.enterpriseId.isEmpty()) {
+        setCode(target.enterpriseId);
+    }
+    return target;
+}
+
+bool EnterpriseEntryView::_defaultMissing() const {
+    // A code that the user typed is the user's to submit: only the page's own default is looked up unasked.
+    if (_loading() || code() != _defaultCode) {
+        return false;
+    }
+    return _defaultCode.isEmpty() ? _entryConfigMissing
+                                  : _defaultUnreachable && !isSelectedEnterprise(_appState, _defaultCode);
+}
+
+Task<> EnterpriseEntryView::_resolveDefaultEnterprise(QString code, bool tellFailure) {
+    _defaultUnreachable = false;
     try {
         co_await _appState.resolveEnterprise(code);
         _loadRegistrationOptions();
         _loadBrandAuthorization();
     } catch (const UnwritableDataFolderException& failure) {
         showSignInMessage(this, failure.message());
-    } catch (const std::exception&) {
-        showSignInMessage(this, u"默认企业连接失败，请检查网络或输入正确企业编码"_s);
+    } catch (const std::exception& failure) {
+        // An enterprise that the server does not know is not asked for again.
+        _defaultUnreachable = isRecoverableNetworkError(failure);
+        if (tellFailure) {
+            showSignInMessage(this, u"默认企业连接失败，请检查网络或输入正确企业编码"_s);
+        }
         // The enterprise chosen before stays, and so does what it offers.
         if (isSelectedEnterprise(_appState, code)) {
             _loadRegistrationOptions();
         }
+    }
+}
+
+Task<> EnterpriseEntryView::_catchUp() {
+    if (_appState.busy()) {
+        // A sign-in or a lookup is under way, and settles what it can itself.
+        _askAgain(std::nullopt);
+        co_return;
+    }
+    if (!_defaultMissing()) {
+        if (_optionsMissing) {
+            co_await _loadRegistrationOptions();
+        }
+        co_return;
+    }
+    const QString shown = code();
+    if (_entryConfigMissing) {
+        const std::optional<BootstrapEnterpriseEntryConfig> config = co_await _readEntryConfig();
+        // What the user typed meanwhile is not replaced.
+        if (code() != shown) {
+            co_return;
+        }
+        _inputVisible = _adoptEntryConfig(config).inputVisible;
+    }
+    // The user was told of the first failure; a lookup that the user did not ask for fails quietly.
+    if (!_defaultCode.isEmpty()) {
+        co_await _resolveDefaultEnterprise(_defaultCode, false);
+    }
+    if (_defaultMissing()) {
+        _askAgain(std::nullopt);
     }
 }
 
@@ -141,8 +199,8 @@ Task<> EnterpriseEntryView::_loadRegistrationOptions(bool forceRefresh) {
     try {
         co_await readRegistrationOptions(forceRefresh);
         _optionsMissing = false;
-        _optionsRetry.stop();
-        _nextOptionsRetry = kFirstOptionsRetry;
+        _retry.stop();
+        _nextRetry = kFirstRetry;
         co_return;
     } catch (const ClientConfigurationUnavailableException& failure) {
         // What was known stays.
@@ -150,21 +208,21 @@ Task<> EnterpriseEntryView::_loadRegistrationOptions(bool forceRefresh) {
     } catch (const std::exception&) {
         _options = RegistrationOptions();
     }
-    _askAgainForOptions(serverWait);
+    _optionsMissing = true;
+    _askAgain(serverWait);
 }
 
-void EnterpriseEntryView::_askAgainForOptions(std::optional<Duration> serverWait) {
-    _optionsMissing = true;
-    if (_optionsRetry.isActive()) {
+void EnterpriseEntryView::_askAgain(std::optional<Duration> serverWait) {
+    if (_retry.isActive()) {
         return;
     }
     // A server that keeps failing is asked less and less often, and never sooner than it asked for.
-    const Duration wait = std::max(_nextOptionsRetry, serverWait.value_or(0s));
-    _nextOptionsRetry = std::min(_nextOptionsRetry * 2, kLongestOptionsRetry);
-    _optionsRetry.start(wait, [this] {
+    const Duration wait = std::max(_nextRetry, serverWait.value_or(0s));
+    _nextRetry = std::min(_nextRetry * 2, kLongestRetry);
+    _retry.start(wait, [this] {
         // A covered page asks again when it shows.
         if (const ui::Route* page = ui::Route::holding(this); !page || !page->isCovered()) {
-            _loadRegistrationOptions();
+            _catchUp();
         }
     });
 }

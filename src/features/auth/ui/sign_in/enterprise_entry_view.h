@@ -49,12 +49,18 @@ private:
     [[nodiscard]] bool _allowsThisClient() const;
     void _forgetOffers();
     Task<> _loadEnterpriseEntryConfig();
-    Task<BootstrapEnterpriseEntryConfig> _readEntryConfig();
-    Task<> _resolveDefaultEnterprise(QString code);
+    Task<std::optional<BootstrapEnterpriseEntryConfig>> _readEntryConfig();
+    /// Shows the manifest's default code, if any, and remembers it as the page's own.
+    KivEnterpriseEntryTarget _adoptEntryConfig(const std::optional<BootstrapEnterpriseEntryConfig>& config);
+    /// Whether the code in the field is the page's default and could not be settled yet for want of an answer: no
+    /// manifest came, or the default enterprise's lookup did not reach the server.
+    [[nodiscard]] bool _defaultMissing() const;
+    Task<> _resolveDefaultEnterprise(QString code, bool tellFailure);
     Task<> _loadRegistrationOptions(bool forceRefresh = false);
-    /// Options that could not be had are asked for again now and then, and whenever the page shows again, so
-    /// that what the enterprise offers appears once the server answers.
-    void _askAgainForOptions(std::optional<Duration> serverWait);
+    /// What the server could not give, the default enterprise or its options, is asked for again now and then,
+    /// and whenever the page shows again, so that the page catches up once the server answers.
+    void _askAgain(std::optional<Duration> serverWait);
+    Task<> _catchUp();
     Task<> _loadBrandAuthorization();
 
     KivAppState& _appState;
@@ -64,8 +70,13 @@ private:
     ui::State<std::optional<RegistrationOptions>> _options{this};
     BrandSignIn _brandSignIn;
     bool _optionsMissing = false;
-    Timer _optionsRetry;
-    Duration _nextOptionsRetry;
+    bool _entryConfigMissing = false;
+    /// Whether the last lookup of the default failed for want of an answer.
+    bool _defaultUnreachable = false;
+    /// The code that the page filled in itself.
+    QString _defaultCode;
+    Timer _retry;
+    Duration _nextRetry;
     KivTextField* _field;
 };
 
