@@ -776,6 +776,38 @@ TEST_F(Sending, ARecalledTextUnderWayIsNeverStoredToBeSentAgain) {
     }
 }
 
+// The server took a text and then recalled it from the user's other device, but the echo and the recall were both lost
+// with the socket, so here the text failed at its time-out. The history's recalled copy still names its client id.
+TEST_F(Sending, ATextRecalledWhileItsEchoWasLostIsSettledByTheRecalledCopy) {
+    for (const bool noticesShown : {true, false}) {
+        SCOPED_TRACE(noticesShown ? "recall notices shown" : "recall notices hidden");
+        config.turn("isOpenBackMsgNotify", noticesShown);
+        const Id other = chat.addFriend(me, "苏晴");
+        chat.say(other, toUser(me), "在吗");
+        app.restart();
+        app.start();
+        app.open(toUser(other));
+        standin::Socket& mine = chat.socketOf(me);
+        const QString clientId = sendAndLeaveBeforeTheEcho(mine);
+        chat.recall(me, toUser(other), chat.messages(me, toUser(other)).last().mid);
+        mine.cut();
+        app.waitUntilConnected();
+        clock.advance(15s);
+        settle();
+
+        app.restart();
+        app.start();
+        app.open(toUser(other));
+        const QStringList shown = noticesShown ? QStringList{"在吗", "消息已撤回"} : QStringList{"在吗"};
+        EXPECT_EQ(app.texts(), shown);
+        for (const KivMessage& message : app->messages()) {
+            EXPECT_FALSE(messageSendFailed(message)) << message.text().toStdString();
+        }
+        EXPECT_THAT(stored(toUser(other)).filter("(failed)"), IsEmpty());
+        app.close();
+    }
+}
+
 TEST_F(Sending, ADeletedFailedTextStaysDeletedThoughItWasTheOnlyMessage) {
     const Id other = chat.addFriend(me, "苏晴");
     app.open(toUser(other));

@@ -77,6 +77,10 @@ struct Typed {
     bool abandoned = false;
     /// The user deleted the conversation with its history afterwards: the text must not come back.
     bool cleared = false;
+    /// The server deleted its conversation with the history, but the reply was lost and the user was told that the
+    /// delete failed. A copy that the client never saw is then gone from all it can read, so nothing ties the text
+    /// to it: the text may stay failed, as any text that seems never to have arrived.
+    bool clearedUnawares = false;
     /// Recalled from the user's other device while it was still under way here.
     bool recalledUnderWay = false;
     /// The disk had room at some time while the client that shows it ran.
@@ -553,6 +557,12 @@ private:
             try {
                 deleted.result();
             } catch (const std::exception& failure) {
+                if (chat.state.link(client.uid, target).clearedUpTo != clearedBefore) {
+                    for (Typed& typed : _typed) {
+                        typed.clearedUnawares =
+                            typed.clearedUnawares || (typed.client == index && typed.target == target);
+                    }
+                }
                 return "cannot delete " + nameOf(target) + " with its history: " + QString::fromUtf8(failure.what());
             }
         }
@@ -854,6 +864,8 @@ private:
             if (everywhere > 0) {
                 fault("came back after its conversation was deleted with its history", "back after clear");
             }
+        } else if (typed.clearedUnawares && copy && !visible) {
+            // What shows of it delivered is held against the server's list; shown failed, it is kept to be sent.
         } else if (typed.recalledUnderWay && !rows.failed.isEmpty()) {
             fault("was recalled and shows as failed, to be sent again", "back after recall");
         } else if (visible) {

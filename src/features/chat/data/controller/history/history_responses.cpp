@@ -38,6 +38,19 @@ StrandedRows strandedBy(const HistoryPage& newest, const KivChat& chat) {
     return stranded;
 }
 
+/// An operation names messages by their server ids, but an own text whose echo never came is known here by its
+/// client id alone: the server's copy of it carries both, so the operation reaches the text too.
+QStringList withOwnClientIds(QStringList ids, const QList<KivMessage>& copies, const QString& ownUid) {
+    const OperationTargets isTarget(ids);
+    for (const KivMessage& message : copies) {
+        if (const QString clientId = clientMessageIdOf(message.raw());
+            !clientId.isEmpty() && message.mid() && message.senderUid() == ownUid && isTarget(message)) {
+            ids.append(clientId);
+        }
+    }
+    return ids;
+}
+
 } // namespace
 
 void HistoryLoader::handleResponse(const ImPacket& packet) {
@@ -147,8 +160,15 @@ QList<KivMessage> HistoryLoader::_applyOperations(const HistoryPage& page, QList
     if (page.operations.isEmpty()) {
         return incoming;
     }
+    // Read from the rows as they came, since a copy that is not shown, such as a hidden recall notice, still names
+    // its client id.
+    QList<KivMessage> copies;
+    for (const Json& row : page.rows) {
+        copies.append(messageFromHistoryRow(row, *_open.chat()));
+    }
     QList<KivMessage> visible = _open.messages();
-    for (const auto& [ids, tombstone] : page.operations) {
+    for (const auto& [named, tombstone] : page.operations) {
+        const QStringList ids = withOwnClientIds(named, copies, _context.userId());
         visible = withOperation(std::move(visible), ids, tombstone);
         incoming = withOperation(std::move(incoming), ids, tombstone);
         _context.messageCache().deleteCachedMessages(*_open.chat(), ids, _context.userId(), tombstone).ignoreFailure();
