@@ -423,6 +423,13 @@ private:
             }
             return "sees room on the disk again";
         }
+        for (Typed& typed : _typed) {
+            // Room that is gone again before the client could have noticed it never let the client keep the text.
+            if (typed.roomSince && _clock.now() - *typed.roomSince < OpenConversation::kWriteRetry) {
+                typed.roomSinceTyped = false;
+                typed.roomSince.reset();
+            }
+        }
         _fullDisk.emplace(_disk);
         ++_outcome.fullDiskPeriods;
         return "sees the disk fill up";
