@@ -430,6 +430,12 @@ private:
                 typed.roomSince.reset();
             }
         }
+        for (RefusedClear& refused : _refusedClears) {
+            // Nor did it let the client do a refused clear again.
+            if (refused.roomSince && _clock.now() - *refused.roomSince < OpenConversation::kWriteRetry) {
+                refused.roomSince.reset();
+            }
+        }
         _fullDisk.emplace(_disk);
         ++_outcome.fullDiskPeriods;
         return "sees the disk fill up";
