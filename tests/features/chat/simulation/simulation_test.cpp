@@ -32,6 +32,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <map>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -90,6 +91,15 @@ struct Typed {
     std::optional<Instant> roomSince;
     /// Its client ended while the disk was full all the time since it was typed, so that nothing could keep it.
     bool mayBeGone = false;
+};
+
+/// A history clear that the disk refused: until the client's retry meets room, only its memory holds it.
+struct RefusedClear {
+    int client = 0;
+    Target target;
+    /// The newest message that the clear took on the server.
+    Id upTo = 0;
+    std::optional<Instant> roomSince;
 };
 
 /// How a client that is off ended.
@@ -410,6 +420,11 @@ private:
                     typed.roomSince = _clock.now();
                 }
             }
+            for (RefusedClear& refused : _refusedClears) {
+                if (!refused.roomSince && _off[std::size_t(refused.client)] == Off::running) {
+                    refused.roomSince = _clock.now();
+                }
+            }
             return "sees room on the disk again";
         }
         for (Typed& typed : _typed) {
@@ -419,17 +434,36 @@ private:
                 typed.roomSince.reset();
             }
         }
+        for (RefusedClear& refused : _refusedClears) {
+            // Nor did it let the client do a refused clear again.
+            if (refused.roomSince && _clock.now() - *refused.roomSince < OpenConversation::kWriteRetry) {
+                refused.roomSince.reset();
+            }
+        }
         _fullDisk.emplace(_disk);
         ++_outcome.fullDiskPeriods;
         return "sees the disk fill up";
     }
 
-    /// The client ends, and what it showed of the texts that never met room on the disk is lost with it.
-    void _endWithoutRoom(int index) {
+    /// The client ends, and what it showed of the texts, and the clears, that never met room on the disk is lost with
+    /// it.
+    void _endWithoutRoom(int index, bool killed = false) {
         for (Typed& typed : _typed) {
             const bool unnoticed = typed.roomSince && _clock.now() - *typed.roomSince < OpenConversation::kWriteRetry;
             typed.mayBeGone = typed.mayBeGone || (typed.client == index && (!typed.roomSinceTyped || unnoticed));
         }
+        // A clear that the disk never took ends with the client: the stored history it was to take stays. An orderly
+        // end does it again, so only a kill loses one whose room the client had yet to notice.
+        std::erase_if(_refusedClears, [&](const RefusedClear& refused) {
+            if (refused.client != index) {
+                return false;
+            }
+            if (!refused.roomSince || (killed && _clock.now() - *refused.roomSince < OpenConversation::kWriteRetry)) {
+                Id& upTo = _lostClears[{index, refused.target}];
+                upTo = std::max(upTo, refused.upTo);
+            }
+            return true;
+        });
     }
 
     /// Ends the client as a kill does: it says nothing more, and its files stay as they were before one of its next
@@ -437,7 +471,7 @@ private:
     /// may cut short. The next start opens those files.
     QString _kill(int index) {
         ChatDevice& client = _client(index);
-        _endWithoutRoom(index);
+        _endWithoutRoom(index, true);
         if (chat.isOnline(client.uid)) {
             chat.socketOf(client.uid).cut();
         }
@@ -572,6 +606,11 @@ private:
         }
         for (Typed& typed : _typed) {
             typed.cleared = typed.cleared || (typed.client == index && typed.target == target);
+        }
+        if (_fullDisk) {
+            _refusedClears.push_back({.client = index, .target = target, .upTo = link.clearedUpTo});
+        } else {
+            _lostClears.erase({index, target});
         }
         ++_outcome.clears;
         return "deletes " + nameOf(target) + " with its history";
@@ -785,6 +824,10 @@ private:
             expected.append(QString::number(message.mid));
             held.insert(QString::number(message.mid), message);
         }
+        const auto lost = _lostClears.find({index, target});
+        const auto leftByLostClear = [&](const QString& mid) {
+            return lost != _lostClears.end() && !held.contains(mid) && mid.toLongLong() <= lost->second;
+        };
         QStringList shown;
         std::optional<KivMessage> previous;
         for (const KivMessage& message : client->messages()) {
@@ -802,7 +845,9 @@ private:
             previous = message;
             Shown& rows = shownById[clientIdOf(message)];
             if (message.mid()) {
-                shown.append(*message.mid());
+                if (!leftByLostClear(*message.mid())) {
+                    shown.append(*message.mid());
+                }
                 rows.delivered.append(target);
                 const auto found = held.constFind(*message.mid());
                 if (found != held.cend() && found->recalled != message.recalled()) {
@@ -861,7 +906,7 @@ private:
             fault("shows in another conversation", "misplaced");
         }
         if (typed.cleared) {
-            if (everywhere > 0) {
+            if (everywhere > 0 && !_lostClears.contains({typed.client, typed.target})) {
                 fault("came back after its conversation was deleted with its history", "back after clear");
             }
         } else if (typed.clearedUnawares && copy && !visible) {
@@ -901,6 +946,10 @@ private:
     std::vector<Off> _off;
     /// The files that a killed client's next start opens.
     std::vector<QString> _killedCopies;
+    std::vector<RefusedClear> _refusedClears;
+    /// For a client and conversation, how far a clear reached that its client ended with before the disk took it:
+    /// the stored rows up to there may show again.
+    std::map<std::pair<int, Target>, Id> _lostClears;
     QList<Typed> _typed;
     QHash<QString, qsizetype> _typedById;
     QSet<standin::Socket*> _held;
