@@ -139,6 +139,29 @@ TEST_F(List, DeletedHistoryStaysDeleted) {
     EXPECT_THAT(await(app->repository()->messageCache().cachedMessages(open, text(me))), IsEmpty());
 }
 
+// The server deletes the history but its reply is lost, so the user is told that the delete failed, and nothing the
+// server sends afterwards says otherwise: the history stays as the user was told, also after a restart.
+TEST_F(List, AHistoryWhoseDeleteWasToldAsFailedStays) {
+    chat.sayMany(peer, toUser(me), 3);
+    app.start();
+    app.open(toUser(peer));
+    server.script("*").cutReply();
+    awaitFailure<std::exception>(app->deleteChatSession(*app->activeChat(), true));
+    ASSERT_THAT(chat.messages(me, toUser(peer)), IsEmpty());
+    app.waitUntilConnected();
+    for (const bool restarted : {false, true}) {
+        SCOPED_TRACE(::testing::Message() << "restarted " << restarted);
+        if (restarted) {
+            app.restart();
+            app.start();
+        } else {
+            app.close();
+        }
+        app.open(toUser(peer));
+        EXPECT_EQ(app.texts(), numbered(1, 3));
+    }
+}
+
 TEST_F(List, CountsABurstExactlyAndAgreesWithTheServerAfterARestart) {
     const Id quiet = chat.addFriend(me, "苏晴");
     const Id stranger = chat.addFriend(me, "周宁");

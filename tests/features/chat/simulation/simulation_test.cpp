@@ -583,6 +583,7 @@ private:
             _open[std::size_t(index)].reset();
         }
         const Id clearedBefore = chat.state.link(client.uid, target).clearedUpTo;
+        const QList<standin::chat::Message> heldBefore = chat.messages(client.uid, target);
         const Task<> deleted = client->deleteChatSession(client.chatWith(target), true);
         _tasks.push_back(deleted);
         _quiet();
@@ -595,6 +596,12 @@ private:
                     for (Typed& typed : _typed) {
                         typed.clearedUnawares =
                             typed.clearedUnawares || (typed.client == index && typed.target == target);
+                    }
+                    // Nothing the server sends this device tells it of the clear: an empty newest page is no proof
+                    // against the rows it holds, so what it held of the cleared history may go on showing.
+                    QSet<QString>& untold = _untoldClears[{index, target}];
+                    for (const standin::chat::Message& message : heldBefore) {
+                        untold.insert(QString::number(message.mid));
                     }
                 }
                 return "cannot delete " + nameOf(target) + " with its history: " + QString::fromUtf8(failure.what());
@@ -612,6 +619,7 @@ private:
         } else {
             _lostClears.erase({index, target});
         }
+        _untoldClears.erase({index, target});
         ++_outcome.clears;
         return "deletes " + nameOf(target) + " with its history";
     }
@@ -825,8 +833,13 @@ private:
             held.insert(QString::number(message.mid), message);
         }
         const auto lost = _lostClears.find({index, target});
+        const auto untold = _untoldClears.find({index, target});
         const auto leftByLostClear = [&](const QString& mid) {
-            return lost != _lostClears.end() && !held.contains(mid) && mid.toLongLong() <= lost->second;
+            if (held.contains(mid)) {
+                return false;
+            }
+            return (lost != _lostClears.end() && mid.toLongLong() <= lost->second) ||
+                   (untold != _untoldClears.end() && untold->second.contains(mid));
         };
         QStringList shown;
         std::optional<KivMessage> previous;
@@ -950,6 +963,9 @@ private:
     /// For a client and conversation, how far a clear reached that its client ended with before the disk took it:
     /// the stored rows up to there may show again.
     std::map<std::pair<int, Target>, Id> _lostClears;
+    /// For a client and conversation, what a clear took on the server while its client was told that the delete
+    /// failed: those of the rows that it stored may show.
+    std::map<std::pair<int, Target>, QSet<QString>> _untoldClears;
     QList<Typed> _typed;
     QHash<QString, qsizetype> _typedById;
     QSet<standin::Socket*> _held;
