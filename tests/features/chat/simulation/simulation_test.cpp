@@ -35,6 +35,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <vector>
 
 namespace quorvia::testing {
@@ -100,6 +101,15 @@ struct RefusedClear {
     /// The newest message that the clear took on the server.
     Id upTo = 0;
     std::optional<Instant> roomSince;
+};
+
+/// Messages that the server had put on a client's held socket before a clear of their conversation took them. They
+/// arrive after the clear, shuffled among what was written since: the reply to the clear names no bound, the record of
+/// it goes only to the user's other devices, and so nothing tells the client which of them the clear took.
+struct HeldThroughClear {
+    /// The newest message that the server had when the socket began to hold.
+    Id after = 0;
+    Id upTo = 0;
 };
 
 /// How a client that is off ended.
@@ -170,6 +180,7 @@ public:
         _open.resize(_clients.size());
         _off.resize(_clients.size(), Off::running);
         _killedCopies.resize(_clients.size());
+        _noticesWereOff.resize(_clients.size());
     }
 
     Outcome run() {
@@ -308,8 +319,7 @@ private:
                     _releaseShuffled(socket);
                     return "gets what its socket held, reordered";
                 }
-                socket.hold();
-                _held.insert(&socket);
+                _hold(index, socket);
                 return "has its socket held";
             }
             return "is offline";
@@ -614,6 +624,12 @@ private:
         for (Typed& typed : _typed) {
             typed.cleared = typed.cleared || (typed.client == index && typed.target == target);
         }
+        const auto heldSocket = chat.isOnline(client.uid) ? _held.constFind(&chat.socketOf(client.uid)) : _held.cend();
+        if (heldSocket != _held.cend()) {
+            _heldThroughClears[{index, target}] = {.after = *heldSocket, .upTo = link.clearedUpTo};
+        } else {
+            _heldThroughClears.erase({index, target});
+        }
         if (_fullDisk) {
             _refusedClears.push_back({.client = index, .target = target, .upTo = link.clearedUpTo});
         } else {
@@ -645,8 +661,7 @@ private:
             // The echo of a text that the user types now is held, so that the text stays under way.
             standin::Socket& socket = chat.socketOf(client.uid);
             if (!_held.contains(&socket)) {
-                socket.hold();
-                _held.insert(&socket);
+                _hold(index, socket);
             }
             typedFirst = "has its socket held, " + _type(index) + ", and ";
             _quiet();
@@ -688,10 +703,40 @@ private:
         return nullptr;
     }
 
+    /// Holds what the server sends to the client, noting how far the server's messages had come.
+    void _hold(int index, standin::Socket& socket) {
+        Id newest = 0;
+        for (const Target& target : _targets[std::size_t(index)]) {
+            newest = std::max(newest, chat.state.thread(_client(index).uid, target).lastMid());
+        }
+        socket.hold();
+        _held.insert(&socket, newest);
+    }
+
+    /// A client whose recall-notice switch is off, as every switch is after a load of them failed, removes a recalled
+    /// message from its history and its store, and shows the stored history without it once the switch is on again.
+    /// What the server had recalled by a step's end, while the switch was off then or at the step's start, may be
+    /// missing there.
+    void _noteRecallsWhileNoticesOff(std::size_t index) {
+        const bool off =
+            _off[index] == Off::running && !_clients[index]->controller->featureFlags().isOpenBackMsgNotify;
+        if (off || _noticesWereOff[index]) {
+            for (const Target& target : _targets[index]) {
+                for (const auto& [mid, message] : chat.state.thread(_clients[index]->uid, target).messages) {
+                    if (message.recalled) {
+                        _recalledWhileNoticesOff.insert({int(index), mid});
+                    }
+                }
+            }
+        }
+        _noticesWereOff[index] = off;
+    }
+
     /// Notes what each client shows: its connection, its open conversation and its newest messages.
     void _observe() {
         QStringList shown;
         for (std::size_t index = 0; index < _clients.size(); ++index) {
+            _noteRecallsWhileNoticesOff(index);
             if (_off[index] != Off::running) {
                 shown.append(QString("client %1: off").arg(index));
                 continue;
@@ -774,7 +819,7 @@ private:
                 throw Error(QString("Client %1 cannot come back with room on the disk").arg(index));
             }
         }
-        for (standin::Socket* socket : QSet<standin::Socket*>(_held)) {
+        for (standin::Socket* socket : _held.keys()) {
             _releaseShuffled(*socket);
         }
         for (int round = 0; round < 3; ++round) {
@@ -834,12 +879,13 @@ private:
         }
         const auto lost = _lostClears.find({index, target});
         const auto untold = _untoldClears.find({index, target});
-        const auto leftByLostClear = [&](const QString& mid) {
-            if (held.contains(mid)) {
-                return false;
-            }
-            return (lost != _lostClears.end() && mid.toLongLong() <= lost->second) ||
-                   (untold != _untoldClears.end() && untold->second.contains(mid));
+        const auto heldThrough = _heldThroughClears.find({index, target});
+        const auto leftByClear = [&](const QString& mid) {
+            const Id id = mid.toLongLong();
+            return !held.contains(mid) && ((lost != _lostClears.end() && id <= lost->second) ||
+                                           (untold != _untoldClears.end() && untold->second.contains(mid)) ||
+                                           (heldThrough != _heldThroughClears.end() && id > heldThrough->second.after &&
+                                            id <= heldThrough->second.upTo));
         };
         QStringList shown;
         std::optional<KivMessage> previous;
@@ -858,7 +904,7 @@ private:
             previous = message;
             Shown& rows = shownById[clientIdOf(message)];
             if (message.mid()) {
-                if (!leftByLostClear(*message.mid())) {
+                if (!leftByClear(*message.mid())) {
                     shown.append(*message.mid());
                 }
                 rows.delivered.append(target);
@@ -879,6 +925,10 @@ private:
                               " is neither delivered nor failed [unsettled]");
             }
         }
+        expected.removeIf([&](const QString& mid) {
+            return held.value(mid).recalled && _recalledWhileNoticesOff.contains({index, mid.toLongLong()}) &&
+                   !shown.contains(mid);
+        });
         if (shown != expected) {
             faults.append(where + "shows " + shown.join(',') + " where the server has " + expected.join(',') +
                           " [server list]");
@@ -966,9 +1016,14 @@ private:
     /// For a client and conversation, what a clear took on the server while its client was told that the delete
     /// failed: those of the rows that it stored may show.
     std::map<std::pair<int, Target>, QSet<QString>> _untoldClears;
+    std::map<std::pair<int, Target>, HeldThroughClear> _heldThroughClears;
+    /// For each client, whether its recall-notice switch was off at the last step's end.
+    std::vector<bool> _noticesWereOff;
+    std::set<std::pair<int, Id>> _recalledWhileNoticesOff;
     QList<Typed> _typed;
     QHash<QString, qsizetype> _typedById;
-    QSet<standin::Socket*> _held;
+    /// The sockets that hold what the server sends, each with the newest message that the server had when it began.
+    QHash<standin::Socket*, Id> _held;
     std::vector<Task<>> _tasks;
     int _count = 0;
     bool _outage = false;
