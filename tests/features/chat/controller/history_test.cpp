@@ -163,6 +163,60 @@ TEST_F(History, WhatArrivedOfflineIsFetchedThoughAFullDiskKeptWhatNoLongerJoinsO
     EXPECT_EQ(app.texts(), numbered(1, 60));
 }
 
+// The user deletes an older message while the disk is full, so the store still holds its row. The server has deleted
+// it, so the delete is done, and the row never shows again: not from the store's older pages while the disk is still
+// full, nor once there is room, whenever the client ends.
+TEST_F(History, AMessageDeletedOnAFullDiskNeverComesBack) {
+    enum class Way { olderPagesWhileFull, roomBackWhileIdle, endedAtOnce };
+    for (const Way way : {Way::olderPagesWhileFull, Way::roomBackWhileIdle, Way::endedAtOnce}) {
+        SCOPED_TRACE(::testing::Message() << "way " << int(way));
+        const QString database = testPath("full-disk.db");
+        const Id other = chat.addFriend(me, "苏晴");
+        chat.sayMany(other, toUser(me), 30);
+        app.restartWithDatabase(database);
+        app.start();
+        app.open(toUser(other));
+        loadEverythingOlder();
+        std::optional<FailingWrites> full(std::in_place, ENOSPC);
+        app.restartWithDatabase(database);
+        app.start();
+        app.open(toUser(other));
+        loadEverythingOlder();
+        ASSERT_EQ(app.texts(), numbered(1, 30));
+
+        const Task<> deleted = app->deleteMessages({app->messages()[4]});
+        waitUntil([&] { return deleted.isDone(); });
+        // The store's refusal is told as any refused write.
+        EXPECT_NO_THROW(deleted.result());
+        QStringList left = numbered(1, 30);
+        left.removeAt(4);
+        EXPECT_EQ(app.texts(), left);
+
+        switch (way) {
+        case Way::olderPagesWhileFull:
+            app.open(toUser(peer));
+            app.open(toUser(other));
+            loadEverythingOlder();
+            EXPECT_EQ(app.texts(), left);
+            full.reset();
+            break;
+        case Way::roomBackWhileIdle:
+            full.reset();
+            clock.advance(1min);
+            settle();
+            break;
+        case Way::endedAtOnce:
+            full.reset();
+            break;
+        }
+        app.restart();
+        app.start();
+        app.open(toUser(other));
+        loadEverythingOlder();
+        EXPECT_EQ(app.texts(), left);
+    }
+}
+
 TEST_F(History, FollowsNewerPagesToTheEnd) {
     chat.say(peer, toUser(me), "消息 0");
     app.start();
