@@ -163,50 +163,56 @@ TEST_F(History, WhatArrivedOfflineIsFetchedThoughAFullDiskKeptWhatNoLongerJoinsO
     EXPECT_EQ(app.texts(), numbered(1, 60));
 }
 
-// The user deletes an older message while the disk is full, so the store still holds its row. The server has deleted
-// it, so the delete is done, and the row never shows again: not from the store's older pages while the disk is still
-// full, nor once there is room, whenever the client ends.
+// The user deletes an older message and a newer one while the disk is full, so the store still holds their rows. The
+// server has deleted them, so the delete is done, and they never show again: not from the store while the disk is
+// still full, nor once there is room, whenever the client ends.
 TEST_F(History, AMessageDeletedOnAFullDiskNeverComesBack) {
-    enum class Way { olderPagesWhileFull, roomBackWhileIdle, endedAtOnce };
-    for (const Way way : {Way::olderPagesWhileFull, Way::roomBackWhileIdle, Way::endedAtOnce}) {
+    SqliteDisk disk;
+    enum class Way { storedPagesWhileFull, roomBackWhileIdle, endedAtOnce };
+    for (const Way way : {Way::storedPagesWhileFull, Way::roomBackWhileIdle, Way::endedAtOnce}) {
         SCOPED_TRACE(::testing::Message() << "way " << int(way));
-        const QString database = testPath("full-disk.db");
         const Id other = chat.addFriend(me, "苏晴");
-        chat.sayMany(other, toUser(me), 30);
-        app.restartWithDatabase(database);
+        chat.sayMany(other, toUser(me), 40);
+        app.restartWithDatabase(testPath("full-disk.db"));
         app.start();
         app.open(toUser(other));
         loadEverythingOlder();
-        std::optional<FailingWrites> full(std::in_place, ENOSPC);
-        app.restartWithDatabase(database);
-        app.start();
-        app.open(toUser(other));
-        loadEverythingOlder();
-        ASSERT_EQ(app.texts(), numbered(1, 30));
+        ASSERT_EQ(app.texts(), numbered(1, 40));
 
-        const Task<> deleted = app->deleteMessages({app->messages()[4]});
+        disk.failWrites(ENOSPC);
+        const Task<> deleted = app->deleteMessages({app->messages()[4], app->messages()[38]});
         waitUntil([&] { return deleted.isDone(); });
         // The store's refusal is told as any refused write.
         EXPECT_NO_THROW(deleted.result());
-        QStringList left = numbered(1, 30);
+        QStringList left = numbered(1, 40);
+        left.removeAt(38);
         left.removeAt(4);
         EXPECT_EQ(app.texts(), left);
 
         switch (way) {
-        case Way::olderPagesWhileFull:
-            app.open(toUser(peer));
-            app.open(toUser(other));
-            loadEverythingOlder();
-            EXPECT_EQ(app.texts(), left);
-            full.reset();
+        case Way::storedPagesWhileFull: {
+            // Offline, the conversation shows the store's newest page.
+            standin::Script& refused =
+                server.script("*").when([](const standin::Request& request) { return request.wantsWebSocket(); });
+            refused.cut().always();
+            app.cutSocket();
+            app->openChat(app.chatWith(toUser(peer)));
+            app->openChat(app.chatWith(toUser(other)));
+            setVisible(true);
+            settle();
+            EXPECT_EQ(app.texts(), left.mid(left.size() - 19));
+            refused.cancel();
+            app.waitUntilConnected();
+            disk.failWrites(0);
             break;
+        }
         case Way::roomBackWhileIdle:
-            full.reset();
+            disk.failWrites(0);
             clock.advance(1min);
             settle();
             break;
         case Way::endedAtOnce:
-            full.reset();
+            disk.failWrites(0);
             break;
         }
         app.restart();
