@@ -44,6 +44,22 @@ protected:
         }
     }
 
+    /// Every stored text of the conversation, oldest first.
+    QStringList storedTexts(standin::chat::Target target) {
+        MessageCache& cache = app->repository()->messageCache();
+        const KivChat conversation = app.chatWith(target);
+        QList<KivMessage> stored = await(cache.cachedMessages(conversation, text(me)));
+        for (QList<KivMessage> page = stored; !page.isEmpty();) {
+            page = await(cache.cachedOlderMessages(conversation, stored.first(), text(me)));
+            stored = page + stored;
+        }
+        QStringList texts;
+        for (const KivMessage& message : stored) {
+            texts.append(message.text());
+        }
+        return texts;
+    }
+
     void setVisible(bool visible) {
         app->setIosChatPageVisible(*app->activeChat(), app->activeChatGeneration(), visible);
     }
@@ -168,18 +184,27 @@ TEST_F(History, WhatArrivedOfflineIsFetchedThoughAFullDiskKeptWhatNoLongerJoinsO
 // still full, nor once there is room, whenever the client ends.
 TEST_F(History, AMessageDeletedOnAFullDiskNeverComesBack) {
     SqliteDisk disk;
-    enum class Way { storedPagesWhileFull, roomBackWhileIdle, endedAtOnce };
-    for (const Way way : {Way::storedPagesWhileFull, Way::roomBackWhileIdle, Way::endedAtOnce}) {
+    enum class Way { storedPagesWhileFull, roomBackWhileIdle, endedAtOnce, startedOnAFullDisk };
+    for (const Way way :
+         {Way::storedPagesWhileFull, Way::roomBackWhileIdle, Way::endedAtOnce, Way::startedOnAFullDisk}) {
         SCOPED_TRACE(::testing::Message() << "way " << int(way));
         const Id other = chat.addFriend(me, "苏晴");
         chat.sayMany(other, toUser(me), 40);
-        app.restartWithDatabase(testPath("full-disk.db"));
+        const QString database = testPath("full-disk.db");
+        app.restartWithDatabase(database);
         app.start();
         app.open(toUser(other));
         loadEverythingOlder();
+        disk.failWrites(ENOSPC);
+        if (way == Way::startedOnAFullDisk) {
+            // The store cannot be read then, so the list's writes leave alone the rows that it lacks.
+            app.restartWithDatabase(database);
+            app.start();
+            app.open(toUser(other));
+            loadEverythingOlder();
+        }
         ASSERT_EQ(app.texts(), numbered(1, 40));
 
-        disk.failWrites(ENOSPC);
         const Task<> deleted = app->deleteMessages({app->messages()[4], app->messages()[38]});
         waitUntil([&] { return deleted.isDone(); });
         // The store's refusal is told as any refused write.
@@ -207,9 +232,11 @@ TEST_F(History, AMessageDeletedOnAFullDiskNeverComesBack) {
             break;
         }
         case Way::roomBackWhileIdle:
+        case Way::startedOnAFullDisk:
             disk.failWrites(0);
             clock.advance(1min);
             settle();
+            EXPECT_EQ(storedTexts(toUser(other)), left);
             break;
         case Way::endedAtOnce:
             disk.failWrites(0);
