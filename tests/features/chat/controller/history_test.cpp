@@ -197,7 +197,7 @@ TEST_F(History, AMessageDeletedOnAFullDiskNeverComesBack) {
         loadEverythingOlder();
         disk.failWrites(ENOSPC);
         if (way == Way::startedOnAFullDisk) {
-            // The store cannot be read then, so the list's writes leave alone the rows that it lacks.
+            // As when the disk filled while the client was off.
             app.restartWithDatabase(database);
             app.start();
             app.open(toUser(other));
