@@ -44,6 +44,22 @@ protected:
         }
     }
 
+    /// Every stored text of the conversation, oldest first.
+    QStringList storedTexts(standin::chat::Target target) {
+        MessageCache& cache = app->repository()->messageCache();
+        const KivChat conversation = app.chatWith(target);
+        QList<KivMessage> stored = await(cache.cachedMessages(conversation, text(me)));
+        for (QList<KivMessage> page = stored; !page.isEmpty();) {
+            page = await(cache.cachedOlderMessages(conversation, stored.first(), text(me)));
+            stored = page + stored;
+        }
+        QStringList texts;
+        for (const KivMessage& message : stored) {
+            texts.append(message.text());
+        }
+        return texts;
+    }
+
     void setVisible(bool visible) {
         app->setIosChatPageVisible(*app->activeChat(), app->activeChatGeneration(), visible);
     }
@@ -161,6 +177,77 @@ TEST_F(History, WhatArrivedOfflineIsFetchedThoughAFullDiskKeptWhatNoLongerJoinsO
     app.open(toUser(peer));
     loadEverythingOlder();
     EXPECT_EQ(app.texts(), numbered(1, 60));
+}
+
+// The user deletes an older message and a newer one while the disk is full, so the store still holds their rows. The
+// server has deleted them, so the delete is done, and they never show again: not from the store while the disk is
+// still full, nor once there is room, whenever the client ends.
+TEST_F(History, AMessageDeletedOnAFullDiskNeverComesBack) {
+    SqliteDisk disk;
+    enum class Way { storedPagesWhileFull, roomBackWhileIdle, endedAtOnce, startedOnAFullDisk };
+    for (const Way way :
+         {Way::storedPagesWhileFull, Way::roomBackWhileIdle, Way::endedAtOnce, Way::startedOnAFullDisk}) {
+        SCOPED_TRACE(::testing::Message() << "way " << int(way));
+        const Id other = chat.addFriend(me, "苏晴");
+        chat.sayMany(other, toUser(me), 40);
+        const QString database = testPath("full-disk.db");
+        app.restartWithDatabase(database);
+        app.start();
+        app.open(toUser(other));
+        loadEverythingOlder();
+        disk.failWrites(ENOSPC);
+        if (way == Way::startedOnAFullDisk) {
+            // As when the disk filled while the client was off.
+            app.restartWithDatabase(database);
+            app.start();
+            app.open(toUser(other));
+            loadEverythingOlder();
+        }
+        ASSERT_EQ(app.texts(), numbered(1, 40));
+
+        const Task<> deleted = app->deleteMessages({app->messages()[4], app->messages()[38]});
+        waitUntil([&] { return deleted.isDone(); });
+        // The store's refusal is told as any refused write.
+        EXPECT_NO_THROW(deleted.result());
+        QStringList left = numbered(1, 40);
+        left.removeAt(38);
+        left.removeAt(4);
+        EXPECT_EQ(app.texts(), left);
+
+        switch (way) {
+        case Way::storedPagesWhileFull: {
+            // Offline, the conversation shows the store's newest page.
+            standin::Script& refused =
+                server.script("*").when([](const standin::Request& request) { return request.wantsWebSocket(); });
+            refused.cut().always();
+            app.cutSocket();
+            app->openChat(app.chatWith(toUser(peer)));
+            app->openChat(app.chatWith(toUser(other)));
+            setVisible(true);
+            settle();
+            EXPECT_EQ(app.texts(), left.mid(left.size() - 19));
+            refused.cancel();
+            app.waitUntilConnected();
+            disk.failWrites(0);
+            break;
+        }
+        case Way::roomBackWhileIdle:
+        case Way::startedOnAFullDisk:
+            disk.failWrites(0);
+            clock.advance(1min);
+            settle();
+            EXPECT_EQ(storedTexts(toUser(other)), left);
+            break;
+        case Way::endedAtOnce:
+            disk.failWrites(0);
+            break;
+        }
+        app.restart();
+        app.start();
+        app.open(toUser(other));
+        loadEverythingOlder();
+        EXPECT_EQ(app.texts(), left);
+    }
 }
 
 TEST_F(History, FollowsNewerPagesToTheEnd) {

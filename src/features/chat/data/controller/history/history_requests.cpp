@@ -135,7 +135,7 @@ Task<bool> HistoryLoader::_restore(KivChat chat, int generation) {
         _open.view().storedUnread = true;
         co_return false;
     }
-    QList<KivMessage> stored = *std::move(read);
+    QList<KivMessage> stored = _open.withRefusedChanges(chat, *std::move(read));
     orDefault(cache.deleteCachedMessagesByLocalIds(chat, takeTransientTips(stored), _context.userId()),
               u"stale_transient_tip_cleanup"_s, link);
     if (stored.isEmpty()) {
@@ -161,7 +161,7 @@ Task<> HistoryLoader::_readStoredAgain(KivChat chat, int generation) {
         _context.messageCache().cachedMessages(chat, _context.userId()), u"message_restore"_s, chatlinkidOf(chat));
     if (stored && _isCurrent(generation) && _open.view().storedUnread) {
         _open.view().storedUnread = false;
-        _keepFailedMessages(*stored);
+        _keepFailedMessages(_open.withRefusedChanges(chat, *stored));
     }
 }
 
@@ -303,7 +303,8 @@ Task<> HistoryLoader::_loadOlder(KivChat chat, int generation) {
         const QList<KivMessage> stored =
             !_strandedRowsDropped()
                 ? QList<KivMessage>()
-                : co_await _context.messageCache().cachedOlderMessages(chat, anchor, _context.userId());
+                : _open.withRefusedChanges(
+                      chat, co_await _context.messageCache().cachedOlderMessages(chat, anchor, _context.userId()));
         if (!_isCurrent(generation)) {
             co_return;
         }

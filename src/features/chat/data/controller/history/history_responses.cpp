@@ -171,7 +171,7 @@ QList<KivMessage> HistoryLoader::_applyOperations(const HistoryPage& page, QList
         const QStringList ids = withOwnClientIds(named, copies, _context.userId());
         visible = withOperation(std::move(visible), ids, tombstone);
         incoming = withOperation(std::move(incoming), ids, tombstone);
-        _context.messageCache().deleteCachedMessages(*_open.chat(), ids, _context.userId(), tombstone).ignoreFailure();
+        _open.changeStored(*_open.chat(), ids, tombstone).ignoreFailure();
     }
     _open.setMessages(std::move(visible));
     return incoming;

@@ -158,9 +158,8 @@ Task<> MessageOperations::_apply(const std::optional<KivChat>& chat, const QStri
     if (!chat) {
         return Task<>::ready();
     }
-    const Task<> recorded =
-        loggingFailure(_context.messageCache().deleteCachedMessages(*chat, ids, _context.userId(), tombstone),
-                       failureAction, chatlinkidOf(*chat), Json::object({{"mids", Json::arrayOf(ids)}}));
+    const Task<> recorded = loggingFailure(_open.changeStored(*chat, ids, tombstone), failureAction,
+                                           chatlinkidOf(*chat), Json::object({{"mids", Json::arrayOf(ids)}}));
     if (_open.isOpenLink(chatlinkidOf(*chat))) {
         MessageList& early = _open.view().earlyMessages;
         early = MessageList(withOperation(early.items(), ids, tombstone));

@@ -1,5 +1,6 @@
 #include "features/chat/data/controller/sending/message_actions.h"
 
+#include "base/async.h"
 #include "base/text.h"
 #include "core/diagnostics/kiv_operation_log.h"
 #include "core/network/api_exception.h"
@@ -59,7 +60,9 @@ Task<> MessageActions::deleteMessages(QList<KivMessage> messages) {
     if (!mids.isEmpty()) {
         co_await _context.repository()->messages().deleteMessages(chat, mids,
                                                                   sourceChatlinkidForMessages(messages, chat));
-        co_await _context.messageCache().deleteCachedMessages(chat, mids, _context.userId());
+        // The server has deleted them, so the delete is done: a store that refuses it takes it later, and the
+        // refusal is told as any refused write.
+        co_await settled(_open.changeStored(chat, mids));
     }
     // Writing the list again does not remove them when nothing is left of it.
     _context.messageCache().deleteCachedMessagesByLocalIds(chat, unsentIds, _context.userId());

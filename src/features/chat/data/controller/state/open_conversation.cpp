@@ -4,6 +4,7 @@
 #include "features/chat/data/chat_repository.h"
 #include "features/chat/data/controller/rules/chat_identity.h"
 #include "features/chat/data/controller/rules/delivery_state.h"
+#include "features/chat/data/controller/rules/operation_bodies.h"
 #include "features/chat/data/controller/rules/server_texts.h"
 
 #include <algorithm>
@@ -159,11 +160,63 @@ void OpenConversation::keepFailed(const KivChat& chat, const KivMessage& failed)
     _context.messageCache().cacheMessages(chat, {failed}, _context.userId(), BatchKind::receivedOnly);
 }
 
+Task<> OpenConversation::changeStored(const KivChat& chat, const QStringList& ids, const MessageTombstone& change) {
+    // After those that the store refused before, so that the last change of a row stays the last.
+    _changeAgain(chatlinkidOf(chat));
+    Task<> changed = _context.messageCache().deleteCachedMessages(chat, ids, _context.userId(), change);
+    _trackChange(changed, {.chat = chat, .ids = ids, .change = change, .serial = ++_changes});
+    return changed;
+}
+
+QList<KivMessage> OpenConversation::withRefusedChanges(const KivChat& chat, QList<KivMessage> stored) const {
+    for (const RefusedChange& refused : _refusedChanges.value(chatlinkidOf(chat))) {
+        stored = withOperation(std::move(stored), refused.ids, refused.change);
+    }
+    return stored;
+}
+
+Task<> OpenConversation::_trackChange(Task<> change, RefusedChange refused) {
+    const QString chatlinkid = chatlinkidOf(refused.chat);
+    const int clears = clearsOf(refused.chat);
+    bool taken = true;
+    try {
+        co_await change;
+    } catch (const std::exception&) {
+        // The queue has logged it and told the user.
+        taken = false;
+    }
+    if (clearsOf(refused.chat) != clears) {
+        // The clear takes the rows with it.
+        co_return;
+    }
+    const auto known = _refusedChanges.find(chatlinkid);
+    const auto isThis = [&refused](const RefusedChange& other) { return other.serial == refused.serial; };
+    if (taken) {
+        if (known != _refusedChanges.end() && known->removeIf(isThis) > 0 && known->isEmpty()) {
+            _refusedChanges.erase(known);
+        }
+        co_return;
+    }
+    if (known == _refusedChanges.end() || std::ranges::none_of(*known, isThis)) {
+        _refusedChanges[chatlinkid].append(std::move(refused));
+    }
+    _startWriteRetry();
+}
+
+void OpenConversation::_changeAgain(const QString& chatlinkid) {
+    for (const RefusedChange& refused : _refusedChanges.value(chatlinkid)) {
+        _trackChange(
+            _context.messageCache().deleteCachedMessages(refused.chat, refused.ids, _context.userId(), refused.change),
+            refused);
+    }
+}
+
 Task<> OpenConversation::clearHistory(const KivChat& chat) {
     const QString chatlinkid = chatlinkidOf(chat);
     ++_clears[chatlinkid];
     _unwritten.remove(chatlinkid);
     _uncleared.remove(chatlinkid);
+    _refusedChanges.remove(chatlinkid);
     Task<> removed = _removeHistory(chat);
     _trackClear(removed, chat);
     return removed;
@@ -258,6 +311,8 @@ void OpenConversation::_store(const KivChat& chat, QList<KivMessage> stored, Bat
         // A write that the store takes after a refused clear would keep the cleared rows beside it.
         _clearAgain(chat).ignoreFailure();
     }
+    // A write that the store takes before a refused change would bring back the rows as they were.
+    _changeAgain(chatlinkid);
     const quint64 serial = ++_writes;
     const Task<> written = _context.messageCache().cacheMessages(chat, stored, _context.userId(), kind);
     // A failure stays known while its list is written again, so that a quick return still finds the unsent texts.
@@ -302,6 +357,12 @@ void OpenConversation::_writeAgain() {
     for (const Unwritten& unwritten : std::as_const(_unwritten)) {
         if (unwritten.failed) {
             failed.append(unwritten);
+        }
+    }
+    // Those of a list written again go with its write.
+    for (const QString& chatlinkid : _refusedChanges.keys()) {
+        if (!_writeFailed(_refusedChanges.value(chatlinkid).first().chat)) {
+            _changeAgain(chatlinkid);
         }
     }
     for (const Unwritten& unwritten : std::as_const(failed)) {

@@ -101,6 +101,11 @@ public:
     [[nodiscard]] int clearsOf(const KivChat& chat) const;
     /// The store refused the last clear of the conversation's history, so its stored rows are no longer the history.
     [[nodiscard]] bool clearPending(const KivChat& chat) const;
+    /// Removes, recalls or edits the stored messages that `ids` names. A change that the store refuses is made again
+    /// before the conversation's next write, when writes work again or a while has passed, and at the end.
+    Task<> changeStored(const KivChat& chat, const QStringList& ids, const MessageTombstone& change = {});
+    /// Rows read from the store, with the changes that it refused: they are what the server holds meanwhile.
+    [[nodiscard]] QList<KivMessage> withRefusedChanges(const KivChat& chat, QList<KivMessage> stored) const;
     /// Stores an own message that failed in a conversation that is not open, where the user finds it on coming back.
     /// A list of that conversation that waits to be written again takes it too, so that it does not drop the message.
     void keepFailed(const KivChat& chat, const KivMessage& failed);
@@ -124,6 +129,14 @@ private:
         bool failed = false;
     };
 
+    /// A change of stored messages that the store refused, until it takes it.
+    struct RefusedChange {
+        KivChat chat;
+        QStringList ids;
+        MessageTombstone change;
+        quint64 serial = 0;
+    };
+
     void _switchTo(std::optional<KivChat> chat);
     Task<> _removeHistory(const KivChat& chat);
     void _writeMessages();
@@ -131,6 +144,8 @@ private:
     Task<> _track(Task<> write, QString chatlinkid, quint64 serial);
     Task<> _trackClear(Task<> clear, KivChat chat);
     Task<> _clearAgain(const KivChat& chat);
+    Task<> _trackChange(Task<> change, RefusedChange refused);
+    void _changeAgain(const QString& chatlinkid);
     void _startWriteRetry();
     [[nodiscard]] bool _writeFailed(const KivChat& chat) const;
     void _writeAgain();
@@ -151,6 +166,9 @@ private:
     QHash<QString, int> _clears;
     /// By chat link id, the conversations whose history the store could not clear, done again with the writes.
     QHash<QString, KivChat> _uncleared;
+    /// By chat link id, oldest first: a row that the server deleted or changed would otherwise come back as it was.
+    QHash<QString, QList<RefusedChange>> _refusedChanges;
+    quint64 _changes = 0;
 };
 
 } // namespace quorvia
