@@ -1,5 +1,7 @@
 #include "features/chat/controller/controller_fixture.h"
+#include "support/disk/sqlite_disk.h"
 
+#include <cerrno>
 #include <optional>
 
 namespace quorvia::testing {
@@ -59,6 +61,41 @@ TEST_F(Actions, MadeWhileOfflineComeWithTheHistory) {
     app->loadOlderMessages();
     settle();
     EXPECT_EQ(app.texts(), QStringList{"改过"} + numbered(3, 25));
+}
+
+TEST_F(Actions, MadeWhileOfflineReachAStoredMessageThatTheDiskFirstRefused) {
+    const QString database = testPath("full-disk.db");
+    const QList<Id> mids = chat.sayMany(peer, toUser(me), 20);
+    app.restartWithDatabase(database);
+    app.start();
+    app.open(toUser(peer));
+    app.close();
+    app.restartWithDatabase(database);
+    waitUntil([&] { return !chat.isOnline(me); });
+    // The edited message is stored, but no longer on the newest page.
+    chat.edit(peer, toUser(me), mids[0], "改过");
+    for (const QString& line : numbered(21, 25)) {
+        chat.say(peer, toUser(me), line);
+    }
+
+    // The page that names the edit comes while the disk is full; once there is room, a later page is stored.
+    std::optional<FailingWrites> full(std::in_place, ENOSPC);
+    app.restartWithDatabase(database);
+    app.start();
+    app.open(toUser(peer));
+    ASSERT_EQ(app.texts(), numbered(6, 25));
+    full.reset();
+    app->retryActiveHistory();
+    app.roundTrip();
+    settle();
+
+    app.close();
+    app.open(toUser(peer));
+    while (app->canLoadOlderMessages()) {
+        app->loadOlderMessages();
+        waitUntil([&] { return !app->loadingOlderMessages(); });
+    }
+    EXPECT_EQ(app.texts(), QStringList{"改过"} + numbered(2, 25));
 }
 
 TEST_F(Actions, AnEditOfAnOlderMessageNeverBecomesTheSummary) {

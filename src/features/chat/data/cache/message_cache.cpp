@@ -1,5 +1,6 @@
 #include "features/chat/data/cache/message_cache.h"
 
+#include "base/async.h"
 #include "features/chat/data/api/request_fields.h"
 #include "features/chat/data/cache/cache_timing.h"
 
@@ -26,13 +27,29 @@ bool isKept(const KivMessage& message) {
     return !message.sending() || message.mid();
 }
 
+/// Whether the store took every one of the writes, which were queued before the caller's and so have ended.
+Task<bool> allTaken(std::vector<Task<>> writes) {
+    try {
+        co_await whenAll(std::move(writes));
+        co_return true;
+    } catch (const std::exception&) {
+        co_return false;
+    }
+}
+
 /// A state written after a newest page tells the next visit that the stored rows join on to that page, so the rows
 /// that do not are dropped first. When that fails, the state stays as it was, and the next newest page drops them.
-/// The state before is read here, in turn with the writes, and not when the page came.
+/// Its revision tells the server which operations the stored rows have had, so it moves on only with their
+/// tombstones. The state before is read here, in turn with the writes, and not when the page came.
 Task<> writeSyncState(std::shared_ptr<SqliteChatMessageStore> store, ChatCacheScope scope, ChatSyncState state,
-                      std::optional<StrandedRows> stranded) {
-    if (stranded && !stranded->mids.contains((co_await store->readSyncState(scope)).serverLastMid)) {
+                      std::optional<StrandedRows> stranded, std::vector<Task<>> operations) {
+    const bool operationsTaken = co_await allTaken(std::move(operations));
+    const ChatSyncState before = stranded || !operationsTaken ? co_await store->readSyncState(scope) : ChatSyncState();
+    if (stranded && !stranded->mids.contains(before.serverLastMid)) {
         co_await store->deleteMessagesBefore(scope, stranded->anchor);
+    }
+    if (!operationsTaken) {
+        state.revision = before.revision;
     }
     co_await store->writeSyncState(std::move(scope), std::move(state));
 }
@@ -73,13 +90,14 @@ Task<ChatSyncState> MessageCache::cachedSyncState(const KivChat& chat, const QSt
 }
 
 Task<> MessageCache::cacheSyncState(const KivChat& chat, const ChatSyncState& state, const QString& userId,
-                                    std::optional<StrandedRows> stranded) {
+                                    std::optional<StrandedRows> stranded, std::vector<Task<>> operations) {
     if (!_store) {
         return Task<>::ready();
     }
     const Place place = _placeOf(chat, userId);
-    return _caches.writes->add(place.writeKey, [store = _store, place, state, stranded = std::move(stranded)] {
-        return writeSyncState(store, place.scope, state, stranded);
+    return _caches.writes->add(place.writeKey, [store = _store, place, state, stranded = std::move(stranded),
+                                                operations = std::move(operations)] {
+        return writeSyncState(store, place.scope, state, stranded, operations);
     });
 }
 

@@ -8,6 +8,7 @@
 
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace quorvia {
 
@@ -38,8 +39,10 @@ public:
     Task<ChatSyncState> cachedSyncState(const KivChat& chat, const QString& userId);
     /// With `stranded`, the stored rows older than its anchor go first unless the stored state already joins them on
     /// to its newest page. A state that failed to drop them is not written, so the next newest page tries again.
+    /// `operations` are the writes of the tombstones that the state's revision counts as stored: if one of them
+    /// failed, the stored revision stays as it was, so that the next visit asks the server for them again.
     Task<> cacheSyncState(const KivChat& chat, const ChatSyncState& state, const QString& userId,
-                          std::optional<StrandedRows> stranded = std::nullopt);
+                          std::optional<StrandedRows> stranded = std::nullopt, std::vector<Task<>> operations = {});
 
     /// Deletes, recalls or edits the messages, now and whenever they are stored again.
     Task<> deleteCachedMessages(const KivChat& chat, const QStringList& ids, const QString& userId,

@@ -11,6 +11,7 @@
 #include <QString>
 
 #include <optional>
+#include <vector>
 
 namespace quorvia {
 
@@ -82,6 +83,9 @@ private:
     /// The last write of the sync state that had stranded rows to drop first. Until one succeeds, older pages come
     /// from the server, not the store.
     Task<> _strandedDropped = Task<>::ready();
+    /// The tombstones that the pages of this visit brought, until the store is known to have taken each: a stored
+    /// revision must not pass an operation that the stored rows never had.
+    std::vector<Task<>> _operationWrites;
 };
 
 } // namespace quorvia

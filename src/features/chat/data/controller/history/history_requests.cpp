@@ -87,6 +87,7 @@ HistoryLoader::HistoryLoader(const ChatState& state, ConnectionKeeper& connectio
         resetPendingRequest();
         _tailResyncPending = false;
         _stranded.reset();
+        _operationWrites.clear();
         _revision.clear();
         _cacheEpoch.clear();
     });

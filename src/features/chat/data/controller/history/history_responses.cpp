@@ -13,6 +13,7 @@
 #include "features/chat/domain/json_readers.h"
 
 #include <algorithm>
+#include <exception>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -51,6 +52,19 @@ QStringList withOwnClientIds(QStringList ids, const QList<KivMessage>& copies, c
     return ids;
 }
 
+/// Whether the store has taken the write by now.
+bool wasTaken(const Task<>& write) {
+    if (!write.isDone()) {
+        return false;
+    }
+    try {
+        write.result();
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
 } // namespace
 
 void HistoryLoader::handleResponse(const ImPacket& packet) {
@@ -86,6 +100,7 @@ void HistoryLoader::_startOver(const HistoryPage& page) {
     QList<KivMessage> unsent = mergeAuthoritativeTailWithPending({}, _open.messages());
     _open.withdrawHistory();
     _stranded.reset();
+    _operationWrites.clear();
     _open.setMessages(std::move(unsent));
     _open.cacheMessages();
     _open.setViewState(ChatHistoryViewState::loading);
@@ -132,7 +147,9 @@ void HistoryLoader::_applyPage(const HistoryPage& page, const HistoryRequest& re
                                  .cacheEpoch = _cacheEpoch,
                                  .hasMoreOlder = view.hasOlderMessages,
                                  .hasForwardGap = page.hasMoreNewer};
-        const Task<> written = _context.messageCache().cacheSyncState(chat, sync, _context.userId(), _stranded);
+        std::erase_if(_operationWrites, wasTaken);
+        const Task<> written =
+            _context.messageCache().cacheSyncState(chat, sync, _context.userId(), _stranded, _operationWrites);
         written.ignoreFailure();
         if (_stranded) {
             _strandedDropped = written;
@@ -171,7 +188,9 @@ QList<KivMessage> HistoryLoader::_applyOperations(const HistoryPage& page, QList
         const QStringList ids = withOwnClientIds(named, copies, _context.userId());
         visible = withOperation(std::move(visible), ids, tombstone);
         incoming = withOperation(std::move(incoming), ids, tombstone);
-        _open.changeStored(*_open.chat(), ids, tombstone).ignoreFailure();
+        const Task<> written = _open.changeStored(*_open.chat(), ids, tombstone);
+        written.ignoreFailure();
+        _operationWrites.push_back(written);
     }
     _open.setMessages(std::move(visible));
     return incoming;
