@@ -94,12 +94,15 @@ struct Typed {
     bool mayBeGone = false;
 };
 
-/// A history clear that the disk refused: until the client's retry meets room, only its memory holds it.
+/// A history clear, or a delete of one message, that the disk refused: until the client's retry meets room, only its
+/// memory holds it.
 struct RefusedClear {
     int client = 0;
     Target target;
     /// The newest message that the clear took on the server.
     Id upTo = 0;
+    /// The one message that the user deleted, for a delete.
+    Id message = 0;
     std::optional<Instant> roomSince;
 };
 
@@ -280,6 +283,10 @@ private:
             if (const QList<KivMessage> mine = own(); !mine.isEmpty()) {
                 const KivMessage chosen = pick(mine);
                 _tasks.push_back(client->deleteMessages({chosen}));
+                if (_fullDisk) {
+                    _refusedClears.push_back(
+                        {.client = index, .target = *_open[std::size_t(index)], .message = chosen.mid()->toLongLong()});
+                }
                 return "deletes " + *chosen.mid();
             }
             return "has nothing to delete";
@@ -469,8 +476,12 @@ private:
                 return false;
             }
             if (!refused.roomSince || (killed && _clock.now() - *refused.roomSince < OpenConversation::kWriteRetry)) {
-                Id& upTo = _lostClears[{index, refused.target}];
-                upTo = std::max(upTo, refused.upTo);
+                if (refused.message != 0) {
+                    _lostDeletes.insert({index, refused.message});
+                } else {
+                    Id& upTo = _lostClears[{index, refused.target}];
+                    upTo = std::max(upTo, refused.upTo);
+                }
             }
             return true;
         });
@@ -882,10 +893,11 @@ private:
         const auto heldThrough = _heldThroughClears.find({index, target});
         const auto leftByClear = [&](const QString& mid) {
             const Id id = mid.toLongLong();
-            return !held.contains(mid) && ((lost != _lostClears.end() && id <= lost->second) ||
-                                           (untold != _untoldClears.end() && untold->second.contains(mid)) ||
-                                           (heldThrough != _heldThroughClears.end() && id > heldThrough->second.after &&
-                                            id <= heldThrough->second.upTo));
+            return !held.contains(mid) &&
+                   ((lost != _lostClears.end() && id <= lost->second) || _lostDeletes.contains({index, id}) ||
+                    (untold != _untoldClears.end() && untold->second.contains(mid)) ||
+                    (heldThrough != _heldThroughClears.end() && id > heldThrough->second.after &&
+                     id <= heldThrough->second.upTo));
         };
         QStringList shown;
         std::optional<KivMessage> previous;
@@ -982,7 +994,7 @@ private:
             }
         } else if (copy) {
             // Delivered, then deleted by the user: nothing may show.
-            if (everywhere > 0) {
+            if (everywhere > 0 && !_lostDeletes.contains({typed.client, copy->mid})) {
                 fault("was deleted and still shows", "back after delete");
             }
         } else if (rows.failed.isEmpty() && !typed.mayBeGone) {
@@ -1013,6 +1025,8 @@ private:
     /// For a client and conversation, how far a clear reached that its client ended with before the disk took it:
     /// the stored rows up to there may show again.
     std::map<std::pair<int, Target>, Id> _lostClears;
+    /// For a client, the messages that it deleted and ended with before the disk took the delete: they may show again.
+    std::set<std::pair<int, Id>> _lostDeletes;
     /// For a client and conversation, what a clear took on the server while its client was told that the delete
     /// failed: those of the rows that it stored may show.
     std::map<std::pair<int, Target>, QSet<QString>> _untoldClears;
