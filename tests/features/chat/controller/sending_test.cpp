@@ -662,7 +662,9 @@ TEST_F(Sending, WhatIsUnderWayInAClearedConversationNeverComesBack) {
 }
 
 // What the server pushed before the user deleted a conversation with its history, here the echo of the user's own text
-// and a peer's message, arrives only after the delete. The server cleared it with the rest, and so does the client.
+// and a peer's message, arrives only after the delete. The server cleared it with the rest, and so does the client: it
+// is neither stored nor listed, so not even the next start, which trusts the store, shows it. What the peer writes
+// after the delete shows.
 TEST_F(Sending, WhatArrivesAfterAClearOfWhatTheServerClearedStaysCleared) {
     const Id other = chat.addFriend(me, "苏晴");
     chat.say(other, toUser(me), "在吗");
@@ -673,8 +675,23 @@ TEST_F(Sending, WhatArrivesAfterAClearOfWhatTheServerClearedStaysCleared) {
     await(app->deleteChatSession(app.chatWith(toUser(other)), true));
     socket.release();
     app.roundTrip();
+    settle();
+    EXPECT_THAT(stored(toUser(other)), IsEmpty());
+    const QString link = app.chatWith(toUser(other)).chatlinkid();
+    EXPECT_TRUE(
+        std::ranges::none_of(app->chats(), [&link](const KivChat& entry) { return entry.chatlinkid() == link; }));
     app.open(toUser(other));
     EXPECT_THAT(app.texts(), IsEmpty());
+    app.close();
+    app.restart();
+    app.start();
+    app.open(toUser(other));
+    EXPECT_THAT(app.texts(), IsEmpty());
+
+    clock.advance(1s);
+    chat.say(other, toUser(me), "新的");
+    app.roundTrip();
+    EXPECT_THAT(app.texts(), ElementsAre("新的"));
 }
 
 // The user deletes a conversation with its history while the disk is full, so the store still holds its rows. They

@@ -99,6 +99,9 @@ public:
     Task<> withdrawHistory();
     /// Raised by each clear of the conversation's history: what was under way before it must not come back.
     [[nodiscard]] int clearsOf(const KivChat& chat) const;
+    /// The message is no newer than the last clear of its conversation's history, which the server cleared with it:
+    /// it arrived late, such as an echo or a push that a slow connection held, and must be neither shown nor stored.
+    [[nodiscard]] bool clearedAway(const KivMessage& message) const;
     /// The store refused the last clear of the conversation's history, so its stored rows are no longer the history.
     [[nodiscard]] bool clearPending(const KivChat& chat) const;
     /// Removes, recalls or edits the stored messages that `ids` names. A change that the store refuses is made again
@@ -163,7 +166,12 @@ private:
     /// Writes what failed again while nothing else shows that there is room.
     SessionTimer _writeRetry{_context};
     quint64 _writes = 0;
-    QHash<QString, int> _clears;
+    /// By chat link id, how often and when last the conversation's history was cleared.
+    struct Clears {
+        int count = 0;
+        qint64 lastAt = 0;
+    };
+    QHash<QString, Clears> _clears;
     /// By chat link id, the conversations whose history the store could not clear, done again with the writes.
     QHash<QString, KivChat> _uncleared;
     /// By chat link id, oldest first: a row that the server deleted or changed would otherwise come back as it was.
