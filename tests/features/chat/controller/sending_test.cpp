@@ -735,6 +735,36 @@ TEST_F(Sending, AHistoryClearedOnAFullDiskStaysCleared) {
     }
 }
 
+// A failed text that the store holds is deleted with the history on a full disk. Room comes back as the user returns
+// to the conversation: the write of the list that the user leaves, which the disk refused before, takes it and has the
+// clear done again while the stored rows are being read. What that read found is the cleared history.
+TEST_F(Sending, AFailedTextClearedOnAFullDiskStaysClearedWhenRoomComesBackOnReturn) {
+    SqliteDisk disk;
+    const Id other = chat.addFriend(me, "苏晴");
+    chat.say(other, toUser(me), "早");
+    app.restartWithDatabase(testPath("cleared.db"));
+    app.start();
+    app.open(toUser(other));
+    chat.gateway.ignored = {Command::SendToPeer};
+    app.say("别丢");
+    clock.advance(15s);
+    settle();
+    chat.gateway.ignored.clear();
+    ASSERT_THAT(stored(toUser(other)), ElementsAre("早", "别丢 (failed)"));
+    app.open(toUser(peer));
+
+    std::optional<FullDisk> full(std::in_place, disk);
+    chat.say(peer, toUser(me), "嗨");
+    app.roundTrip();
+    await(app->deleteChatSession(app.chatWith(toUser(other)), true));
+    full.reset();
+    app.open(toUser(other));
+    EXPECT_THAT(app.texts(), IsEmpty());
+    app.close();
+    settle();
+    EXPECT_THAT(stored(toUser(other)), IsEmpty());
+}
+
 // A recall that names the client id of a text still under way, from another window of the user, ends its sending: the
 // text is a recall notice from then on, which neither the store nor the next start offers to be sent again. Only the
 // server's copy keeps the notice after a restart: where the server has none, nothing stays to be recalled.
