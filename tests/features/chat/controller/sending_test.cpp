@@ -662,7 +662,9 @@ TEST_F(Sending, WhatIsUnderWayInAClearedConversationNeverComesBack) {
 }
 
 // What the server pushed before the user deleted a conversation with its history, here the echo of the user's own text
-// and a peer's message, arrives only after the delete. The server cleared it with the rest, and so does the client.
+// and a peer's message, arrives only after the delete. The server cleared it with the rest, and so does the client: it
+// is neither stored nor listed, so not even the next start, which trusts the store, shows it. What the peer writes
+// after the delete shows.
 TEST_F(Sending, WhatArrivesAfterAClearOfWhatTheServerClearedStaysCleared) {
     const Id other = chat.addFriend(me, "苏晴");
     chat.say(other, toUser(me), "在吗");
@@ -673,8 +675,23 @@ TEST_F(Sending, WhatArrivesAfterAClearOfWhatTheServerClearedStaysCleared) {
     await(app->deleteChatSession(app.chatWith(toUser(other)), true));
     socket.release();
     app.roundTrip();
+    settle();
+    EXPECT_THAT(stored(toUser(other)), IsEmpty());
+    const QString link = app.chatWith(toUser(other)).chatlinkid();
+    EXPECT_TRUE(
+        std::ranges::none_of(app->chats(), [&link](const KivChat& entry) { return entry.chatlinkid() == link; }));
     app.open(toUser(other));
     EXPECT_THAT(app.texts(), IsEmpty());
+    app.close();
+    app.restart();
+    app.start();
+    app.open(toUser(other));
+    EXPECT_THAT(app.texts(), IsEmpty());
+
+    clock.advance(1s);
+    chat.say(other, toUser(me), "新的");
+    app.roundTrip();
+    EXPECT_THAT(app.texts(), ElementsAre("新的"));
 }
 
 // The user deletes a conversation with its history while the disk is full, so the store still holds its rows. They
@@ -716,6 +733,36 @@ TEST_F(Sending, AHistoryClearedOnAFullDiskStaysCleared) {
         app.open(toUser(other));
         EXPECT_THAT(app.texts(), IsEmpty());
     }
+}
+
+// A failed text that the store holds is deleted with the history on a full disk. Room comes back as the user returns
+// to the conversation: the write of the list that the user leaves, which the disk refused before, takes it and has the
+// clear done again while the stored rows are being read. What that read found is the cleared history.
+TEST_F(Sending, AFailedTextClearedOnAFullDiskStaysClearedWhenRoomComesBackOnReturn) {
+    SqliteDisk disk;
+    const Id other = chat.addFriend(me, "苏晴");
+    chat.say(other, toUser(me), "早");
+    app.restartWithDatabase(testPath("cleared.db"));
+    app.start();
+    app.open(toUser(other));
+    chat.gateway.ignored = {Command::SendToPeer};
+    app.say("别丢");
+    clock.advance(15s);
+    settle();
+    chat.gateway.ignored.clear();
+    ASSERT_THAT(stored(toUser(other)), ElementsAre("早", "别丢 (failed)"));
+    app.open(toUser(peer));
+
+    std::optional<FullDisk> full(std::in_place, disk);
+    chat.say(peer, toUser(me), "嗨");
+    app.roundTrip();
+    await(app->deleteChatSession(app.chatWith(toUser(other)), true));
+    full.reset();
+    app.open(toUser(other));
+    EXPECT_THAT(app.texts(), IsEmpty());
+    app.close();
+    settle();
+    EXPECT_THAT(stored(toUser(other)), IsEmpty());
 }
 
 // A recall that names the client id of a text still under way, from another window of the user, ends its sending: the

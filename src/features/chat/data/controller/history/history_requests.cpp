@@ -119,6 +119,8 @@ Task<> HistoryLoader::openHistory() {
 Task<bool> HistoryLoader::_restore(KivChat chat, int generation) {
     MessageCache& cache = _context.messageCache();
     const QString link = chatlinkidOf(chat);
+    // A read does not wait for the writes before it, so the clear that the store had yet to take may follow it.
+    const bool clearPendingBefore = _open.clearPending(chat);
     std::optional<QList<KivMessage>> read =
         co_await orNothing(cache.cachedMessages(chat, _context.userId()), u"message_restore"_s, link);
     const ChatSyncState sync =
@@ -126,8 +128,8 @@ Task<bool> HistoryLoader::_restore(KivChat chat, int generation) {
     if (!_isCurrent(generation)) {
         co_return false;
     }
-    if (_open.clearPending(chat)) {
-        // The user cleared what the store still holds; it goes when the store takes the clear.
+    if (clearPendingBefore || _open.clearPending(chat)) {
+        // The user cleared what the store held when the read began; it goes when the store takes the clear.
         co_return false;
     }
     if (!read) {

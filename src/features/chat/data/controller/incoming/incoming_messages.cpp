@@ -25,6 +25,13 @@ void IncomingMessages::handleLiveMessage(const ImPacket& packet) {
     if (packet.command == ImCommand::kGroupMessage && _list.isRetiredGroup(positiveId(message.chatlinkid()))) {
         return;
     }
+    if (_open.clearedAway(message)) {
+        // The server cleared it with the history; the echo of an own text still ends its wait.
+        if (message.senderUid() == _context.userId()) {
+            emit ownMessageArrived(message);
+        }
+        return;
+    }
     _applyRecallIds(message);
     if (isSuppressedNotification(message, _switches.flags())) {
         return;

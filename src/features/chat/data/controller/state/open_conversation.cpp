@@ -142,7 +142,13 @@ void OpenConversation::publish() {
 }
 
 int OpenConversation::clearsOf(const KivChat& chat) const {
-    return _clears.value(chatlinkidOf(chat));
+    return _clears.value(chatlinkidOf(chat)).count;
+}
+
+bool OpenConversation::clearedAway(const KivMessage& message) const {
+    const auto cleared = _clears.find(message.chatlinkid());
+    // A message without a readable time is kept: nothing shows that it is older.
+    return cleared != _clears.end() && message.timeRank() > 0 && message.timeRank() <= cleared->serverUpTo;
 }
 
 void OpenConversation::keepFailed(const KivChat& chat, const KivMessage& failed) {
@@ -211,9 +217,13 @@ void OpenConversation::_changeAgain(const QString& chatlinkid) {
     }
 }
 
-Task<> OpenConversation::clearHistory(const KivChat& chat) {
+Task<> OpenConversation::clearHistory(const KivChat& chat, std::optional<Instant> askedAt) {
     const QString chatlinkid = chatlinkidOf(chat);
-    ++_clears[chatlinkid];
+    Clears& clears = _clears[chatlinkid];
+    ++clears.count;
+    if (askedAt) {
+        clears.serverUpTo = std::max(clears.serverUpTo, toEpochMilliseconds(*askedAt));
+    }
     _unwritten.remove(chatlinkid);
     _uncleared.remove(chatlinkid);
     _refusedChanges.remove(chatlinkid);

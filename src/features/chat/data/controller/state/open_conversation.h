@@ -92,13 +92,18 @@ public:
     /// Caches and notifies.
     void publish();
     /// Removes the conversation's stored history, and the visible one if it is open, at the user's word: nothing that
-    /// was under way in it before comes back.
-    Task<> clearHistory(const KivChat& chat);
+    /// was under way in it before comes back. Where the user asked the server at `askedAt` to clear it there too, what
+    /// the server sent before then and arrives late is cleared as well.
+    Task<> clearHistory(const KivChat& chat, std::optional<Instant> askedAt = std::nullopt);
     /// Removes the history of the open conversation that the server has withdrawn. What the user has typed or sent is
     /// no part of it, so it may still come back, and a list that the store refused is still written again.
     Task<> withdrawHistory();
     /// Raised by each clear of the conversation's history: what was under way before it must not come back.
     [[nodiscard]] int clearsOf(const KivChat& chat) const;
+    /// The message is no newer than the last clear that the user asked of the server, which cleared it with the
+    /// history: it arrived late, such as an echo or a push that a slow connection held, and must be neither shown nor
+    /// stored.
+    [[nodiscard]] bool clearedAway(const KivMessage& message) const;
     /// The store refused the last clear of the conversation's history, so its stored rows are no longer the history.
     [[nodiscard]] bool clearPending(const KivChat& chat) const;
     /// Removes, recalls or edits the stored messages that `ids` names. A change that the store refuses is made again
@@ -137,6 +142,13 @@ private:
         quint64 serial = 0;
     };
 
+    /// How often a conversation's history was cleared, and until when the server cleared it at the user's last word.
+    struct Clears {
+        int count = 0;
+        /// In epoch milliseconds, 0 while the user has asked the server for none.
+        qint64 serverUpTo = 0;
+    };
+
     void _switchTo(std::optional<KivChat> chat);
     Task<> _removeHistory(const KivChat& chat);
     void _writeMessages();
@@ -163,7 +175,8 @@ private:
     /// Writes what failed again while nothing else shows that there is room.
     SessionTimer _writeRetry{_context};
     quint64 _writes = 0;
-    QHash<QString, int> _clears;
+    /// By chat link id.
+    QHash<QString, Clears> _clears;
     /// By chat link id, the conversations whose history the store could not clear, done again with the writes.
     QHash<QString, KivChat> _uncleared;
     /// By chat link id, oldest first: a row that the server deleted or changed would otherwise come back as it was.
