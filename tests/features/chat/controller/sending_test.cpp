@@ -661,17 +661,16 @@ TEST_F(Sending, WhatIsUnderWayInAClearedConversationNeverComesBack) {
     }
 }
 
-// What the server pushed before the user deleted a conversation with its history, here the echo of the user's own text
-// and a peer's message, arrives only after the delete. The server cleared it with the rest, and so does the client: it
-// is neither stored nor listed, so not even the next start, which trusts the store, shows it. What the peer writes
-// after the delete shows.
+// The echo of a text that the user typed before deleting the conversation with its history arrives only after the
+// delete. The server cleared it with the rest, and so does the client: neither the view, the store, the list nor the
+// next start shows it. A peer's message that arrives after the delete shows, even where the server's clock, running
+// behind, stamps it no later than the moment of the delete.
 TEST_F(Sending, WhatArrivesAfterAClearOfWhatTheServerClearedStaysCleared) {
     const Id other = chat.addFriend(me, "苏晴");
     chat.say(other, toUser(me), "在吗");
     app.open(toUser(other));
     standin::Socket& socket = chat.socketOf(me);
     sendAndLeaveBeforeTheEcho(socket);
-    chat.say(other, toUser(me), "还在吗");
     await(app->deleteChatSession(app.chatWith(toUser(other)), true));
     socket.release();
     app.roundTrip();
@@ -688,9 +687,13 @@ TEST_F(Sending, WhatArrivesAfterAClearOfWhatTheServerClearedStaysCleared) {
     app.open(toUser(other));
     EXPECT_THAT(app.texts(), IsEmpty());
 
-    clock.advance(1s);
+    app.close();
+    await(app->deleteChatSession(app.chatWith(toUser(other)), true));
     chat.say(other, toUser(me), "新的");
     app.roundTrip();
+    settle();
+    EXPECT_THAT(stored(toUser(other)), ElementsAre("新的"));
+    app.open(toUser(other));
     EXPECT_THAT(app.texts(), ElementsAre("新的"));
 }
 

@@ -26,10 +26,8 @@ void IncomingMessages::handleLiveMessage(const ImPacket& packet) {
         return;
     }
     if (_open.clearedAway(message)) {
-        // The server cleared it with the history; the echo of an own text still ends its wait.
-        if (message.senderUid() == _context.userId()) {
-            emit ownMessageArrived(message);
-        }
+        // The server cleared it with the history; its echo still ends the wait for it.
+        emit ownMessageArrived(message);
         return;
     }
     _applyRecallIds(message);

@@ -94,7 +94,7 @@ Json MessageSender::_senderKeys() const {
 }
 
 QString MessageSender::_newClientMessageId(Instant time) const {
-    return u"local-qvw-%1-%2"_s.arg(time.time_since_epoch().count()).arg(_context.random().below(0x7fffffff), 0, 16);
+    return newClientMessageId(time, _context.random().below(0x7fffffff));
 }
 
 } // namespace quorvia

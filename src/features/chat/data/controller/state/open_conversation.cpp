@@ -147,8 +147,14 @@ int OpenConversation::clearsOf(const KivChat& chat) const {
 
 bool OpenConversation::clearedAway(const KivMessage& message) const {
     const auto cleared = _clears.find(message.chatlinkid());
-    // A message without a readable time is kept: nothing shows that it is older.
-    return cleared != _clears.end() && message.timeRank() > 0 && message.timeRank() <= cleared->serverUpTo;
+    if (cleared == _clears.end() || !cleared->askedAt || message.senderUid() != _context.userId()) {
+        return false;
+    }
+    // Held to the time the text was typed, which its id tells by this clock, and not to the server's stamp, which a
+    // clock running apart would put on the wrong side of the clear. Another's message tells nothing of the kind, so it
+    // is kept.
+    const std::optional<Instant> typedAt = typedAtOf(clientMessageIdOf(message.raw()));
+    return typedAt && *typedAt <= *cleared->askedAt;
 }
 
 void OpenConversation::keepFailed(const KivChat& chat, const KivMessage& failed) {
@@ -222,7 +228,7 @@ Task<> OpenConversation::clearHistory(const KivChat& chat, std::optional<Instant
     Clears& clears = _clears[chatlinkid];
     ++clears.count;
     if (askedAt) {
-        clears.serverUpTo = std::max(clears.serverUpTo, toEpochMilliseconds(*askedAt));
+        clears.askedAt = std::max(clears.askedAt.value_or(*askedAt), *askedAt);
     }
     _unwritten.remove(chatlinkid);
     _uncleared.remove(chatlinkid);

@@ -100,9 +100,8 @@ public:
     Task<> withdrawHistory();
     /// Raised by each clear of the conversation's history: what was under way before it must not come back.
     [[nodiscard]] int clearsOf(const KivChat& chat) const;
-    /// The message is no newer than the last clear that the user asked of the server, which cleared it with the
-    /// history: it arrived late, such as an echo or a push that a slow connection held, and must be neither shown nor
-    /// stored.
+    /// An own text typed before the last clear that the user asked of the server, which cleared it with the history:
+    /// it arrived late, such as an echo or a copy that a slow connection held, and must be neither shown nor stored.
     [[nodiscard]] bool clearedAway(const KivMessage& message) const;
     /// The store refused the last clear of the conversation's history, so its stored rows are no longer the history.
     [[nodiscard]] bool clearPending(const KivChat& chat) const;
@@ -142,11 +141,10 @@ private:
         quint64 serial = 0;
     };
 
-    /// How often a conversation's history was cleared, and until when the server cleared it at the user's last word.
+    /// How often a conversation's history was cleared, and when the user last asked the server to clear it.
     struct Clears {
         int count = 0;
-        /// In epoch milliseconds, 0 while the user has asked the server for none.
-        qint64 serverUpTo = 0;
+        std::optional<Instant> askedAt;
     };
 
     void _switchTo(std::optional<KivChat> chat);
