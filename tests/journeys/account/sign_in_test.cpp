@@ -263,6 +263,21 @@ TEST_F(SignInJourney, AFirstStartWithoutTheServerCatchesUpOnceItAnswers) {
     EXPECT_EQ(server.count("/login.tio_x"), 0);
 }
 
+// A code that the user typed while the server was away is the user's to submit: the page stops looking up its own.
+TEST_F(SignInJourney, ACodeTypedWhileTheServerIsAwayIsNotLookedUpUnasked) {
+    standin::Script& unreachable = server.script("/api/company/searchById").cut().always();
+    launch();
+    EXPECT_TRUE(ui().seesMessage("默认企业连接失败，请检查网络或输入正确企业编码"));
+    ui().fill("请输入企业编码", "777777");
+    const auto lookups = server.count("/api/company/searchById");
+
+    unreachable.cancel();
+    clock.advance(10min);
+    EXPECT_EQ(server.count("/api/company/searchById"), lookups);
+    EXPECT_EQ(ui().textOf("请输入企业编码"), "777777");
+    EXPECT_FALSE(ui().has(containing("当前企业：")));
+}
+
 // Without the manifest the page does not even know its default; it learns it once the server answers.
 TEST_F(SignInJourney, AFirstStartWithoutAnyAnswerLearnsTheDefaultEnterpriseOnceTheServerAnswers) {
     standin::Script& noManifest = server.script("/api/bootstrap/manifest").cut().always();

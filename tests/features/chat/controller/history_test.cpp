@@ -250,6 +250,41 @@ TEST_F(History, AMessageDeletedOnAFullDiskNeverComesBack) {
     }
 }
 
+// What a full disk kept stranded in one conversation is no reason to pass over the store in another: with the server
+// silent, the other's older pages still come from the store.
+TEST_F(History, AnotherConversationStillPagesBackFromTheStoreThoughAFullDiskKeptStrandedRows) {
+    const Id other = chat.addFriend(me, "苏晴");
+    chat.sayMany(other, toUser(me), 45);
+    chat.sayMany(peer, toUser(me), 10);
+    const QString database = testPath("full-disk.db");
+    app.restartWithDatabase(database);
+    app.start();
+    app.open(toUser(other));
+    app->loadOlderMessages();
+    waitUntil([this] { return !app->loadingOlderMessages(); });
+    ASSERT_EQ(app.texts(), numbered(6, 45));
+    app.open(toUser(peer));
+    app.close();
+    app.restartWithDatabase(database);
+    waitUntil([this] { return !chat.isOnline(me); });
+    for (const QString& line : numbered(11, 60)) {
+        chat.say(peer, toUser(me), line);
+    }
+    std::optional<FailingWrites> full(std::in_place, ENOSPC);
+    app.restartWithDatabase(database);
+    app.start();
+    app.open(toUser(peer));
+    ASSERT_EQ(app.texts(), numbered(41, 60));
+    full.reset();
+
+    chat.gateway.ignored = {Command::AskPeerHistory};
+    app.open(toUser(other));
+    ASSERT_EQ(app.texts(), numbered(16, 45));
+    app->loadOlderMessages();
+    waitUntil([this] { return !app->loadingOlderMessages(); });
+    EXPECT_EQ(app.texts(), numbered(6, 45));
+}
+
 TEST_F(History, FollowsNewerPagesToTheEnd) {
     chat.say(peer, toUser(me), "消息 0");
     app.start();

@@ -79,6 +79,8 @@ struct Typed {
     bool abandoned = false;
     /// The user deleted the conversation with its history afterwards: the text must not come back.
     bool cleared = false;
+    /// One of those deletes met room on the disk, so that no stored row of the text outlived it.
+    bool clearedFromDisk = false;
     /// The server deleted its conversation with the history, but the reply was lost and the user was told that the
     /// delete failed. A copy that the client never saw is then gone from all it can read, so nothing ties the text
     /// to it: the text may stay failed, as any text that seems never to have arrived.
@@ -445,9 +447,11 @@ private:
             return "sees room on the disk again";
         }
         for (Typed& typed : _typed) {
-            // Room that is gone again before the client could have noticed it never let the client keep the text.
+            // Room that is gone again before the client could have noticed it never let the client keep the text,
+            // unless a write that it did meanwhile took it.
             if (typed.roomSince && _clock.now() - *typed.roomSince < OpenConversation::kWriteRetry) {
-                typed.roomSinceTyped = false;
+                typed.roomSinceTyped = _off[std::size_t(typed.client)] == Off::running &&
+                                       _holdsRow(_client(typed.client).database(), typed.clientId);
                 typed.roomSince.reset();
             }
         }
@@ -462,20 +466,32 @@ private:
         return "sees the disk fill up";
     }
 
+    /// A kill: the files that the next start opens, and when it struck.
+    struct Kill {
+        QString copy;
+        Instant at;
+    };
+
     /// The client ends, and what it showed of the texts, and the clears, that never met room on the disk is lost with
-    /// it.
-    void _endWithoutRoom(int index, bool killed = false) {
+    /// it. An orderly end writes them again, so only a kill loses those whose room the client had yet to notice, and
+    /// of the texts only those that no write took meanwhile.
+    void _endWithoutRoom(int index, const std::optional<Kill>& kill = std::nullopt) {
+        const Instant now = kill ? kill->at : _clock.now();
+        const auto unnoticed = [&](const std::optional<Instant>& roomSince) {
+            return kill && roomSince && now - *roomSince < OpenConversation::kWriteRetry;
+        };
         for (Typed& typed : _typed) {
-            const bool unnoticed = typed.roomSince && _clock.now() - *typed.roomSince < OpenConversation::kWriteRetry;
-            typed.mayBeGone = typed.mayBeGone || (typed.client == index && (!typed.roomSinceTyped || unnoticed));
+            if (typed.client == index && !typed.mayBeGone) {
+                typed.mayBeGone =
+                    !typed.roomSinceTyped || (unnoticed(typed.roomSince) && !_holdsRow(kill->copy, typed.clientId));
+            }
         }
-        // A clear that the disk never took ends with the client: the stored history it was to take stays. An orderly
-        // end does it again, so only a kill loses one whose room the client had yet to notice.
+        // A clear that the disk never took ends with the client: the stored history it was to take stays.
         std::erase_if(_refusedClears, [&](const RefusedClear& refused) {
             if (refused.client != index) {
                 return false;
             }
-            if (!refused.roomSince || (killed && _clock.now() - *refused.roomSince < OpenConversation::kWriteRetry)) {
+            if (!refused.roomSince || unnoticed(refused.roomSince)) {
                 if (refused.message != 0) {
                     _lostDeletes.insert({index, refused.message});
                 } else {
@@ -492,7 +508,7 @@ private:
     /// may cut short. The next start opens those files.
     QString _kill(int index) {
         ChatDevice& client = _client(index);
-        _endWithoutRoom(index, true);
+        const Instant killedAt = _clock.now();
         if (chat.isOnline(client.uid)) {
             chat.socketOf(client.uid).cut();
         }
@@ -511,6 +527,7 @@ private:
         const bool full = _fullDisk.has_value();
         _fullDisk.reset();
         const bool struck = _disk.finishCopy();
+        _endWithoutRoom(index, Kill{.copy = copy, .at = killedAt});
         if (!typed.isEmpty() && typed.startsWith("sends") && !_holdsRow(copy, _typed.last().clientId)) {
             // Shown, but killed before its write was complete.
             _typed.last().mayBeGone = true;
@@ -633,7 +650,10 @@ private:
             return "cannot delete " + nameOf(target) + " with its history";
         }
         for (Typed& typed : _typed) {
-            typed.cleared = typed.cleared || (typed.client == index && typed.target == target);
+            if (typed.client == index && typed.target == target) {
+                typed.cleared = true;
+                typed.clearedFromDisk = typed.clearedFromDisk || !_fullDisk;
+            }
         }
         const auto heldSocket = chat.isOnline(client.uid) ? _held.constFind(&chat.socketOf(client.uid)) : _held.cend();
         if (heldSocket != _held.cend()) {
@@ -981,7 +1001,9 @@ private:
             fault("shows in another conversation", "misplaced");
         }
         if (typed.cleared) {
-            if (everywhere > 0 && !_lostClears.contains({typed.client, typed.target})) {
+            // A delete that its client ended with before the disk took it leaves the stored rows, unless an earlier
+            // one took them from the disk.
+            if (everywhere > 0 && (typed.clearedFromDisk || !_lostClears.contains({typed.client, typed.target}))) {
                 fault("came back after its conversation was deleted with its history", "back after clear");
             }
         } else if (typed.clearedUnawares && copy && !visible) {

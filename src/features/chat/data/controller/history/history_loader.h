@@ -80,8 +80,8 @@ private:
     QString _cacheEpoch;
     /// Set by a newest page that did not reach back to the stored rows, until a write of the sync state drops them.
     std::optional<StrandedRows> _stranded;
-    /// The last write of the sync state that had stranded rows to drop first. Until one succeeds, older pages come
-    /// from the server, not the store.
+    /// The open conversation's last write of the sync state that had stranded rows to drop first. Until one succeeds,
+    /// its older pages come from the server, not the store.
     Task<> _strandedDropped = Task<>::ready();
     /// The tombstones that the pages of this visit brought, until the store is known to have taken each: a stored
     /// revision must not pass an operation that the stored rows never had.

@@ -86,8 +86,10 @@ HistoryLoader::HistoryLoader(const ChatState& state, ConnectionKeeper& connectio
     connect(&_open, &OpenConversation::leaving, this, [this] {
         resetPendingRequest();
         _tailResyncPending = false;
+        // What the store kept stranded is the left conversation's: the next one's older pages may come from the store.
         _stranded.reset();
         _operationWrites.clear();
+        _strandedDropped = Task<>::ready();
         _revision.clear();
         _cacheEpoch.clear();
     });
