@@ -1,5 +1,6 @@
 #include "features/chat/data/controller/state/open_conversation.h"
 
+#include "base/async.h"
 #include "features/chat/data/cache/local_write_alarm.h"
 #include "features/chat/data/chat_repository.h"
 #include "features/chat/data/controller/rules/chat_identity.h"
@@ -11,12 +12,25 @@
 #include <optional>
 #include <ranges>
 #include <utility>
+#include <vector>
 
 namespace quorvia {
 namespace {
 
 /// The store keeps no more of a conversation, so older ones need not be written again and again.
 constexpr qsizetype kStoredMessages = 500;
+
+/// The client ids of the own texts that the server's copies among `messages` settle.
+QSet<QString> settledClientIds(const QList<KivMessage>& messages, const QString& ownUid) {
+    QSet<QString> settled;
+    for (const KivMessage& message : messages) {
+        if (const QString clientId = clientMessageIdOf(message.raw());
+            !clientId.isEmpty() && message.mid() && message.senderUid() == ownUid) {
+            settled.insert(clientId);
+        }
+    }
+    return settled;
+}
 
 template <class Messages>
 QString firstMidOf(const Messages& messages) {
@@ -55,9 +69,10 @@ void OpenConversation::open(KivChat chat) {
     ++_generation;
     // The store lacks what it could not take, so the user's own unsent texts come from the list that it refused.
     if (_writeFailed(*_chat)) {
-        QList<KivMessage> unsent = _unwritten.value(chatlinkidOf(*_chat)).stored;
+        const QString chatlinkid = chatlinkidOf(*_chat);
+        QList<KivMessage> unsent = _unwritten.value(chatlinkid).stored;
         unsent.removeIf([](const KivMessage& message) { return message.mid() || !message.isLocal(); });
-        setMessages(std::move(unsent));
+        setMessages(_withoutSettled(chatlinkid, std::move(unsent)));
     }
 }
 
@@ -169,10 +184,24 @@ Task<> OpenConversation::changeStored(const KivChat& chat, const QStringList& id
 }
 
 QList<KivMessage> OpenConversation::withRefusedChanges(const KivChat& chat, QList<KivMessage> stored) const {
-    for (const RefusedChange& refused : _refusedChanges.value(chatlinkidOf(chat))) {
+    const QString chatlinkid = chatlinkidOf(chat);
+    for (const RefusedChange& refused : _refusedChanges.value(chatlinkid)) {
         stored = withOperation(std::move(stored), refused.ids, refused.change);
     }
-    return stored;
+    return _withoutSettled(chatlinkid, std::move(stored));
+}
+
+QList<KivMessage> OpenConversation::_withoutSettled(const QString& chatlinkid, QList<KivMessage> messages) const {
+    const auto unwritten = _unwritten.find(chatlinkid);
+    if (unwritten == _unwritten.end()) {
+        return messages;
+    }
+    const QSet<QString> settled = unwritten->settled + settledClientIds(unwritten->stored, _context.userId());
+    messages.removeIf([&settled](const KivMessage& message) {
+        return !message.mid() && message.isLocal() &&
+               (settled.contains(message.localId()) || settled.contains(clientMessageIdOf(message.raw())));
+    });
+    return messages;
 }
 
 Task<> OpenConversation::_trackChange(Task<> change, RefusedChange refused) {
@@ -314,11 +343,28 @@ void OpenConversation::_store(const KivChat& chat, QList<KivMessage> stored, Bat
     // A write that the store takes before a refused change would bring back the rows as they were.
     _changeAgain(chatlinkid);
     const quint64 serial = ++_writes;
-    const Task<> written = _context.messageCache().cacheMessages(chat, stored, _context.userId(), kind);
+    // Until the store takes a list, its rows are as an earlier list left them: the unsent rows that the server's
+    // copies in the lists since then settled may still be there, even once this list no longer holds those copies.
+    QSet<QString> settled;
+    if (const auto previous = _unwritten.find(chatlinkid); previous != _unwritten.end()) {
+        settled = previous->settled + settledClientIds(previous->stored, _context.userId());
+    }
+    // The store drops such a row for a copy that the list holds, but not for one deleted or paged away since.
+    const QSet<QString> copyGone = settled - settledClientIds(stored, _context.userId());
+    Task<> written = _context.messageCache().cacheMessages(chat, stored, _context.userId(), kind);
+    if (!copyGone.isEmpty()) {
+        written = whenAll(std::vector{_context.messageCache().deleteCachedMessagesByLocalIds(
+                                          chat, QStringList(copyGone.begin(), copyGone.end()), _context.userId()),
+                                      written});
+    }
     // A failure stays known while its list is written again, so that a quick return still finds the unsent texts.
     const bool failed = _writeFailed(chat);
-    _unwritten.insert(chatlinkid,
-                      {.chat = chat, .stored = std::move(stored), .kind = kind, .write = serial, .failed = failed});
+    _unwritten.insert(chatlinkid, {.chat = chat,
+                                   .stored = std::move(stored),
+                                   .kind = kind,
+                                   .write = serial,
+                                   .failed = failed,
+                                   .settled = std::move(settled)});
     _track(written, chatlinkid, serial);
 }
 

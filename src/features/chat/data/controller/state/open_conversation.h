@@ -10,6 +10,7 @@
 
 #include <QHash>
 #include <QList>
+#include <QSet>
 #include <QString>
 
 #include <chrono>
@@ -104,7 +105,8 @@ public:
     /// Removes, recalls or edits the stored messages that `ids` names. A change that the store refuses is made again
     /// before the conversation's next write, when writes work again or a while has passed, and at the end.
     Task<> changeStored(const KivChat& chat, const QStringList& ids, const MessageTombstone& change = {});
-    /// Rows read from the store, with the changes that it refused: they are what the server holds meanwhile.
+    /// Rows read from the store, with the changes that it refused, and without the unsent rows that the server's copies
+    /// in the lists that it refused settled: they are what the server holds meanwhile.
     [[nodiscard]] QList<KivMessage> withRefusedChanges(const KivChat& chat, QList<KivMessage> stored) const;
     /// Stores an own message that failed in a conversation that is not open, where the user finds it on coming back.
     /// A list of that conversation that waits to be written again takes it too, so that it does not drop the message.
@@ -127,6 +129,9 @@ private:
         quint64 write = 0;
         /// A write of the conversation failed, and none has been taken since.
         bool failed = false;
+        /// The client ids of own texts whose server copy an earlier list that the store has not taken held. The store
+        /// may still hold their unsent rows, which no page settles once the copy is deleted or paged away.
+        QSet<QString> settled;
     };
 
     /// A change of stored messages that the store refused, until it takes it.
@@ -149,6 +154,8 @@ private:
     void _startWriteRetry();
     [[nodiscard]] bool _writeFailed(const KivChat& chat) const;
     void _writeAgain();
+    /// Drops the unsent rows that a server copy has settled since the store last took a list of the conversation.
+    [[nodiscard]] QList<KivMessage> _withoutSettled(const QString& chatlinkid, QList<KivMessage> messages) const;
     void _raiseRevision();
 
     std::optional<KivChat> _chat;
