@@ -350,7 +350,7 @@ void OpenConversation::_store(const KivChat& chat, QList<KivMessage> stored, Bat
         settled = previous->settled + settledClientIds(previous->stored, _context.userId());
     }
     // The store drops such a row for a copy that the list holds, but not for one deleted or paged away since.
-    const QSet<QString> copyGone = settled - settledClientIds(stored, _context.userId());
+    const QSet<QString> copyGone = settled.isEmpty() ? settled : settled - settledClientIds(stored, _context.userId());
     Task<> written = _context.messageCache().cacheMessages(chat, stored, _context.userId(), kind);
     if (!copyGone.isEmpty()) {
         written = whenAll(std::vector{_context.messageCache().deleteCachedMessagesByLocalIds(
