@@ -20,16 +20,20 @@ namespace {
 /// The store keeps no more of a conversation, so older ones need not be written again and again.
 constexpr qsizetype kStoredMessages = 500;
 
-/// The client ids of the own texts that the server's copies among `messages` settle.
-QSet<QString> settledClientIds(const QList<KivMessage>& messages, const QString& ownUid) {
-    QSet<QString> settled;
+/// By client id, the server's copies of own texts among `messages`.
+QHash<QString, KivMessage> ownCopies(const QList<KivMessage>& messages, const QString& ownUid) {
+    QHash<QString, KivMessage> copies;
     for (const KivMessage& message : messages) {
         if (const QString clientId = clientMessageIdOf(message.raw());
             !clientId.isEmpty() && message.mid() && message.senderUid() == ownUid) {
-            settled.insert(clientId);
+            copies.insert(clientId, message);
         }
     }
-    return settled;
+    return copies;
+}
+
+QSet<QString> clientIdsOf(const QHash<QString, KivMessage>& copies) {
+    return {copies.keyBegin(), copies.keyEnd()};
 }
 
 template <class Messages>
@@ -72,7 +76,7 @@ void OpenConversation::open(KivChat chat) {
         const QString chatlinkid = chatlinkidOf(*_chat);
         QList<KivMessage> unsent = _unwritten.value(chatlinkid).stored;
         unsent.removeIf([](const KivMessage& message) { return message.mid() || !message.isLocal(); });
-        setMessages(_withoutSettled(chatlinkid, std::move(unsent)));
+        setMessages(_withSettledCopies(chatlinkid, std::move(unsent)));
     }
 }
 
@@ -188,20 +192,50 @@ QList<KivMessage> OpenConversation::withRefusedChanges(const KivChat& chat, QLis
     for (const RefusedChange& refused : _refusedChanges.value(chatlinkid)) {
         stored = withOperation(std::move(stored), refused.ids, refused.change);
     }
-    return _withoutSettled(chatlinkid, std::move(stored));
+    return _withSettledCopies(chatlinkid, std::move(stored));
 }
 
-QList<KivMessage> OpenConversation::_withoutSettled(const QString& chatlinkid, QList<KivMessage> messages) const {
+QList<KivMessage> OpenConversation::_withSettledCopies(const QString& chatlinkid, QList<KivMessage> messages) const {
     const auto unwritten = _unwritten.find(chatlinkid);
     if (unwritten == _unwritten.end()) {
         return messages;
     }
-    const QSet<QString> settled = unwritten->settled + settledClientIds(unwritten->stored, _context.userId());
-    messages.removeIf([&settled](const KivMessage& message) {
-        return !message.mid() && message.isLocal() &&
-               (settled.contains(message.localId()) || settled.contains(clientMessageIdOf(message.raw())));
-    });
-    return messages;
+    const QHash<QString, KivMessage> copies = ownCopies(unwritten->stored, _context.userId());
+    QSet<QString> mids;
+    for (const KivMessage& message : std::as_const(messages)) {
+        if (message.mid()) {
+            mids.insert(*message.mid());
+        }
+    }
+    QList<KivMessage> settled;
+    settled.reserve(messages.size());
+    for (KivMessage& message : messages) {
+        const QString stated = clientMessageIdOf(message.raw());
+        const QString clientId = stated.isEmpty() ? message.localId() : stated;
+        if (message.mid() || !message.isLocal()) {
+            settled.append(std::move(message));
+        } else if (const auto copy = copies.find(clientId); copy != copies.end()) {
+            // In the row's place, unless the store holds the copy too.
+            if (!mids.contains(*copy->mid())) {
+                settled.append(*copy);
+            }
+        } else if (!unwritten->settled.contains(clientId)) {
+            settled.append(std::move(message));
+        }
+    }
+    return settled;
+}
+
+Task<> OpenConversation::_forgetOnceRemoved(Task<> removed, QString chatlinkid, QSet<QString> clientIds) {
+    try {
+        co_await removed;
+    } catch (const std::exception&) {
+        // Removed again with the next write of the conversation.
+        co_return;
+    }
+    if (const auto unwritten = _unwritten.find(chatlinkid); unwritten != _unwritten.end()) {
+        unwritten->settled -= clientIds;
+    }
 }
 
 Task<> OpenConversation::_trackChange(Task<> change, RefusedChange refused) {
@@ -347,15 +381,18 @@ void OpenConversation::_store(const KivChat& chat, QList<KivMessage> stored, Bat
     // copies in the lists since then settled may still be there, even once this list no longer holds those copies.
     QSet<QString> settled;
     if (const auto previous = _unwritten.find(chatlinkid); previous != _unwritten.end()) {
-        settled = previous->settled + settledClientIds(previous->stored, _context.userId());
+        settled = previous->settled + clientIdsOf(ownCopies(previous->stored, _context.userId()));
     }
-    // The store drops such a row for a copy that the list holds, but not for one deleted or paged away since.
-    const QSet<QString> copyGone = settled.isEmpty() ? settled : settled - settledClientIds(stored, _context.userId());
+    // The store drops such a row for a copy that the list holds, but not for one deleted or paged away since. Once it
+    // has removed them, they need not be removed again, which would otherwise tell each time that writes work.
+    const QSet<QString> copyGone =
+        settled.isEmpty() ? settled : settled - clientIdsOf(ownCopies(stored, _context.userId()));
     Task<> written = _context.messageCache().cacheMessages(chat, stored, _context.userId(), kind);
     if (!copyGone.isEmpty()) {
-        written = whenAll(std::vector{_context.messageCache().deleteCachedMessagesByLocalIds(
-                                          chat, QStringList(copyGone.begin(), copyGone.end()), _context.userId()),
-                                      written});
+        const Task<> removed = _context.messageCache().deleteCachedMessagesByLocalIds(
+            chat, QStringList(copyGone.begin(), copyGone.end()), _context.userId());
+        _forgetOnceRemoved(removed, chatlinkid, copyGone);
+        written = whenAll(std::vector{removed, written});
     }
     // A failure stays known while its list is written again, so that a quick return still finds the unsent texts.
     const bool failed = _writeFailed(chat);
