@@ -514,6 +514,64 @@ TEST_F(Sending, ATextDeletedInAnotherWindowBeforeThisOneSawItsCopyIsKeptAsFailed
     }
 }
 
+// The store took a text while it was under way and then filled up, so its echo settled the text on screen alone, and
+// the store still holds the unsent row. Once the server's copy is gone or no longer on the page shown, nothing on a
+// page settles that row: the text stays delivered, and the row never comes back, while the disk is full or after.
+TEST_F(Sending, ATextSettledOnAFullDiskNeverComesBackUnsent) {
+    SqliteDisk disk;
+    enum class Step { deleted, recalled, pagedAway };
+    for (const Step step : {Step::deleted, Step::recalled, Step::pagedAway}) {
+        SCOPED_TRACE(::testing::Message() << "step " << int(step));
+        const Id other = chat.addFriend(me, "苏晴");
+        app.restartWithDatabase(testPath("settled-on-a-full-disk.db"));
+        app.start();
+        app.open(toUser(other));
+        standin::Socket& mine = chat.socketOf(me);
+        mine.hold();
+        ASSERT_TRUE(app->sendText("到了"));
+        const QString clientId = last().localId();
+        settle();
+        disk.failWrites(ENOSPC);
+        mine.release();
+        waitUntil([&] { return last().mid().has_value(); });
+        ASSERT_EQ(last().localId(), clientId);
+
+        switch (step) {
+        case Step::deleted:
+            await(app->deleteMessages({last()}));
+            break;
+        case Step::recalled:
+            await(app->recallMessage(last()));
+            break;
+        case Step::pagedAway:
+            chat.sayMany(other, toUser(me), 45);
+            deliverBatch();
+            break;
+        }
+        const auto expectNoUnsentRow = [&](const char* when) {
+            SCOPED_TRACE(when);
+            for (const KivMessage& message : app->messages()) {
+                EXPECT_FALSE(!message.mid() && message.localId() == clientId) << message.text().toStdString();
+                EXPECT_FALSE(messageSendFailed(message)) << message.text().toStdString();
+            }
+        };
+        app.close();
+        app.open(toUser(other));
+        expectNoUnsentRow("back while the disk is full");
+        disk.failWrites(0);
+        clock.advance(1min);
+        settle();
+        app.close();
+        app.open(toUser(other));
+        expectNoUnsentRow("back once there is room");
+        app.restart();
+        app.start();
+        app.open(toUser(other));
+        expectNoUnsentRow("after a restart");
+        app.close();
+    }
+}
+
 // The disk is full from the moment a text shows until after its time-out, so the store never took it. Whatever
 // follows, it is written once there is room, and found once, failed, for the user to send again.
 TEST_F(Sending, ATextThatFailedOnAFullDiskIsWrittenOnceThereIsRoom) {

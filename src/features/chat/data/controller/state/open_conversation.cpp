@@ -1,5 +1,6 @@
 #include "features/chat/data/controller/state/open_conversation.h"
 
+#include "base/async.h"
 #include "features/chat/data/cache/local_write_alarm.h"
 #include "features/chat/data/chat_repository.h"
 #include "features/chat/data/controller/rules/chat_identity.h"
@@ -11,12 +12,29 @@
 #include <optional>
 #include <ranges>
 #include <utility>
+#include <vector>
 
 namespace quorvia {
 namespace {
 
 /// The store keeps no more of a conversation, so older ones need not be written again and again.
 constexpr qsizetype kStoredMessages = 500;
+
+/// By client id, the server's copies of own texts among `messages`.
+QHash<QString, KivMessage> ownCopies(const QList<KivMessage>& messages, const QString& ownUid) {
+    QHash<QString, KivMessage> copies;
+    for (const KivMessage& message : messages) {
+        if (const QString clientId = clientMessageIdOf(message.raw());
+            !clientId.isEmpty() && message.mid() && message.senderUid() == ownUid) {
+            copies.insert(clientId, message);
+        }
+    }
+    return copies;
+}
+
+QSet<QString> clientIdsOf(const QHash<QString, KivMessage>& copies) {
+    return {copies.keyBegin(), copies.keyEnd()};
+}
 
 template <class Messages>
 QString firstMidOf(const Messages& messages) {
@@ -55,9 +73,10 @@ void OpenConversation::open(KivChat chat) {
     ++_generation;
     // The store lacks what it could not take, so the user's own unsent texts come from the list that it refused.
     if (_writeFailed(*_chat)) {
-        QList<KivMessage> unsent = _unwritten.value(chatlinkidOf(*_chat)).stored;
+        const QString chatlinkid = chatlinkidOf(*_chat);
+        QList<KivMessage> unsent = _unwritten.value(chatlinkid).stored;
         unsent.removeIf([](const KivMessage& message) { return message.mid() || !message.isLocal(); });
-        setMessages(std::move(unsent));
+        setMessages(_withSettledCopies(chatlinkid, std::move(unsent)));
     }
 }
 
@@ -181,10 +200,54 @@ Task<> OpenConversation::changeStored(const KivChat& chat, const QStringList& id
 }
 
 QList<KivMessage> OpenConversation::withRefusedChanges(const KivChat& chat, QList<KivMessage> stored) const {
-    for (const RefusedChange& refused : _refusedChanges.value(chatlinkidOf(chat))) {
+    const QString chatlinkid = chatlinkidOf(chat);
+    for (const RefusedChange& refused : _refusedChanges.value(chatlinkid)) {
         stored = withOperation(std::move(stored), refused.ids, refused.change);
     }
-    return stored;
+    return _withSettledCopies(chatlinkid, std::move(stored));
+}
+
+QList<KivMessage> OpenConversation::_withSettledCopies(const QString& chatlinkid, QList<KivMessage> messages) const {
+    const auto unwritten = _unwritten.find(chatlinkid);
+    if (unwritten == _unwritten.end()) {
+        return messages;
+    }
+    const QHash<QString, KivMessage> copies = ownCopies(unwritten->stored, _context.userId());
+    QSet<QString> mids;
+    for (const KivMessage& message : std::as_const(messages)) {
+        if (message.mid()) {
+            mids.insert(*message.mid());
+        }
+    }
+    QList<KivMessage> settled;
+    settled.reserve(messages.size());
+    for (KivMessage& message : messages) {
+        const QString stated = clientMessageIdOf(message.raw());
+        const QString clientId = stated.isEmpty() ? message.localId() : stated;
+        if (message.mid() || !message.isLocal()) {
+            settled.append(std::move(message));
+        } else if (const auto copy = copies.find(clientId); copy != copies.end()) {
+            // In the row's place, unless the store holds the copy too.
+            if (!mids.contains(*copy->mid())) {
+                settled.append(*copy);
+            }
+        } else if (!unwritten->settled.contains(clientId)) {
+            settled.append(std::move(message));
+        }
+    }
+    return settled;
+}
+
+Task<> OpenConversation::_forgetOnceRemoved(Task<> removed, QString chatlinkid, QSet<QString> clientIds) {
+    try {
+        co_await removed;
+    } catch (const std::exception&) {
+        // Removed again with the next write of the conversation.
+        co_return;
+    }
+    if (const auto unwritten = _unwritten.find(chatlinkid); unwritten != _unwritten.end()) {
+        unwritten->settled -= clientIds;
+    }
 }
 
 Task<> OpenConversation::_trackChange(Task<> change, RefusedChange refused) {
@@ -330,11 +393,31 @@ void OpenConversation::_store(const KivChat& chat, QList<KivMessage> stored, Bat
     // A write that the store takes before a refused change would bring back the rows as they were.
     _changeAgain(chatlinkid);
     const quint64 serial = ++_writes;
-    const Task<> written = _context.messageCache().cacheMessages(chat, stored, _context.userId(), kind);
+    // Until the store takes a list, its rows are as an earlier list left them: the unsent rows that the server's
+    // copies in the lists since then settled may still be there, even once this list no longer holds those copies.
+    QSet<QString> settled;
+    if (const auto previous = _unwritten.find(chatlinkid); previous != _unwritten.end()) {
+        settled = previous->settled + clientIdsOf(ownCopies(previous->stored, _context.userId()));
+    }
+    // The store drops such a row for a copy that the list holds, but not for one deleted or paged away since. Once it
+    // has removed them, they need not be removed again, which would otherwise tell each time that writes work.
+    const QSet<QString> copyGone =
+        settled.isEmpty() ? settled : settled - clientIdsOf(ownCopies(stored, _context.userId()));
+    Task<> written = _context.messageCache().cacheMessages(chat, stored, _context.userId(), kind);
+    if (!copyGone.isEmpty()) {
+        const Task<> removed = _context.messageCache().deleteCachedMessagesByLocalIds(
+            chat, QStringList(copyGone.begin(), copyGone.end()), _context.userId());
+        _forgetOnceRemoved(removed, chatlinkid, copyGone);
+        written = whenAll(std::vector{removed, written});
+    }
     // A failure stays known while its list is written again, so that a quick return still finds the unsent texts.
     const bool failed = _writeFailed(chat);
-    _unwritten.insert(chatlinkid,
-                      {.chat = chat, .stored = std::move(stored), .kind = kind, .write = serial, .failed = failed});
+    _unwritten.insert(chatlinkid, {.chat = chat,
+                                   .stored = std::move(stored),
+                                   .kind = kind,
+                                   .write = serial,
+                                   .failed = failed,
+                                   .settled = std::move(settled)});
     _track(written, chatlinkid, serial);
 }
 

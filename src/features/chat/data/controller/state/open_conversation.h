@@ -10,6 +10,7 @@
 
 #include <QHash>
 #include <QList>
+#include <QSet>
 #include <QString>
 
 #include <chrono>
@@ -108,7 +109,8 @@ public:
     /// Removes, recalls or edits the stored messages that `ids` names. A change that the store refuses is made again
     /// before the conversation's next write, when writes work again or a while has passed, and at the end.
     Task<> changeStored(const KivChat& chat, const QStringList& ids, const MessageTombstone& change = {});
-    /// Rows read from the store, with the changes that it refused: they are what the server holds meanwhile.
+    /// Rows read from the store, with the changes that it refused, and with the server's copies in the lists that it
+    /// refused in place of the unsent rows that they settled: they are what the server holds meanwhile.
     [[nodiscard]] QList<KivMessage> withRefusedChanges(const KivChat& chat, QList<KivMessage> stored) const;
     /// Stores an own message that failed in a conversation that is not open, where the user finds it on coming back.
     /// A list of that conversation that waits to be written again takes it too, so that it does not drop the message.
@@ -131,6 +133,9 @@ private:
         quint64 write = 0;
         /// A write of the conversation failed, and none has been taken since.
         bool failed = false;
+        /// The client ids of own texts whose server copy an earlier list that the store has not taken held. The store
+        /// may still hold their unsent rows, which no page settles once the copy is deleted or paged away.
+        QSet<QString> settled;
     };
 
     /// A change of stored messages that the store refused, until it takes it.
@@ -159,6 +164,10 @@ private:
     void _startWriteRetry();
     [[nodiscard]] bool _writeFailed(const KivChat& chat) const;
     void _writeAgain();
+    /// Puts the server's copy in place of each unsent row that it has settled since the store last took a list of the
+    /// conversation, or drops the row where the copy is no longer in the list, as once it was deleted.
+    [[nodiscard]] QList<KivMessage> _withSettledCopies(const QString& chatlinkid, QList<KivMessage> messages) const;
+    Task<> _forgetOnceRemoved(Task<> removed, QString chatlinkid, QSet<QString> clientIds);
     void _raiseRevision();
 
     std::optional<KivChat> _chat;
