@@ -135,11 +135,12 @@ TEST_F(StoredMessages, TheNewestPageHoldsEveryUnsentRowWhereverItRanks) {
     }
 }
 
+// Only unsent rows go: a server's copy that carries the client id of its text stays.
 TEST_F(StoredMessages, RemovingByLocalIdLeavesNoTombstone) {
     const QList<KivMessage> messages = {received(1, json(R"({"clientmsgid": "a"})")), received(2), unsent("b")};
     put(messages);
     await(store->deleteMessagesByLocalIds(scope, {" a ", "b", ""}));
-    EXPECT_EQ(shown(), "m2");
+    EXPECT_EQ(shown(), "m1 m2");
     put(messages);
     EXPECT_EQ(shown(), "m1 m2 b");
 }
