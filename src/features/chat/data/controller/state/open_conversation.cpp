@@ -170,10 +170,15 @@ bool OpenConversation::clearedAway(const KivMessage& message) const {
         return false;
     }
     // Held to the time the text was typed, which its id tells by this clock, and not to the server's stamp, which a
-    // clock running apart would put on the wrong side of the clear. Another's message tells nothing of the kind, so it
-    // is kept.
-    const std::optional<Instant> typedAt = typedAtOf(clientMessageIdOf(message.raw()));
-    return typedAt && *typedAt <= *cleared->askedAt;
+    // clock running apart would put on the wrong side of the clear. Another's message, or one from another device of
+    // the user, tells nothing of the kind by this clock, so it is kept.
+    const QString clientId = clientMessageIdOf(message.raw());
+    const std::optional<Instant> typedAt = typedAtOf(clientId);
+    return typedAt && *typedAt <= *cleared->askedAt && _sentHere.contains(clientId);
+}
+
+void OpenConversation::sendingHere(const QString& clientId) {
+    _sentHere.insert(clientId);
 }
 
 void OpenConversation::keepFailed(const KivChat& chat, const KivMessage& failed) {

@@ -101,9 +101,12 @@ public:
     Task<> withdrawHistory();
     /// Raised by each clear of the conversation's history: what was under way before it must not come back.
     [[nodiscard]] int clearsOf(const KivChat& chat) const;
-    /// An own text typed before the last clear that the user asked of the server, which cleared it with the history:
-    /// it arrived late, such as an echo or a copy that a slow connection held, and must be neither shown nor stored.
+    /// An own text sent from here before the last clear that the user asked of the server, which cleared it with the
+    /// history: it arrived late, such as an echo or a copy that a slow connection held, and must be neither shown nor
+    /// stored.
     [[nodiscard]] bool clearedAway(const KivMessage& message) const;
+    /// Notes the client id of a text that this client sends, or sends again.
+    void sendingHere(const QString& clientId);
     /// The store refused the last clear of the conversation's history, so its stored rows are no longer the history.
     [[nodiscard]] bool clearPending(const KivChat& chat) const;
     /// Removes, recalls or edits the stored messages that `ids` names. A change that the store refuses is made again
@@ -184,6 +187,8 @@ private:
     quint64 _writes = 0;
     /// By chat link id.
     QHash<QString, Clears> _clears;
+    /// The client ids of the texts sent from here: another device of the user names its texts by a clock of its own.
+    QSet<QString> _sentHere;
     /// By chat link id, the conversations whose history the store could not clear, done again with the writes.
     QHash<QString, KivChat> _uncleared;
     /// By chat link id, oldest first: a row that the server deleted or changed would otherwise come back as it was.
