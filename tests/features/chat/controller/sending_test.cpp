@@ -822,6 +822,39 @@ TEST_F(Sending, AHistoryClearedOnAFullDiskStaysCleared) {
     }
 }
 
+// The user deletes the one failed text of a conversation while the disk is full, so the store still holds its row and
+// no list is left to be written in its place. The text never comes back to be sent: not on return while the disk is
+// full, nor once there is room, nor after a restart.
+TEST_F(Sending, AFailedTextDeletedOnAFullDiskStaysDeleted) {
+    SqliteDisk disk;
+    const Id other = chat.addFriend(me, "苏晴");
+    app.restartWithDatabase(testPath("deleted.db"));
+    app.start();
+    app.open(toUser(other));
+    chat.gateway.ignored = {Command::SendToPeer};
+    app.say("别发了");
+    clock.advance(15s);
+    settle();
+    chat.gateway.ignored.clear();
+    ASSERT_THAT(stored(toUser(other)), ElementsAre("别发了 (failed)"));
+
+    std::optional<FullDisk> full(std::in_place, disk);
+    await(app->deleteMessages({last()}));
+    EXPECT_THAT(app.texts(), IsEmpty());
+    settle();
+    app.close();
+    app.open(toUser(other));
+    EXPECT_THAT(app.texts(), IsEmpty());
+    full.reset();
+    clock.advance(1min);
+    settle();
+    EXPECT_THAT(stored(toUser(other)), IsEmpty());
+    app.restart();
+    app.start();
+    app.open(toUser(other));
+    EXPECT_THAT(app.texts(), IsEmpty());
+}
+
 // A failed text that the store holds is deleted with the history on a full disk. Room comes back as the user returns
 // to the conversation: the write of the list that the user leaves, which the disk refused before, takes it and has the
 // clear done again while the stored rows are being read. What that read found is the cleared history.

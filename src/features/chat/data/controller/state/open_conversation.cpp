@@ -199,15 +199,39 @@ void OpenConversation::keepFailed(const KivChat& chat, const KivMessage& failed)
 Task<> OpenConversation::changeStored(const KivChat& chat, const QStringList& ids, const MessageTombstone& change) {
     // After those that the store refused before, so that the last change of a row stays the last.
     _changeAgain(chatlinkidOf(chat));
-    Task<> changed = _context.messageCache().deleteCachedMessages(chat, ids, _context.userId(), change);
-    _trackChange(changed, {.chat = chat, .ids = ids, .change = change, .serial = ++_changes});
+    const RefusedChange made{.chat = chat, .ids = ids, .change = change, .serial = ++_changes};
+    Task<> changed = _makeChange(made);
+    _trackChange(changed, made);
     return changed;
+}
+
+Task<> OpenConversation::removeUnsent(const KivChat& chat, const QStringList& localIds) {
+    if (localIds.isEmpty()) {
+        return Task<>::ready();
+    }
+    _changeAgain(chatlinkidOf(chat));
+    const RefusedChange made{.chat = chat, .ids = localIds, .serial = ++_changes, .unsent = true};
+    Task<> removed = _makeChange(made);
+    _trackChange(removed, made);
+    return removed;
+}
+
+Task<> OpenConversation::_makeChange(const RefusedChange& change) {
+    MessageCache& cache = _context.messageCache();
+    return change.unsent ? cache.deleteCachedMessagesByLocalIds(change.chat, change.ids, _context.userId())
+                         : cache.deleteCachedMessages(change.chat, change.ids, _context.userId(), change.change);
 }
 
 QList<KivMessage> OpenConversation::withRefusedChanges(const KivChat& chat, QList<KivMessage> stored) const {
     const QString chatlinkid = chatlinkidOf(chat);
     for (const RefusedChange& refused : _refusedChanges.value(chatlinkid)) {
-        stored = withOperation(std::move(stored), refused.ids, refused.change);
+        if (refused.unsent) {
+            stored.removeIf([&refused](const KivMessage& message) {
+                return message.isLocal() && !message.mid() && refused.ids.contains(message.localId());
+            });
+        } else {
+            stored = withOperation(std::move(stored), refused.ids, refused.change);
+        }
     }
     return _withSettledCopies(chatlinkid, std::move(stored));
 }
@@ -285,9 +309,7 @@ Task<> OpenConversation::_trackChange(Task<> change, RefusedChange refused) {
 
 void OpenConversation::_changeAgain(const QString& chatlinkid) {
     for (const RefusedChange& refused : _refusedChanges.value(chatlinkid)) {
-        _trackChange(
-            _context.messageCache().deleteCachedMessages(refused.chat, refused.ids, _context.userId(), refused.change),
-            refused);
+        _trackChange(_makeChange(refused), refused);
     }
 }
 

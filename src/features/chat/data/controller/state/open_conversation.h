@@ -112,6 +112,9 @@ public:
     /// Removes, recalls or edits the stored messages that `ids` names. A change that the store refuses is made again
     /// before the conversation's next write, when writes work again or a while has passed, and at the end.
     Task<> changeStored(const KivChat& chat, const QStringList& ids, const MessageTombstone& change = {});
+    /// Removes the stored rows of own texts that the server never numbered, by their local ids, leaving no tombstone.
+    /// A removal that the store refuses is made again as a refused change is.
+    Task<> removeUnsent(const KivChat& chat, const QStringList& localIds);
     /// Rows read from the store, with the changes that it refused, and with the server's copies in the lists that it
     /// refused in place of the unsent rows that they settled: they are what the server holds meanwhile.
     [[nodiscard]] QList<KivMessage> withRefusedChanges(const KivChat& chat, QList<KivMessage> stored) const;
@@ -147,6 +150,8 @@ private:
         QStringList ids;
         MessageTombstone change;
         quint64 serial = 0;
+        /// Removes only the unsent rows that `ids` names by their local ids, and leaves no tombstone.
+        bool unsent = false;
     };
 
     /// How often a conversation's history was cleared, and when the user last asked the server to clear it.
@@ -163,6 +168,7 @@ private:
     Task<> _trackClear(Task<> clear, KivChat chat);
     Task<> _clearAgain(const KivChat& chat);
     Task<> _trackChange(Task<> change, RefusedChange refused);
+    Task<> _makeChange(const RefusedChange& change);
     void _changeAgain(const QString& chatlinkid);
     void _startWriteRetry();
     [[nodiscard]] bool _writeFailed(const KivChat& chat) const;
