@@ -755,6 +755,32 @@ TEST_F(Sending, WhatArrivesAfterAClearOfWhatTheServerClearedStaysCleared) {
     EXPECT_THAT(app.texts(), ElementsAre("新的"));
 }
 
+// The user deletes a conversation with its history here, then writes in it from another device whose clock runs
+// behind, so the text's id tells a time before the delete. It was typed after the delete, and the server keeps it: the
+// list, the store and the conversation show it here too.
+TEST_F(Sending, AnOwnTextFromAnotherDeviceAfterAClearShowsThoughItsClockRunsBehind) {
+    const Id other = chat.addFriend(me, "苏晴");
+    chat.say(other, toUser(me), "在吗");
+    ChatDevice second{server, clock, me};
+    second.start();
+    app.open(toUser(other));
+    app.close();
+    await(app->deleteChatSession(app.chatWith(toUser(other)), true));
+
+    clock.setNow(clock.now() - 2min);
+    second.open(toUser(other));
+    ASSERT_TRUE(second->sendText("我换了台电脑"));
+    waitUntil([&] { return second->messages().last().mid().has_value(); });
+    app.roundTrip();
+    settle();
+    EXPECT_THAT(stored(toUser(other)), ElementsAre("我换了台电脑"));
+    const QString link = chat.linkId(me, toUser(other));
+    EXPECT_TRUE(
+        std::ranges::any_of(app->chats(), [&link](const KivChat& entry) { return entry.chatlinkid() == link; }));
+    app.open(toUser(other));
+    EXPECT_THAT(app.texts(), ElementsAre("我换了台电脑"));
+}
+
 // The user deletes a conversation with its history while the disk is full, so the store still holds its rows. They
 // never come back: not on return while the disk is still full, nor once there is room, whenever the client ends.
 TEST_F(Sending, AHistoryClearedOnAFullDiskStaysCleared) {
@@ -794,6 +820,39 @@ TEST_F(Sending, AHistoryClearedOnAFullDiskStaysCleared) {
         app.open(toUser(other));
         EXPECT_THAT(app.texts(), IsEmpty());
     }
+}
+
+// The user deletes the one failed text of a conversation while the disk is full, so the store still holds its row and
+// no list is left to be written in its place. The text never comes back to be sent: not on return while the disk is
+// full, nor once there is room, nor after a restart.
+TEST_F(Sending, AFailedTextDeletedOnAFullDiskStaysDeleted) {
+    SqliteDisk disk;
+    const Id other = chat.addFriend(me, "苏晴");
+    app.restartWithDatabase(testPath("deleted.db"));
+    app.start();
+    app.open(toUser(other));
+    chat.gateway.ignored = {Command::SendToPeer};
+    app.say("别发了");
+    clock.advance(15s);
+    settle();
+    chat.gateway.ignored.clear();
+    ASSERT_THAT(stored(toUser(other)), ElementsAre("别发了 (failed)"));
+
+    std::optional<FullDisk> full(std::in_place, disk);
+    await(app->deleteMessages({last()}));
+    EXPECT_THAT(app.texts(), IsEmpty());
+    settle();
+    app.close();
+    app.open(toUser(other));
+    EXPECT_THAT(app.texts(), IsEmpty());
+    full.reset();
+    clock.advance(1min);
+    settle();
+    EXPECT_THAT(stored(toUser(other)), IsEmpty());
+    app.restart();
+    app.start();
+    app.open(toUser(other));
+    EXPECT_THAT(app.texts(), IsEmpty());
 }
 
 // A failed text that the store holds is deleted with the history on a full disk. Room comes back as the user returns

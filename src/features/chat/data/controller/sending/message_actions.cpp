@@ -65,7 +65,7 @@ Task<> MessageActions::deleteMessages(QList<KivMessage> messages) {
         co_await settled(_open.changeStored(chat, mids));
     }
     // Writing the list again does not remove them when nothing is left of it.
-    _context.messageCache().deleteCachedMessagesByLocalIds(chat, unsentIds, _context.userId());
+    _open.removeUnsent(chat, unsentIds).ignoreFailure();
     if (_open.isOpen(chat)) {
         _open.removeWhere([&localIds](const KivMessage& message) { return localIds.contains(message.localId()); });
         _open.setEmptyViewState(ChatHistoryViewState::loadedEmpty);

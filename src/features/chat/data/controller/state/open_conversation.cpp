@@ -170,10 +170,15 @@ bool OpenConversation::clearedAway(const KivMessage& message) const {
         return false;
     }
     // Held to the time the text was typed, which its id tells by this clock, and not to the server's stamp, which a
-    // clock running apart would put on the wrong side of the clear. Another's message tells nothing of the kind, so it
-    // is kept.
-    const std::optional<Instant> typedAt = typedAtOf(clientMessageIdOf(message.raw()));
-    return typedAt && *typedAt <= *cleared->askedAt;
+    // clock running apart would put on the wrong side of the clear. Another's message, or one from another device of
+    // the user, tells nothing of the kind by this clock, so it is kept.
+    const QString clientId = clientMessageIdOf(message.raw());
+    const std::optional<Instant> typedAt = typedAtOf(clientId);
+    return typedAt && *typedAt <= *cleared->askedAt && _sentHere.contains(clientId);
+}
+
+void OpenConversation::sendingHere(const QString& clientId) {
+    _sentHere.insert(clientId);
 }
 
 void OpenConversation::keepFailed(const KivChat& chat, const KivMessage& failed) {
@@ -194,15 +199,39 @@ void OpenConversation::keepFailed(const KivChat& chat, const KivMessage& failed)
 Task<> OpenConversation::changeStored(const KivChat& chat, const QStringList& ids, const MessageTombstone& change) {
     // After those that the store refused before, so that the last change of a row stays the last.
     _changeAgain(chatlinkidOf(chat));
-    Task<> changed = _context.messageCache().deleteCachedMessages(chat, ids, _context.userId(), change);
-    _trackChange(changed, {.chat = chat, .ids = ids, .change = change, .serial = ++_changes});
+    const RefusedChange made{.chat = chat, .ids = ids, .change = change, .serial = ++_changes};
+    Task<> changed = _makeChange(made);
+    _trackChange(changed, made);
     return changed;
+}
+
+Task<> OpenConversation::removeUnsent(const KivChat& chat, const QStringList& localIds) {
+    if (localIds.isEmpty()) {
+        return Task<>::ready();
+    }
+    _changeAgain(chatlinkidOf(chat));
+    const RefusedChange made{.chat = chat, .ids = localIds, .serial = ++_changes, .unsent = true};
+    Task<> removed = _makeChange(made);
+    _trackChange(removed, made);
+    return removed;
+}
+
+Task<> OpenConversation::_makeChange(const RefusedChange& change) {
+    MessageCache& cache = _context.messageCache();
+    return change.unsent ? cache.deleteCachedMessagesByLocalIds(change.chat, change.ids, _context.userId())
+                         : cache.deleteCachedMessages(change.chat, change.ids, _context.userId(), change.change);
 }
 
 QList<KivMessage> OpenConversation::withRefusedChanges(const KivChat& chat, QList<KivMessage> stored) const {
     const QString chatlinkid = chatlinkidOf(chat);
     for (const RefusedChange& refused : _refusedChanges.value(chatlinkid)) {
-        stored = withOperation(std::move(stored), refused.ids, refused.change);
+        if (refused.unsent) {
+            stored.removeIf([&refused](const KivMessage& message) {
+                return message.isLocal() && !message.mid() && refused.ids.contains(message.localId());
+            });
+        } else {
+            stored = withOperation(std::move(stored), refused.ids, refused.change);
+        }
     }
     return _withSettledCopies(chatlinkid, std::move(stored));
 }
@@ -280,9 +309,7 @@ Task<> OpenConversation::_trackChange(Task<> change, RefusedChange refused) {
 
 void OpenConversation::_changeAgain(const QString& chatlinkid) {
     for (const RefusedChange& refused : _refusedChanges.value(chatlinkid)) {
-        _trackChange(
-            _context.messageCache().deleteCachedMessages(refused.chat, refused.ids, _context.userId(), refused.change),
-            refused);
+        _trackChange(_makeChange(refused), refused);
     }
 }
 

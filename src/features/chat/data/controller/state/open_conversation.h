@@ -101,14 +101,20 @@ public:
     Task<> withdrawHistory();
     /// Raised by each clear of the conversation's history: what was under way before it must not come back.
     [[nodiscard]] int clearsOf(const KivChat& chat) const;
-    /// An own text typed before the last clear that the user asked of the server, which cleared it with the history:
-    /// it arrived late, such as an echo or a copy that a slow connection held, and must be neither shown nor stored.
+    /// An own text sent from here before the last clear that the user asked of the server, which cleared it with the
+    /// history: it arrived late, such as an echo or a copy that a slow connection held, and must be neither shown nor
+    /// stored.
     [[nodiscard]] bool clearedAway(const KivMessage& message) const;
+    /// Notes the client id of a text that this client sends, or sends again.
+    void sendingHere(const QString& clientId);
     /// The store refused the last clear of the conversation's history, so its stored rows are no longer the history.
     [[nodiscard]] bool clearPending(const KivChat& chat) const;
     /// Removes, recalls or edits the stored messages that `ids` names. A change that the store refuses is made again
     /// before the conversation's next write, when writes work again or a while has passed, and at the end.
     Task<> changeStored(const KivChat& chat, const QStringList& ids, const MessageTombstone& change = {});
+    /// Removes the stored rows of own texts that the server never numbered, by their local ids, leaving no tombstone.
+    /// A removal that the store refuses is made again as a refused change is.
+    Task<> removeUnsent(const KivChat& chat, const QStringList& localIds);
     /// Rows read from the store, with the changes that it refused, and with the server's copies in the lists that it
     /// refused in place of the unsent rows that they settled: they are what the server holds meanwhile.
     [[nodiscard]] QList<KivMessage> withRefusedChanges(const KivChat& chat, QList<KivMessage> stored) const;
@@ -144,6 +150,8 @@ private:
         QStringList ids;
         MessageTombstone change;
         quint64 serial = 0;
+        /// Removes only the unsent rows that `ids` names by their local ids, and leaves no tombstone.
+        bool unsent = false;
     };
 
     /// How often a conversation's history was cleared, and when the user last asked the server to clear it.
@@ -160,6 +168,7 @@ private:
     Task<> _trackClear(Task<> clear, KivChat chat);
     Task<> _clearAgain(const KivChat& chat);
     Task<> _trackChange(Task<> change, RefusedChange refused);
+    Task<> _makeChange(const RefusedChange& change);
     void _changeAgain(const QString& chatlinkid);
     void _startWriteRetry();
     [[nodiscard]] bool _writeFailed(const KivChat& chat) const;
@@ -184,6 +193,8 @@ private:
     quint64 _writes = 0;
     /// By chat link id.
     QHash<QString, Clears> _clears;
+    /// The client ids of the texts sent from here: another device of the user names its texts by a clock of its own.
+    QSet<QString> _sentHere;
     /// By chat link id, the conversations whose history the store could not clear, done again with the writes.
     QHash<QString, KivChat> _uncleared;
     /// By chat link id, oldest first: a row that the server deleted or changed would otherwise come back as it was.
