@@ -781,6 +781,26 @@ TEST_F(Sending, AnOwnTextFromAnotherDeviceAfterAClearShowsThoughItsClockRunsBehi
     EXPECT_THAT(app.texts(), ElementsAre("我换了台电脑"));
 }
 
+// The clock of this device steps back after the user deleted a conversation with its history, so a text typed here
+// afterwards bears an earlier time than the delete. It is still no late arrival: it is delivered and shows.
+TEST_F(Sending, ATextTypedAfterAClearShowsThoughTheClockSteppedBack) {
+    const Id other = chat.addFriend(me, "苏晴");
+    chat.say(other, toUser(me), "在吗");
+    app.open(toUser(other));
+    app.close();
+    await(app->deleteChatSession(app.chatWith(toUser(other)), true));
+
+    clock.advance(1s);
+    clock.setNow(clock.now() - 2min);
+    app.open(toUser(other));
+    ASSERT_TRUE(app->sendText("又回来了"));
+    app.roundTrip();
+    settle();
+    ASSERT_FALSE(app->messages().isEmpty());
+    EXPECT_TRUE(last().mid().has_value());
+    EXPECT_THAT(stored(toUser(other)), ElementsAre("又回来了"));
+}
+
 // The user deletes a conversation with its history while the disk is full, so the store still holds its rows. They
 // never come back: not on return while the disk is still full, nor once there is room, whenever the client ends.
 TEST_F(Sending, AHistoryClearedOnAFullDiskStaysCleared) {

@@ -343,7 +343,7 @@ Task<> HomeLoader::deleteChatSession(KivChat chat, bool deleteHistory) {
 
 Task<> HomeLoader::_deleteChat(KivChat chat, bool deleteHistory) {
     // What the server sent until it was asked is cleared there, even what has yet to arrive here.
-    const Instant asked = _context.clock().now();
+    const Duration asked = _context.clock().elapsed();
     co_await _context.repository()->conversations().deleteChatSession(chat, deleteHistory);
     _list.removeChats([&chat](const KivChat& entry) { return sameChat(entry, chat); });
     _list.cacheSnapshot();

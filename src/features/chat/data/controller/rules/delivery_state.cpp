@@ -2,14 +2,7 @@
 
 #include "features/chat/domain/json_readers.h"
 
-using namespace Qt::StringLiterals;
-
 namespace quorvia {
-namespace {
-
-constexpr QStringView kClientIdPrefix = u"local-qvw-";
-
-} // namespace
 
 bool isPendingMessage(const KivMessage& message) {
     return (message.sending() || boolValue(message.raw()["waitingForSync"])) && !messageSendFailed(message);
@@ -38,23 +31,6 @@ KivMessage asRetried(const KivMessage& message) {
         message.raw().with(
             {{"failed", false}, {"waitingForSync", true}, {"retryCount", retries}, {"lastSendError", QString()}}),
         {.sending = true});
-}
-
-QString newClientMessageId(Instant typedAt, qint64 salt) {
-    return u"%1%2-%3"_s.arg(kClientIdPrefix).arg(typedAt.time_since_epoch().count()).arg(salt, 0, 16);
-}
-
-std::optional<Instant> typedAtOf(const QString& clientMessageId) {
-    if (!clientMessageId.startsWith(kClientIdPrefix)) {
-        return std::nullopt;
-    }
-    const QStringView rest = QStringView(clientMessageId).sliced(kClientIdPrefix.size());
-    bool read = false;
-    const qint64 count = rest.first(std::max<qsizetype>(rest.indexOf(u'-'), 0)).toLongLong(&read);
-    if (!read || count <= 0) {
-        return std::nullopt;
-    }
-    return Instant(Duration(count));
 }
 
 } // namespace quorvia

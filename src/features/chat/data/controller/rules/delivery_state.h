@@ -1,11 +1,8 @@
 #pragma once
 
-#include "base/date_time.h"
 #include "features/chat/domain/message/message.h"
 
 #include <QString>
-
-#include <optional>
 
 namespace quorvia {
 
@@ -24,10 +21,5 @@ inline constexpr QStringView kNotSentText = u"消息发送失败，请检查网�
 [[nodiscard]] KivMessage asStored(const KivMessage& message);
 /// Pending again, with one more retry counted.
 [[nodiscard]] KivMessage asRetried(const KivMessage& message);
-
-/// The id that a text typed here gets, unique with `salt`, which the server hands back with its copy.
-[[nodiscard]] QString newClientMessageId(Instant typedAt, qint64 salt);
-/// When the text was typed, by the clock of the client that named it so; nothing for an id of another kind.
-[[nodiscard]] std::optional<Instant> typedAtOf(const QString& clientMessageId);
 
 } // namespace quorvia

@@ -96,7 +96,7 @@ Json MessageSender::_senderKeys() const {
 }
 
 QString MessageSender::_newClientMessageId(Instant time) const {
-    return newClientMessageId(time, _context.random().below(0x7fffffff));
+    return u"local-qvw-%1-%2"_s.arg(time.time_since_epoch().count()).arg(_context.random().below(0x7fffffff), 0, 16);
 }
 
 } // namespace quorvia

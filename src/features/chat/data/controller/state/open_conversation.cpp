@@ -169,16 +169,15 @@ bool OpenConversation::clearedAway(const KivMessage& message) const {
     if (cleared == _clears.end() || !cleared->askedAt || message.senderUid() != _context.userId()) {
         return false;
     }
-    // Held to the time the text was typed, which its id tells by this clock, and not to the server's stamp, which a
-    // clock running apart would put on the wrong side of the clear. Another's message, or one from another device of
-    // the user, tells nothing of the kind by this clock, so it is kept.
-    const QString clientId = clientMessageIdOf(message.raw());
-    const std::optional<Instant> typedAt = typedAtOf(clientId);
-    return typedAt && *typedAt <= *cleared->askedAt && _sentHere.contains(clientId);
+    // Held to when it was sent from here, by the clock that never jumps, and not to the server's stamp, which a clock
+    // running apart would put on the wrong side of the clear. Another's message, or one from another device of the
+    // user, tells nothing of the kind, so it is kept.
+    const auto sent = _sentHere.find(clientMessageIdOf(message.raw()));
+    return sent != _sentHere.end() && *sent <= *cleared->askedAt;
 }
 
 void OpenConversation::sendingHere(const QString& clientId) {
-    _sentHere.insert(clientId);
+    _sentHere.insert(clientId, _context.clock().elapsed());
 }
 
 void OpenConversation::keepFailed(const KivChat& chat, const KivMessage& failed) {
@@ -313,7 +312,7 @@ void OpenConversation::_changeAgain(const QString& chatlinkid) {
     }
 }
 
-Task<> OpenConversation::clearHistory(const KivChat& chat, std::optional<Instant> askedAt) {
+Task<> OpenConversation::clearHistory(const KivChat& chat, std::optional<Duration> askedAt) {
     const QString chatlinkid = chatlinkidOf(chat);
     Clears& clears = _clears[chatlinkid];
     ++clears.count;

@@ -93,9 +93,9 @@ public:
     /// Caches and notifies.
     void publish();
     /// Removes the conversation's stored history, and the visible one if it is open, at the user's word: nothing that
-    /// was under way in it before comes back. Where the user asked the server at `askedAt` to clear it there too, what
-    /// the server sent before then and arrives late is cleared as well.
-    Task<> clearHistory(const KivChat& chat, std::optional<Instant> askedAt = std::nullopt);
+    /// was under way in it before comes back. Where the user asked the server at `askedAt` (the clock's `elapsed()`
+    /// time) to clear it there too, what was sent from here before then and arrives late is cleared as well.
+    Task<> clearHistory(const KivChat& chat, std::optional<Duration> askedAt = std::nullopt);
     /// Removes the history of the open conversation that the server has withdrawn. What the user has typed or sent is
     /// no part of it, so it may still come back, and a list that the store refused is still written again.
     Task<> withdrawHistory();
@@ -157,7 +157,8 @@ private:
     /// How often a conversation's history was cleared, and when the user last asked the server to clear it.
     struct Clears {
         int count = 0;
-        std::optional<Instant> askedAt;
+        /// By the clock's `elapsed()` time.
+        std::optional<Duration> askedAt;
     };
 
     void _switchTo(std::optional<KivChat> chat);
@@ -193,8 +194,8 @@ private:
     quint64 _writes = 0;
     /// By chat link id.
     QHash<QString, Clears> _clears;
-    /// The client ids of the texts sent from here: another device of the user names its texts by a clock of its own.
-    QSet<QString> _sentHere;
+    /// By client id, when each text was last sent from here, by the clock's `elapsed()` time.
+    QHash<QString, Duration> _sentHere;
     /// By chat link id, the conversations whose history the store could not clear, done again with the writes.
     QHash<QString, KivChat> _uncleared;
     /// By chat link id, oldest first: a row that the server deleted or changed would otherwise come back as it was.
