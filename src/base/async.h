@@ -3,6 +3,7 @@
 #include "base/clock.h"
 #include "base/task.h"
 
+#include <exception>
 #include <tuple>
 #include <vector>
 
@@ -26,6 +27,20 @@ Task<> settled(const Task<T>& task) {
     const Completer<> done;
     task.whenDone([done] { done.complete(); });
     return done.task();
+}
+
+/// Whether the task has ended, and without a failure.
+template <class T>
+[[nodiscard]] bool succeeded(const Task<T>& task) {
+    if (!task.isDone()) {
+        return false;
+    }
+    try {
+        task.result();
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
 }
 
 /// Waits until every task has ended, then answers their values or throws the first failure in list order.

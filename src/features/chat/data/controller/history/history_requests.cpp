@@ -345,15 +345,7 @@ bool HistoryLoader::blocksSend() const {
 }
 
 bool HistoryLoader::_strandedRowsDropped() const {
-    if (!_strandedDropped.isDone()) {
-        return false;
-    }
-    try {
-        _strandedDropped.result();
-        return true;
-    } catch (const std::exception&) {
-        return false;
-    }
+    return succeeded(_strandedDropped);
 }
 
 bool HistoryLoader::_isCurrent(int generation) const {

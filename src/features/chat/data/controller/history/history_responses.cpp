@@ -13,7 +13,6 @@
 #include "features/chat/domain/json_readers.h"
 
 #include <algorithm>
-#include <exception>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -50,19 +49,6 @@ QStringList withOwnClientIds(QStringList ids, const QList<KivMessage>& copies, c
         }
     }
     return ids;
-}
-
-/// Whether the store has taken the write by now.
-bool wasTaken(const Task<>& write) {
-    if (!write.isDone()) {
-        return false;
-    }
-    try {
-        write.result();
-        return true;
-    } catch (const std::exception&) {
-        return false;
-    }
 }
 
 } // namespace
@@ -147,7 +133,7 @@ void HistoryLoader::_applyPage(const HistoryPage& page, const HistoryRequest& re
                                  .cacheEpoch = _cacheEpoch,
                                  .hasMoreOlder = view.hasOlderMessages,
                                  .hasForwardGap = page.hasMoreNewer};
-        std::erase_if(_operationWrites, wasTaken);
+        std::erase_if(_operationWrites, [](const Task<>& write) { return succeeded(write); });
         const Task<> written =
             _context.messageCache().cacheSyncState(chat, sync, _context.userId(), _stranded, _operationWrites);
         written.ignoreFailure();
