@@ -37,6 +37,17 @@ private:
 
 class History : public ControllerTest {
 protected:
+    /// The client is off while the peer writes 50 more than the 10 stored, so that the newest page no longer joins the
+    /// stored rows.
+    void peerWritesPastAPageWhileOff(const QString& database) {
+        app.close();
+        app.restartWithDatabase(database);
+        waitUntil([this] { return !chat.isOnline(me); });
+        for (const QString& line : numbered(11, 60)) {
+            chat.say(peer, toUser(me), line);
+        }
+    }
+
     void loadEverythingOlder() {
         while (app->canLoadOlderMessages()) {
             app->loadOlderMessages();
@@ -156,12 +167,7 @@ TEST_F(History, WhatArrivedOfflineIsFetchedThoughAFullDiskKeptWhatNoLongerJoinsO
     app.restartWithDatabase(database);
     app.start();
     app.open(toUser(peer));
-    app.close();
-    app.restartWithDatabase(database);
-    waitUntil([this] { return !chat.isOnline(me); });
-    for (const QString& line : numbered(11, 60)) {
-        chat.say(peer, toUser(me), line);
-    }
+    peerWritesPastAPageWhileOff(database);
     // The rows that the newest page leaves stranded cannot be dropped, and room comes back only afterwards.
     std::optional<FailingWrites> full(std::in_place, ENOSPC);
     app.restartWithDatabase(database);
@@ -264,12 +270,7 @@ TEST_F(History, AnotherConversationStillPagesBackFromTheStoreThoughAFullDiskKept
     waitUntil([this] { return !app->loadingOlderMessages(); });
     ASSERT_EQ(app.texts(), numbered(6, 45));
     app.open(toUser(peer));
-    app.close();
-    app.restartWithDatabase(database);
-    waitUntil([this] { return !chat.isOnline(me); });
-    for (const QString& line : numbered(11, 60)) {
-        chat.say(peer, toUser(me), line);
-    }
+    peerWritesPastAPageWhileOff(database);
     std::optional<FailingWrites> full(std::in_place, ENOSPC);
     app.restartWithDatabase(database);
     app.start();

@@ -15,6 +15,14 @@ namespace samples = standin::chat::samples;
 
 class Sending : public ControllerTest {
 protected:
+    /// What the conversation shows after the client starts again.
+    QStringList textsAfterARestart(standin::chat::Target target) {
+        app.restart();
+        app.start();
+        app.open(target);
+        return app.texts();
+    }
+
     Sending() {
         chat.say(peer, toUser(me), "早");
         app.start();
@@ -137,10 +145,7 @@ TEST_F(Sending, ATimedOutTextSurvivesReopeningAndIsRetriedUnderItsId) {
     EXPECT_THAT(app.texts(), ElementsAre("早", "好的", "收到", "好的"));
     EXPECT_TRUE(last().mid() && !messageSendFailed(last()));
     EXPECT_EQ(chat.messages(peer, toUser(me)).last().clientId, clientId);
-    app.restart();
-    app.start();
-    app.open(toUser(peer));
-    EXPECT_THAT(app.texts(), ElementsAre("早", "好的", "收到", "好的"));
+    EXPECT_THAT(textsAfterARestart(toUser(peer)), ElementsAre("早", "好的", "收到", "好的"));
 }
 
 TEST_F(Sending, ATextThatWaitsForTheConnectionIsKeptWhenTheUserLeaves) {
@@ -622,10 +627,7 @@ TEST_F(Sending, ATextThatFailedOnAFullDiskIsWrittenOnceThereIsRoom) {
             EXPECT_THAT(stored(toUser(other)), ElementsAre("早", "别丢 (failed)"));
             break;
         }
-        app.restart();
-        app.start();
-        app.open(toUser(other));
-        EXPECT_THAT(app.texts(), ElementsAre("早", "别丢"));
+        EXPECT_THAT(textsAfterARestart(toUser(other)), ElementsAre("早", "别丢"));
         EXPECT_TRUE(messageSendFailed(last()));
     }
 }
@@ -740,10 +742,7 @@ TEST_F(Sending, WhatArrivesAfterAClearOfWhatTheServerClearedStaysCleared) {
     app.open(toUser(other));
     EXPECT_THAT(app.texts(), IsEmpty());
     app.close();
-    app.restart();
-    app.start();
-    app.open(toUser(other));
-    EXPECT_THAT(app.texts(), IsEmpty());
+    EXPECT_THAT(textsAfterARestart(toUser(other)), IsEmpty());
 
     app.close();
     await(app->deleteChatSession(app.chatWith(toUser(other)), true));
@@ -835,10 +834,7 @@ TEST_F(Sending, AHistoryClearedOnAFullDiskStaysCleared) {
             full.reset();
             break;
         }
-        app.restart();
-        app.start();
-        app.open(toUser(other));
-        EXPECT_THAT(app.texts(), IsEmpty());
+        EXPECT_THAT(textsAfterARestart(toUser(other)), IsEmpty());
     }
 }
 
@@ -869,10 +865,7 @@ TEST_F(Sending, AFailedTextDeletedOnAFullDiskStaysDeleted) {
     clock.advance(1min);
     settle();
     EXPECT_THAT(stored(toUser(other)), IsEmpty());
-    app.restart();
-    app.start();
-    app.open(toUser(other));
-    EXPECT_THAT(app.texts(), IsEmpty());
+    EXPECT_THAT(textsAfterARestart(toUser(other)), IsEmpty());
 }
 
 // A failed text that the store holds is deleted with the history on a full disk. Room comes back as the user returns
