@@ -41,7 +41,7 @@ HttpHeaders clientHeadersFor(const QString& deviceId, const std::optional<QStrin
         {u"tio-client-source"_s, kind},
         {u"tio-client-platform"_s, kivClientPlatformHeader()},
         {u"tio-imei"_s, deviceId},
-        {u"tio-deviceinfo"_s, kind.front().toUpper() + kind.sliced(1) + u' ' + kivClientPlatformHeader()},
+        {u"tio-deviceinfo"_s, kProductName.toString() + u' ' + kivClientPlatformHeader()},
     };
     if (cookie && !cookie->isEmpty()) {
         headers.set(u"Cookie"_s, *cookie);

@@ -13,7 +13,7 @@ namespace quorvia {
 class Random;
 class SessionStore;
 
-/// The word that names this kind of client to the server.
+/// The word that names this kind of client to the server. The device's name that the user sees is the product's.
 inline constexpr QStringView kClientKind = u"qt";
 
 [[nodiscard]] QString kivClientPlatformHeader();

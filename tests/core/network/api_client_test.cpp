@@ -40,7 +40,7 @@ TEST_F(ApiClientTest, PostsAFormWithTheClientHeaders) {
         {"tio-cid", "qt"},
         {"tio-client-source", "qt"},
         {"tio-client-platform", "desktop"},
-        {"tio-deviceinfo", "Qt desktop"},
+        {"tio-deviceinfo", "Quorvia desktop"},
         {"tio-imei", await(api.stableDeviceId())},
     };
     for (const auto& [name, value] : expected.pairs()) {

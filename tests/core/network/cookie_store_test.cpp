@@ -131,18 +131,35 @@ TEST_F(CookieStoreTest, AClearOnAFullDiskForgetsTheCookieAndIsWrittenOnceThereIs
 
 TEST_F(CookieStoreTest, CapturesKeepTheirOrderAndASignOutDropsThoseUnderWay) {
     const auto cookies = std::make_shared<CookieStore>(client.store);
-    cookies->capture("a=1");
-    cookies->capture("b=2");
-    cookies->capture("a=3");
+    cookies->capture("a=1", cookies->clears());
+    cookies->capture("b=2", cookies->clears());
+    cookies->capture("a=3", cookies->clears());
     EXPECT_EQ(await(cookies->header()), "a=3; b=2");
 
     await(cookies->clear());
-    const Task<> protecting = cookies->capture("tio_session=late");
-    const Task<> queued = cookies->capture("b=late");
+    const Task<> protecting = cookies->capture("tio_session=late", cookies->clears());
+    const Task<> queued = cookies->capture("b=late", cookies->clears());
     client.store->remove("kiv.cookie");
     await(whenAll(protecting, queued));
     EXPECT_EQ(await(cookies->header()), std::nullopt);
     EXPECT_FALSE(preferences().contains("kiv.cookie"));
+}
+
+// The reply of a call that was sent before a sign-out belongs to the session that ended; one sent after it sets again.
+TEST_F(CookieStoreTest, AReplyToACallSentBeforeASignOutSetsNoCookie) {
+    await(callThatSets("tio_session", "old"));
+    standin::Script& late = server.script("/late").reply(Reply::ok().withCookie("tio_session", "late")).hold();
+    const Task<Json> call = client.api->postForm("/late");
+    waitUntil([&] { return late.waiting() == 1; });
+
+    await(client.api->clearSession());
+    late.release();
+    await(call);
+    EXPECT_EQ(await(client.api->cookieHeader()), std::nullopt);
+    EXPECT_FALSE(preferences().contains("kiv.cookie"));
+
+    await(callThatSets("tio_session", "new"));
+    EXPECT_EQ(await(client.api->cookieValue()), "new");
 }
 
 } // namespace

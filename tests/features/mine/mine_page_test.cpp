@@ -35,6 +35,7 @@ TEST_F(MineScreens, ShowsTheUserAndCapsTheListOnlyInAWideWindow) {
     showTab();
     EXPECT_TRUE(ui.sees("林晓"));
     EXPECT_TRUE(ui.sees("UID " + me.uid()));
+    EXPECT_TRUE(ui.sees("Quorvia Desktop · 3.3.156+39960"));
     EXPECT_FALSE(ui.has("注销账号"));
     ui.shoot("mine/tab");
 

@@ -63,6 +63,7 @@ ApiTransport::ApiTransport(std::shared_ptr<CookieStore> cookies, Clock& clock)
 
 Task<HttpResponse> ApiTransport::send(HttpRequest request, SendPolicy policy) {
     const Duration start = _clock.elapsed();
+    const int cookieClears = _cookies->clears();
     std::optional<HttpResponse> response;
     Failure failure;
     try {
@@ -82,7 +83,7 @@ Task<HttpResponse> ApiTransport::send(HttpRequest request, SendPolicy policy) {
     if (!response) {
         std::rethrow_exception(failure.forCaller);
     }
-    co_await _cookies->capture(response->headers.value(u"Set-Cookie").value_or(QString()));
+    co_await _cookies->capture(response->headers.value(u"Set-Cookie").value_or(QString()), cookieClears);
     co_return *response;
 }
 

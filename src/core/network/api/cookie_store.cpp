@@ -76,13 +76,16 @@ Task<std::optional<QString>> CookieStore::header() {
     return _turns.add([self = shared_from_this()] { return self->_load(); });
 }
 
-Task<> CookieStore::capture(QString setCookie) {
-    if (mergeCookies({}, setCookie).isEmpty()) {
+int CookieStore::clears() const {
+    return _store->removalCount(kCookieKey);
+}
+
+Task<> CookieStore::capture(QString setCookie, int clearsWhenSent) {
+    if (clears() != clearsWhenSent || mergeCookies({}, setCookie).isEmpty()) {
         co_return;
     }
-    co_await _turns.add([self = shared_from_this(), setCookie, removalCount = _store->removalCount(kCookieKey)] {
-        return self->_merge(setCookie, removalCount);
-    });
+    co_await _turns.add(
+        [self = shared_from_this(), setCookie, clearsWhenSent] { return self->_merge(setCookie, clearsWhenSent); });
     co_await _flush();
 }
 
@@ -128,14 +131,14 @@ Task<std::optional<QString>> CookieStore::_load() {
     }
 }
 
-Task<> CookieStore::_merge(QString setCookie, int removalCount) {
+Task<> CookieStore::_merge(QString setCookie, int clearsWhenSent) {
     const std::optional<QString> current = co_await _load();
     const QString merged = mergeCookies(current.value_or(QString()), setCookie);
     if (merged == current) {
         co_return;
     }
     const QString protectedText = co_await protectOrWithhold(merged);
-    if (_store->removalCount(kCookieKey) == removalCount) {
+    if (clears() == clearsWhenSent) {
         _cookie = merged;
         _storedText = protectedText;
         // Other requests need not wait for the disk; the capture does.

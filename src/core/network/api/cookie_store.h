@@ -27,9 +27,12 @@ public:
 
     /// The value of the Cookie header, after every capture that came before.
     Task<std::optional<QString>> header();
+    /// How many times the cookie has been cleared or its preference removed. A request notes it when it is sent.
+    [[nodiscard]] int clears() const;
     /// Merges a reply's Set-Cookie value and ends when the preferences have written it or failed to; a failure is the
-    /// observer's to hear, not the caller's.
-    Task<> capture(QString setCookie);
+    /// observer's to hear, not the caller's. A reply to a request sent before the last clear, `clearsWhenSent` being
+    /// what `clears` told then, belongs to a session that has ended and sets nothing.
+    Task<> capture(QString setCookie, int clearsWhenSent);
     /// Forgets the cookie. Like a capture, it ends when the preferences have written that or failed to, and a failure
     /// is the observer's to hear.
     Task<> clear();
@@ -39,7 +42,7 @@ public:
 
 private:
     Task<std::optional<QString>> _load();
-    Task<> _merge(QString setCookie, int removalCount);
+    Task<> _merge(QString setCookie, int clearsWhenSent);
     Task<> _flush();
     /// Awaits a write of the preferences and tells the observer how it fared.
     Task<> _told(Task<> write);

@@ -137,7 +137,7 @@ QWidget* MinePage::_applicationEntries() {
                   .onTap = [this] { _open(new PrivacyAndTermsPage); }}),
         mineTile({.icon = "arrow-up-circle"_icon,
                   .title = u"检查更新"_s,
-                  .subtitle = u"Qt Desktop · "_s + kAppVersionWithBuild.toString(),
+                  .subtitle = kProductName.toString() + u" Desktop · "_s + kAppVersionWithBuild.toString(),
                   .attention = [this] { return _inputs.updateService.hasUnseenUpdate(); },
                   .onTap = [this] { _inputs.updateService.checkAndPrompt(this, true); }}),
         mineTile({.icon = "eraser"_icon,

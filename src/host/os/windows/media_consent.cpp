@@ -4,13 +4,14 @@
 
 #include <array>
 #include <memory>
+#include <string>
 #include <type_traits>
 
 namespace quorvia::host::os {
 
 namespace {
 
-constexpr auto kConsentStore = LR"(SOFTWARE\Microsoft\Windows\CurrentVersion\CapabilityAccessManager\ConsentStore)";
+constexpr auto kConsentStore = LR"(SOFTWARE\Microsoft\Windows\CurrentVersion\CapabilityAccessManager\ConsentStore\)";
 constexpr DWORD kValueBytes = 64;
 constexpr DWORD kNameLength = 512;
 
@@ -49,12 +50,13 @@ bool isAnySubkeyAllowed(const Key& parent) {
 } // namespace
 
 bool isMediaAccessGranted(MediaDevice device) {
-    const Key store = openKey(HKEY_CURRENT_USER, kConsentStore);
-    const Key capability = openKey(store.get(), device == MediaDevice::camera ? L"webcam" : L"microphone");
-    if (isConsentValueAllowed(capability)) {
+    const std::wstring capability =
+        std::wstring(kConsentStore) + (device == MediaDevice::camera ? L"webcam" : L"microphone");
+    if (isConsentValueAllowed(openKey(HKEY_CURRENT_USER, capability.c_str()))) {
         return true;
     }
-    const Key programs = openKey(capability.get(), L"NonPackaged");
+    // Opened by its whole path: the device's key may exist and still be closed to this user.
+    const Key programs = openKey(HKEY_CURRENT_USER, (capability + LR"(\NonPackaged)").c_str());
     return programs && (isConsentValueAllowed(programs) || isAnySubkeyAllowed(programs));
 }
 
