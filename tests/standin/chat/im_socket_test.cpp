@@ -57,6 +57,28 @@ TEST_F(ImSocket, DeliversAResentMessageOnceAndReportsItsReading) {
     EXPECT_EQ(column(get(peer, "/chat/list"), "notreadcount"), QStringList{"0"});
 }
 
+TEST_F(ImSocket, KeepsARepeatedTextAsANewMessageWhileToldTo) {
+    chat.state.keepsRepeats = true;
+    Device mine(server, me);
+    Device theirs(server, peer);
+    const QJsonObject message{{"chatlinkid", chat.linkId(me, toUser(peer))}, {"c", "你好"}, {"clientmsgid", "local-1"}};
+    mine.send(Command::SendToPeer, message);
+    mine.send(Command::SendToPeer, message);
+
+    const qint64 first = mine.next(Command::PeerMessage).number("mid");
+    const chat::Packet repeat = mine.next(Command::PeerMessage);
+    EXPECT_NE(repeat.number("mid"), first);
+    EXPECT_EQ(repeat.string("clientmsgid"), "local-1");
+    EXPECT_EQ(theirs.next(Command::PeerMessage).number("mid"), first);
+    EXPECT_EQ(theirs.next(Command::PeerMessage).number("mid"), repeat.number("mid"));
+    EXPECT_EQ(chat.messages(peer, toUser(me)).size(), 2);
+
+    chat.state.keepsRepeats = false;
+    mine.send(Command::SendToPeer, message);
+    EXPECT_EQ(mine.next(Command::PeerMessage).number("mid"), first);
+    EXPECT_EQ(chat.messages(peer, toUser(me)).size(), 2);
+}
+
 TEST_F(ImSocket, PagesHistoryBothWaysAndTellsWhatChanged) {
     const QList<Id> mids = chat.sayMany(peer, toUser(me), 45);
     chat.edit(peer, toUser(me), mids[44], "机密");

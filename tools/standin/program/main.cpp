@@ -22,8 +22,8 @@
 
 namespace {
 
-/// A descriptor that becomes readable when the program is told to end, to refuse or accept WebSocket upgrades, or
-/// to change how messages name their peer. Made before any thread starts.
+/// A descriptor that becomes readable when the program is told to end, to refuse or accept WebSocket upgrades, to
+/// change how messages name their peer, or to keep or drop repeated texts. Made before any thread starts.
 int signalDescriptor() {
     sigset_t wanted;
     sigemptyset(&wanted);
@@ -31,6 +31,7 @@ int signalDescriptor() {
     sigaddset(&wanted, SIGINT);
     sigaddset(&wanted, SIGUSR1);
     sigaddset(&wanted, SIGUSR2);
+    sigaddset(&wanted, SIGRTMIN);
     sigprocmask(SIG_BLOCK, &wanted, nullptr);
     return signalfd(-1, &wanted, SFD_CLOEXEC);
 }
@@ -68,6 +69,15 @@ void toggleRecipientOnly(standin::chat::ChatState& state) {
     std::cout << (state.namesRecipientOnly
                       ? "One-to-one messages name their peer only in \"touid\" until the next SIGUSR2"
                       : "One-to-one messages name their peer in \"frienduid\" as well again")
+              << std::endl;
+}
+
+/// SIGRTMIN makes a text sent again under the same client id a new message, as a server that keeps repeats does; the
+/// next SIGRTMIN answers a repeat with its first copy again.
+void toggleKeepsRepeats(standin::chat::ChatState& state) {
+    state.keepsRepeats = !state.keepsRepeats;
+    std::cout << (state.keepsRepeats ? "A text sent again under its client id is a new message until the next SIGRTMIN"
+                                     : "A text sent again under its client id is answered with its first copy again")
               << std::endl;
 }
 
@@ -139,6 +149,8 @@ int main(int argc, char** argv) {
                 refusal.toggle();
             } else if (received.ssi_signo == SIGUSR2) {
                 toggleRecipientOnly(chat);
+            } else if (std::cmp_equal(received.ssi_signo, SIGRTMIN)) {
+                toggleKeepsRepeats(chat);
             } else {
                 QCoreApplication::quit();
             }

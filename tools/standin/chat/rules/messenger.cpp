@@ -49,7 +49,8 @@ bool Messenger::maySend(Id sender, Target target) {
 const Message& Messenger::send(Id sender, Target target, Draft draft) {
     checkMaySend(sender, target);
     const Link& link = _state.link(sender, target);
-    if (const Id known = link.thread->midBySenderAndClientId.value({sender, draft.clientId})) {
+    if (const Id known = link.thread->midBySenderAndClientId.value({sender, draft.clientId});
+        known && !_state.keepsRepeats) {
         const Message& message = link.thread->messages.at(known);
         _push(link, message);
         return message;
@@ -76,7 +77,7 @@ const Message& Messenger::post(Id sender, Target target, Draft draft) {
                                                      .extra = draft.extra,
                                                      .system = draft.system,
                                                      .time = draft.time.value_or(_state.now())};
-    if (!message.clientId.isEmpty()) {
+    if (!message.clientId.isEmpty() && !thread.midBySenderAndClientId.contains({sender, message.clientId})) {
         thread.midBySenderAndClientId.insert({sender, message.clientId}, mid);
     }
     for (Link* link : links) {

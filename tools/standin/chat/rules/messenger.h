@@ -18,7 +18,8 @@ public:
     /// Refuses a message that the sender may not send there now.
     void checkMaySend(Id sender, Target target);
     bool maySend(Id sender, Target target);
-    /// Delivers a message if the sender may send it. A client id seen before is echoed again, not delivered twice.
+    /// Delivers a message if the sender may send it. A client id seen before is echoed again, not delivered twice,
+    /// unless the state keeps repeats.
     const Message& send(Id sender, Target target, Draft draft);
     /// Delivers a message without asking whether the sender may.
     const Message& post(Id sender, Target target, Draft draft);

@@ -69,6 +69,9 @@ public:
     Curfew curfew;
     /// Whether a one-to-one message names the other person only as its recipient ("touid"), as some servers do.
     bool namesRecipientOnly = false;
+    /// Whether a text sent again under a sender's client id is stored and delivered as a new message, as a server
+    /// that does not drop repeats would. Otherwise the repeat is answered with the first copy.
+    bool keepsRepeats = false;
 
 private:
     World& _world;
