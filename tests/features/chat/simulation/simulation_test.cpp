@@ -9,7 +9,7 @@
 
 #include "base/error_hook.h"
 #include "core/storage/session_store.h"
-#include "features/chat/data/controller/state/open_conversation.h"
+#include "features/chat/data/controller/state/store_write_behind.h"
 #include "features/chat/data/store/database.h"
 #include "features/chat/data/store/store_types.h"
 #include "standin/server.h"
@@ -449,7 +449,7 @@ private:
         for (Typed& typed : _typed) {
             // Room that is gone again before the client could have noticed it never let the client keep the text,
             // unless a write that it did meanwhile took it.
-            if (typed.roomSince && _clock.now() - *typed.roomSince < OpenConversation::kWriteRetry) {
+            if (typed.roomSince && _clock.now() - *typed.roomSince < StoreWriteBehind::kWriteRetry) {
                 typed.roomSinceTyped = _off[std::size_t(typed.client)] == Off::running &&
                                        _holdsRow(_client(typed.client).database(), typed.clientId);
                 typed.roomSince.reset();
@@ -457,7 +457,7 @@ private:
         }
         for (RefusedClear& refused : _refusedClears) {
             // Nor did it let the client do a refused clear again.
-            if (refused.roomSince && _clock.now() - *refused.roomSince < OpenConversation::kWriteRetry) {
+            if (refused.roomSince && _clock.now() - *refused.roomSince < StoreWriteBehind::kWriteRetry) {
                 refused.roomSince.reset();
             }
         }
@@ -478,7 +478,7 @@ private:
     void _endWithoutRoom(int index, const std::optional<Kill>& kill = std::nullopt) {
         const Instant now = kill ? kill->at : _clock.now();
         const auto unnoticed = [&](const std::optional<Instant>& roomSince) {
-            return kill && roomSince && now - *roomSince < OpenConversation::kWriteRetry;
+            return kill && roomSince && now - *roomSince < StoreWriteBehind::kWriteRetry;
         };
         for (Typed& typed : _typed) {
             if (typed.client == index && !typed.mayBeGone) {

@@ -27,9 +27,10 @@ struct ChatController::Collaborators {
     ErrorBanner banner;
 
     ClientSwitches switches{context};
-    OpenConversation open{context};
+    StoreWriteBehind writeBehind{context};
+    OpenConversation open{context, writeBehind};
     ConversationList list{context, open};
-    const ChatState state{context, banner, switches, open, list};
+    const ChatState state{context, banner, switches, writeBehind, open, list};
 
     ConnectionKeeper connection{context, banner};
     HomeLoader home{state};

@@ -58,10 +58,11 @@ inline constexpr std::string_view kNewestMid = R"(
 inline constexpr std::string_view kDeleteByKey =
     "DELETE FROM chat_message_cache WHERE tenant_key = ?1 AND owner_uid = ?2 AND chat_key = ?3 AND message_key = ?4";
 
-/// Only a row that the server never numbered: a server's copy carries the client id of its text as well.
+/// Only a row that the server never numbered, whether the user typed it or the client made it as a tip: a server's
+/// copy carries the client id of its text as well.
 inline constexpr std::string_view kDeleteByLocalId =
     "DELETE FROM chat_message_cache WHERE tenant_key = ?1 AND owner_uid = ?2 AND chat_key = ?3 AND local_id = ?4 "
-    "AND is_local = 1 AND mid = ''";
+    "AND mid = ''";
 
 inline constexpr std::string_view kDeleteReceivedBefore = R"(
     DELETE FROM chat_message_cache

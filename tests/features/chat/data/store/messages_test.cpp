@@ -135,14 +135,17 @@ TEST_F(StoredMessages, TheNewestPageHoldsEveryUnsentRowWhereverItRanks) {
     }
 }
 
-// Only unsent rows go: a server's copy that carries the client id of its text stays.
+// Every row that the server never numbered goes, whether typed here or a tip made here: a server's copy that carries
+// the client id of its text stays.
 TEST_F(StoredMessages, RemovingByLocalIdLeavesNoTombstone) {
-    const QList<KivMessage> messages = {received(1, json(R"({"clientmsgid": "a"})")), received(2), unsent("b")};
+    const KivMessage tip = KivMessage::fromServerJson(json(R"({"c": "tip", "sendbysys": 1, "system": true})"), "-42");
+    ASSERT_FALSE(tip.isLocal());
+    const QList<KivMessage> messages = {received(1, json(R"({"clientmsgid": "a"})")), received(2), unsent("b"), tip};
     put(messages);
-    await(store->deleteMessagesByLocalIds(scope, {" a ", "b", ""}));
+    await(store->deleteMessagesByLocalIds(scope, {" a ", "b", tip.localId(), ""}));
     EXPECT_EQ(shown(), "m1 m2");
     put(messages);
-    EXPECT_EQ(shown(), "m1 m2 b");
+    EXPECT_EQ(shown(), "m1 m2 tip b");
 }
 
 TEST_F(StoredMessages, AFullFileLosesTheRowsWrittenLongestAgo) {

@@ -122,7 +122,7 @@ Task<bool> HistoryLoader::_restore(KivChat chat, int generation) {
     MessageCache& cache = _context.messageCache();
     const QString link = chatlinkidOf(chat);
     // A read does not wait for the writes before it, so the clear that the store had yet to take may follow it.
-    const bool clearPendingBefore = _open.clearPending(chat);
+    const bool clearPendingBefore = _writeBehind.clearPending(chat);
     std::optional<QList<KivMessage>> read =
         co_await orNothing(cache.cachedMessages(chat, _context.userId()), u"message_restore"_s, link);
     const ChatSyncState sync =
@@ -130,7 +130,7 @@ Task<bool> HistoryLoader::_restore(KivChat chat, int generation) {
     if (!_isCurrent(generation)) {
         co_return false;
     }
-    if (clearPendingBefore || _open.clearPending(chat)) {
+    if (clearPendingBefore || _writeBehind.clearPending(chat)) {
         // The user cleared what the store held when the read began; it goes when the store takes the clear.
         co_return false;
     }
@@ -140,7 +140,7 @@ Task<bool> HistoryLoader::_restore(KivChat chat, int generation) {
         _open.view().storedUnread = true;
         co_return false;
     }
-    QList<KivMessage> stored = _open.withRefusedChanges(chat, *std::move(read));
+    QList<KivMessage> stored = _writeBehind.withRefusedChanges(chat, *std::move(read));
     orDefault(cache.deleteCachedMessagesByLocalIds(chat, takeTransientTips(stored), _context.userId()),
               u"stale_transient_tip_cleanup"_s, link);
     if (stored.isEmpty()) {
@@ -166,7 +166,7 @@ Task<> HistoryLoader::_readStoredAgain(KivChat chat, int generation) {
         _context.messageCache().cachedMessages(chat, _context.userId()), u"message_restore"_s, chatlinkidOf(chat));
     if (stored && _isCurrent(generation) && _open.view().storedUnread) {
         _open.view().storedUnread = false;
-        _keepFailedMessages(_open.withRefusedChanges(chat, *stored));
+        _keepFailedMessages(_writeBehind.withRefusedChanges(chat, *stored));
     }
 }
 
@@ -308,7 +308,7 @@ Task<> HistoryLoader::_loadOlder(KivChat chat, int generation) {
         const QList<KivMessage> stored =
             !_strandedRowsDropped()
                 ? QList<KivMessage>()
-                : _open.withRefusedChanges(
+                : _writeBehind.withRefusedChanges(
                       chat, co_await _context.messageCache().cachedOlderMessages(chat, anchor, _context.userId()));
         if (!_isCurrent(generation)) {
             co_return;

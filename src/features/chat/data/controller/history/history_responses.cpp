@@ -106,7 +106,7 @@ void HistoryLoader::_applyPage(const HistoryPage& page, const HistoryRequest& re
     // An empty answer to a resync is not trusted over the messages that are shown, unless the user cleared the
     // history since: what reached the client after the clear may be what the server cleared with it.
     const bool listStays = isNewest && _tailResyncPending && incoming.isEmpty() && !_open.messages().isEmpty() &&
-                           _open.clearsOf(chat) == 0;
+                           _writeBehind.clearsOf(chat) == 0;
 
     if (_strandedRowsDropped()) {
         // Later states may name a last message of their own, and must not drop what was fetched since.
@@ -174,7 +174,7 @@ QList<KivMessage> HistoryLoader::_applyOperations(const HistoryPage& page, QList
         const QStringList ids = withOwnClientIds(named, copies, _context.userId());
         visible = withOperation(std::move(visible), ids, tombstone);
         incoming = withOperation(std::move(incoming), ids, tombstone);
-        const Task<> written = _open.changeStored(*_open.chat(), ids, tombstone);
+        const Task<> written = _writeBehind.changeStored(*_open.chat(), ids, tombstone);
         written.ignoreFailure();
         _operationWrites.push_back(written);
     }

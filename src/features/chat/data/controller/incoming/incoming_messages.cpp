@@ -25,7 +25,7 @@ void IncomingMessages::handleLiveMessage(const ImPacket& packet) {
     if (packet.command == ImCommand::kGroupMessage && _list.isRetiredGroup(positiveId(message.chatlinkid()))) {
         return;
     }
-    if (_open.clearedAway(message)) {
+    if (_writeBehind.clearedAway(message)) {
         // The server cleared it with the history; its echo still ends the wait for it.
         emit ownMessageArrived(message);
         return;

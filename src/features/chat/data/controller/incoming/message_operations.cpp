@@ -158,7 +158,7 @@ Task<> MessageOperations::_apply(const std::optional<KivChat>& chat, const QStri
     if (!chat) {
         return Task<>::ready();
     }
-    const Task<> recorded = loggingFailure(_open.changeStored(*chat, ids, tombstone), failureAction,
+    const Task<> recorded = loggingFailure(_writeBehind.changeStored(*chat, ids, tombstone), failureAction,
                                            chatlinkidOf(*chat), Json::object({{"mids", Json::arrayOf(ids)}}));
     if (_open.isOpenLink(chatlinkidOf(*chat))) {
         MessageList& early = _open.view().earlyMessages;

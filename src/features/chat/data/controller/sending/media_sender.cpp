@@ -145,7 +145,7 @@ Task<bool> MediaSender::_upload(KivChat chat, KivMessage echo, File file) {
         };
     }
     const int generation = _open.generation();
-    const int clears = _open.clearsOf(chat);
+    const int clears = _writeBehind.clearsOf(chat);
     try {
         const Task<> transfer = (_context.repository()->uploads().*traitsOf(file.kind).upload)(upload);
         // It runs on after the session has ended, when nobody is left to hear of its failure.

@@ -62,10 +62,10 @@ Task<> MessageActions::deleteMessages(QList<KivMessage> messages) {
                                                                   sourceChatlinkidForMessages(messages, chat));
         // The server has deleted them, so the delete is done: a store that refuses it takes it later, and the
         // refusal is told as any refused write.
-        co_await settled(_open.changeStored(chat, mids));
+        co_await settled(_writeBehind.changeStored(chat, mids));
     }
     // Writing the list again does not remove them when nothing is left of it.
-    _open.removeUnsent(chat, unsentIds).ignoreFailure();
+    _writeBehind.removeUnsent(chat, unsentIds).ignoreFailure();
     if (_open.isOpen(chat)) {
         _open.removeWhere([&localIds](const KivMessage& message) { return localIds.contains(message.localId()); });
         _open.setEmptyViewState(ChatHistoryViewState::loadedEmpty);

@@ -15,7 +15,7 @@ KivMessage MessageSender::_addEcho(const Draft& draft) {
     const KivChat chat = *_open.chat();
     const Instant now = _context.clock().now();
     const QString clientId = _newClientMessageId(now);
-    _open.sendingHere(clientId);
+    _writeBehind.sendingHere(clientId);
     KivMessage echo({
         .localId = clientId,
         .chatlinkid = chatlinkidOf(chat),
@@ -57,7 +57,7 @@ std::optional<KivMessage> MessageSender::_retryable(const KivMessage& message) {
 KivMessage MessageSender::_showAgain(const KivMessage& retried) {
     const Instant now = _context.clock().now();
     const KivMessage again = retried.copyWith(retried.raw(), {.time = toIsoText(now, TimeZone::local)});
-    _open.sendingHere(clientMessageIdOf(again.raw()));
+    _writeBehind.sendingHere(clientMessageIdOf(again.raw()));
     _open.removeWhere([&again](const KivMessage& shown) { return !shown.mid() && shown.localId() == again.localId(); });
     _open.append(again);
     KivChat::Changes summary = summaryChangesFor(again, now);
@@ -67,11 +67,11 @@ KivMessage MessageSender::_showAgain(const KivMessage& retried) {
 }
 
 void MessageSender::_keepFailed(const KivChat& chat, const KivMessage& failed, int clears) {
-    if (_open.clearsOf(chat) != clears) {
+    if (_writeBehind.clearsOf(chat) != clears) {
         return;
     }
     if (!_open.isOpen(chat)) {
-        _open.keepFailed(chat, failed);
+        _writeBehind.keepFailed(chat, failed);
     } else if (!_open.findLocal(failed.localId())) {
         _open.append(failed);
         _open.publish();

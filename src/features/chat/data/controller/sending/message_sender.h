@@ -40,7 +40,7 @@ protected:
     /// Shows a retried message last, as of now, where the server's copy will stand, and answers it.
     KivMessage _showAgain(const KivMessage& retried);
     /// For a message that failed after the user had left its conversation, who finds it on coming back, unless the
-    /// conversation's history was cleared since `clears` was read from `OpenConversation::clearsOf`.
+    /// conversation's history was cleared since `clears` was read from `StoreWriteBehind::clearsOf`.
     void _keepFailed(const KivChat& chat, const KivMessage& failed, int clears);
 
     Uses _uses;

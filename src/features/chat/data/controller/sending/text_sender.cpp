@@ -180,7 +180,7 @@ void TextSender::_leaveConversation() {
     _leftBehind.removeIf([this](const LeftBehind& text) { return _open.findLocal(text.echo.localId()).has_value(); });
     for (const KivMessage& message : _open.messages()) {
         if (message.sending() && _timeouts.contains(message.localId())) {
-            _leftBehind.append({*_open.chat(), message, _open.clearsOf(*_open.chat())});
+            _leftBehind.append({*_open.chat(), message, _writeBehind.clearsOf(*_open.chat())});
         }
     }
 }

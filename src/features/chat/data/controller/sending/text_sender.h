@@ -30,7 +30,7 @@ private:
     struct LeftBehind {
         KivChat chat;
         KivMessage echo;
-        /// `OpenConversation::clearsOf` the conversation when the user left it.
+        /// `StoreWriteBehind::clearsOf` the conversation when the user left it.
         int clears = 0;
     };
 

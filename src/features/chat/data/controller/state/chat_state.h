@@ -4,6 +4,7 @@
 #include "features/chat/data/controller/state/client_switches.h"
 #include "features/chat/data/controller/state/conversation_list.h"
 #include "features/chat/data/controller/state/open_conversation.h"
+#include "features/chat/data/controller/state/store_write_behind.h"
 
 namespace quorvia {
 
@@ -12,6 +13,7 @@ struct ChatState {
     SessionContext& context;
     ErrorBanner& banner;
     ClientSwitches& switches;
+    StoreWriteBehind& writeBehind;
     OpenConversation& open;
     ConversationList& list;
 };
@@ -23,11 +25,13 @@ protected:
         : Collaborator(state.context),
           _banner(state.banner),
           _switches(state.switches),
+          _writeBehind(state.writeBehind),
           _open(state.open),
           _list(state.list) {}
 
     ErrorBanner& _banner;
     ClientSwitches& _switches;
+    StoreWriteBehind& _writeBehind;
     OpenConversation& _open;
     ConversationList& _list;
 };
