@@ -35,8 +35,8 @@ Task<Json> ApiClient::getJson(QString path, GetOptions options) {
     const int attempts = options.absoluteUri ? 1 : std::clamp(options.maximumAttempts, 1, kMaxAttempts);
     for (int attempt = 1;; ++attempt) {
         try {
-            HttpRequest request = co_await _newRequest(path, options.query, options.absoluteUri);
-            request.timeouts.head = options.requestTimeout;
+            ApiRequest request = co_await _newRequest(path, options.query, options.absoluteUri);
+            request.http.timeouts.head = options.requestTimeout;
             co_return co_await _sendJson(std::move(request), options.observeRouteHealth);
         } catch (const ApiException& failure) {
             if (!failure.recoverable || failure.isThrottled() || attempt == attempts) {
@@ -51,17 +51,17 @@ Task<Json> ApiClient::getJson(QString path, GetOptions options) {
 }
 
 Task<Json> ApiClient::postForm(QString path, Form fields, Form query) {
-    HttpRequest request = co_await _newRequest(std::move(path), std::move(query));
-    request.method = HttpMethod::post;
-    request.body = {fields.encode()};
-    request.timeouts.head = kPostTimeout;
+    ApiRequest request = co_await _newRequest(std::move(path), std::move(query));
+    request.http.method = HttpMethod::post;
+    request.http.body = {fields.encode()};
+    request.http.timeouts.head = kPostTimeout;
     co_return co_await _sendJson(std::move(request), true);
 }
 
 Task<Json> ApiClient::postMultipart(QString path, MultipartUpload upload) {
     const UploadContent content = co_await contentOf(upload);
-    HttpRequest request = co_await _newRequest(std::move(path), upload.query);
-    attachMultipartBody(request, upload, content, _random);
+    ApiRequest request = co_await _newRequest(std::move(path), upload.query);
+    attachMultipartBody(request.http, upload, content, _random);
 
     const HttpResponse response =
         co_await _transport->send(std::move(request), {.observeRouteHealth = false, .replayable = false});
@@ -72,9 +72,9 @@ Task<Json> ApiClient::postMultipart(QString path, MultipartUpload upload) {
 }
 
 Task<QByteArray> ApiClient::getBinary(Form query) {
-    HttpRequest request = co_await _newRequest(u"/collaboration/attachmentDownload.tio_x"_s, std::move(query));
-    request.headers.set(u"Accept"_s, u"application/octet-stream, application/json"_s);
-    request.timeouts = {.head = kAttachmentTimeout, .gap = kAttachmentTimeout};
+    ApiRequest request = co_await _newRequest(u"/collaboration/attachmentDownload.tio_x"_s, std::move(query));
+    request.http.headers.set(u"Accept"_s, u"application/octet-stream, application/json"_s);
+    request.http.timeouts = {.head = kAttachmentTimeout, .gap = kAttachmentTimeout};
 
     const HttpResponse response = co_await _transport->send(std::move(request), {.observeRouteHealth = false});
     co_return co_await readAttachment(response, _clock.now());
@@ -142,13 +142,17 @@ void ApiClient::setLocalWriteObserver(std::weak_ptr<LocalWriteObserver> observer
     _cookies->setWriteObserver(std::move(observer));
 }
 
-Task<HttpRequest> ApiClient::_newRequest(QString path, Form query, std::optional<QUrl> absoluteUri) {
+Task<ApiRequest> ApiClient::_newRequest(QString path, Form query, std::optional<QUrl> absoluteUri) {
+    // Noted before the headers take the cookie: a clear while they wait for it ends the session the request may carry.
+    const int cookieClears = _cookies->clears();
     HttpHeaders headers = co_await clientHeaders();
-    co_return {.url = absoluteUri ? *absoluteUri : _addresses->buildUri(path, query), .headers = std::move(headers)};
+    co_return {
+        .http = {.url = absoluteUri ? *absoluteUri : _addresses->buildUri(path, query), .headers = std::move(headers)},
+        .cookieClears = cookieClears};
 }
 
-Task<Json> ApiClient::_sendJson(HttpRequest request, bool observeRouteHealth) {
-    request.headers.set(u"Content-Type"_s, u"application/x-www-form-urlencoded"_s);
+Task<Json> ApiClient::_sendJson(ApiRequest request, bool observeRouteHealth) {
+    request.http.headers.set(u"Content-Type"_s, u"application/x-www-form-urlencoded"_s);
     const HttpResponse response =
         co_await _transport->send(std::move(request), {.observeRouteHealth = observeRouteHealth});
     co_return co_await _readEnvelope(response);

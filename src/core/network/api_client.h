@@ -19,6 +19,7 @@ namespace quorvia {
 
 class ApiAddresses;
 class ApiTransport;
+struct ApiRequest;
 class Clock;
 class CookieStore;
 class HttpResponse;
@@ -100,8 +101,8 @@ public:
     void setLocalWriteObserver(std::weak_ptr<LocalWriteObserver> observer);
 
 private:
-    Task<HttpRequest> _newRequest(QString path, Form query, std::optional<QUrl> absoluteUri = std::nullopt);
-    Task<Json> _sendJson(HttpRequest request, bool observeRouteHealth);
+    Task<ApiRequest> _newRequest(QString path, Form query, std::optional<QUrl> absoluteUri = std::nullopt);
+    Task<Json> _sendJson(ApiRequest request, bool observeRouteHealth);
     Task<Json> _readEnvelope(HttpResponse response);
 
     std::shared_ptr<SessionStore> _store;

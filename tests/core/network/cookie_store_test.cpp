@@ -162,5 +162,23 @@ TEST_F(CookieStoreTest, AReplyToACallSentBeforeASignOutSetsNoCookie) {
     EXPECT_EQ(await(client.api->cookieValue()), "new");
 }
 
+// A call belongs to the session whose cookie it carries, though the sign-out comes before it has left.
+TEST_F(CookieStoreTest, AReplyToACallThatCarriedTheEndedSessionSetsNoCookie) {
+    await(callThatSets("tio_session", "old"));
+    client.restart();
+    await(client.api->stableDeviceId());
+    server.script("/late").reply(Reply::ok().withCookie("tio_session", "late"));
+    const Task<Json> call = client.api->postForm("/late");
+    // Queued behind the call's own read, so it ends once the call holds the cookie and before the call is sent.
+    std::optional<Task<>> signOut;
+    client.api->cookieHeader().whenDone([&] { signOut = client.api->clearSession(); });
+    await(call);
+    ASSERT_TRUE(signOut);
+    await(*signOut);
+    EXPECT_EQ(server.lastRequest("/late").header("Cookie"), "tio_session=old");
+    EXPECT_EQ(await(client.api->cookieHeader()), std::nullopt);
+    EXPECT_FALSE(preferences().contains("kiv.cookie"));
+}
+
 } // namespace
 } // namespace quorvia::testing

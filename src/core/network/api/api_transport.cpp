@@ -61,9 +61,9 @@ bool isDiagnosticsTransportPath(const QString& path) {
 ApiTransport::ApiTransport(std::shared_ptr<CookieStore> cookies, Clock& clock)
     : _cookies(std::move(cookies)), _clock(clock), _client(createKivHttpClient(clock)) {}
 
-Task<HttpResponse> ApiTransport::send(HttpRequest request, SendPolicy policy) {
+Task<HttpResponse> ApiTransport::send(ApiRequest apiRequest, SendPolicy policy) {
     const Duration start = _clock.elapsed();
-    const int cookieClears = _cookies->clears();
+    const HttpRequest& request = apiRequest.http;
     std::optional<HttpResponse> response;
     Failure failure;
     try {
@@ -83,7 +83,7 @@ Task<HttpResponse> ApiTransport::send(HttpRequest request, SendPolicy policy) {
     if (!response) {
         std::rethrow_exception(failure.forCaller);
     }
-    co_await _cookies->capture(response->headers.value(u"Set-Cookie").value_or(QString()), cookieClears);
+    co_await _cookies->capture(response->headers.value(u"Set-Cookie").value_or(QString()), apiRequest.cookieClears);
     co_return *response;
 }
 

@@ -16,6 +16,12 @@ class RouteObserver;
 /// Whether a path takes error reports or the operation log, whose requests must not be logged in turn.
 [[nodiscard]] bool isDiagnosticsTransportPath(const QString& path);
 
+/// A request, with what the cookie store's `clears` told before its headers took the cookie.
+struct ApiRequest {
+    HttpRequest http;
+    int cookieClears = 0;
+};
+
 struct SendPolicy {
     bool observeRouteHealth = true;
     bool replayable = true; ///< May be sent again through the fall-back client after a certificate failure.
@@ -28,8 +34,9 @@ public:
 
     void setRouteObserver(std::weak_ptr<RouteObserver> observer) { _routeObserver = std::move(observer); }
 
-    /// A recoverable failure of the transport becomes the `ApiException` for a connection failure.
-    Task<HttpResponse> send(HttpRequest request, SendPolicy policy);
+    /// A recoverable failure of the transport becomes the `ApiException` for a connection failure. The reply's cookies
+    /// are kept unless the cookie was cleared after the request took it: they belong to a session that has ended.
+    Task<HttpResponse> send(ApiRequest request, SendPolicy policy);
 
 private:
     Task<HttpResponse> _sendWithFallback(HttpRequest request, bool replayable);
