@@ -4,6 +4,7 @@
 
 #include <QFile>
 
+#include <algorithm>
 #include <cerrno>
 #include <functional>
 #include <optional>
@@ -146,6 +147,28 @@ TEST_F(Sending, ATimedOutTextSurvivesReopeningAndIsRetriedUnderItsId) {
     EXPECT_TRUE(last().mid() && !messageSendFailed(last()));
     EXPECT_EQ(chat.messages(peer, toUser(me)).last().clientId, clientId);
     EXPECT_THAT(textsAfterARestart(toUser(peer)), ElementsAre("早", "好的", "收到", "好的"));
+}
+
+// The echo of "先发" comes after two later texts of the peer: it stands where the server numbered it, and the
+// list's summary stays on the newest message, the same after a restart.
+TEST_F(Sending, AnEchoThatComesLateStandsByItsRankAndLeavesTheSummaryOnTheNewest) {
+    standin::Socket& socket = chat.socketOf(me);
+    socket.hold();
+    ASSERT_TRUE(app->sendText("先发"));
+    waitUntil([&] { return chat.gateway.received(me, Command::SendToPeer).size() == 1; });
+    chat.say(peer, toUser(me), "后一");
+    chat.say(peer, toUser(me), "后二");
+    socket.release([](QList<standin::SocketMessage>& held) {
+        const auto echo = std::ranges::find_if(
+            held, [](const standin::SocketMessage& message) { return message.bytes.contains("先发"); });
+        ASSERT_NE(echo, held.end());
+        std::rotate(echo, echo + 1, held.end());
+    });
+    waitUntil([&] { return last().mid() && app.texts().size() == 4; });
+    EXPECT_THAT(app.texts(), ElementsAre("早", "先发", "后一", "后二"));
+    EXPECT_EQ(app.chatWith(toUser(peer)).lastMessage(), "后二");
+    EXPECT_THAT(textsAfterARestart(toUser(peer)), ElementsAre("早", "先发", "后一", "后二"));
+    EXPECT_EQ(app.chatWith(toUser(peer)).lastMessage(), "后二");
 }
 
 TEST_F(Sending, ATextThatWaitsForTheConnectionIsKeptWhenTheUserLeaves) {

@@ -54,7 +54,9 @@ void IncomingMessages::handleLiveMessage(const ImPacket& packet) {
 void IncomingMessages::showMessage(const KivMessage& message) {
     _open.upsert(message);
     _open.setViewState(ChatHistoryViewState::cacheReady);
-    _list.updateOrAdd(*_open.chat(), summaryChangesFor(message, _context.clock().now()));
+    // The summary is the conversation's newest message, which a late echo is not.
+    const std::optional<KivMessage> newest = lastRealMessage(_open.messages());
+    _list.updateOrAdd(*_open.chat(), summaryChangesFor(newest.value_or(message), _context.clock().now()));
     _open.publish();
 }
 
