@@ -1,4 +1,5 @@
 #include "features/chat/controller/controller_fixture.h"
+#include "features/chat/data/controller/rules/delivery_state.h"
 #include "standin/chat/media/samples.h"
 #include "support/disk/sqlite_disk.h"
 
@@ -63,6 +64,15 @@ protected:
         for (const KivMessage& message :
              await(app->repository()->messageCache().cachedMessages(app.chatWith(target), text(me)))) {
             texts.append(message.text() + (messageSendFailed(message) ? " (failed)" : ""));
+        }
+        return texts;
+    }
+
+    /// What the server holds of the conversation, as the user sees it there.
+    QStringList serverTexts(standin::chat::Target target) const {
+        QStringList texts;
+        for (const auto& message : chat.messages(me, target)) {
+            texts.append(message.content);
         }
         return texts;
     }
@@ -169,6 +179,52 @@ TEST_F(Sending, AnEchoThatComesLateStandsByItsRankAndLeavesTheSummaryOnTheNewest
     EXPECT_EQ(app.chatWith(toUser(peer)).lastMessage(), "后二");
     EXPECT_THAT(textsAfterARestart(toUser(peer)), ElementsAre("早", "先发", "后一", "后二"));
     EXPECT_EQ(app.chatWith(toUser(peer)).lastMessage(), "后二");
+}
+
+// The server took "好的", or lost it, and its socket then answered nothing, so that the text timed out. A retry
+// pressed at once waits for the server to tell whether it holds the text, and says so. A copy on the server settles
+// the text where the server ranks it, before the answer that came later, and nothing goes out again; without one,
+// the text goes out once.
+TEST_F(Sending, ARetryOfATextThatMayHaveReachedTheServerAsksItFirst) {
+    for (const bool group : {false, true}) {
+        for (const bool taken : {true, false}) {
+            SCOPED_TRACE(::testing::Message() << (group ? "group, " : "peer, ") << (taken ? "taken" : "lost"));
+            const Id other = chat.addFriend(me, "苏晴");
+            const standin::chat::Target target = group ? toGroup(chat.addGroup(me, {other}).id) : toUser(other);
+            const standin::chat::Target toMe = group ? target : toUser(me);
+            const Command command = group ? Command::SendToGroup : Command::SendToPeer;
+            chat.say(other, toMe, "早");
+            app.open(target);
+            chat.gateway.hangAfter = {command};
+            if (!taken) {
+                chat.gateway.ignored = {command};
+            }
+            const qsizetype sent = chat.gateway.received(me, command).size();
+            ASSERT_TRUE(app->sendText("好的"));
+            waitUntil([&] { return chat.gateway.received(me, command).size() > sent; });
+            chat.say(other, toMe, "收到");
+            clock.advance(15s);
+            ASSERT_EQ(lastError(), "消息发送超时，请检查网络后点击重试");
+
+            app->retryMessage(last());
+            EXPECT_TRUE(last().sending());
+            EXPECT_EQ(awaitedText(last()), "正在向服务器确认是否已发出");
+            chat.gateway.hangAfter.clear();
+            chat.gateway.ignored.clear();
+            app.cutSocket();
+            app.waitUntilConnected();
+            app.roundTrip();
+            clock.advance(1s);
+            app.roundTrip();
+            EXPECT_EQ(chat.gateway.received(me, command).size(), sent + (taken ? 1 : 2));
+            const QStringList order = taken ? QStringList{"早", "好的", "收到"} : QStringList{"早", "收到", "好的"};
+            EXPECT_EQ(app.texts(), order);
+            EXPECT_FALSE(std::ranges::any_of(app->messages(), isUnconfirmedMessage));
+            EXPECT_EQ(app.chatWith(target).lastMessage(), order.last());
+            EXPECT_EQ(serverTexts(target), order);
+            EXPECT_EQ(textsAfterARestart(target), order);
+        }
+    }
 }
 
 TEST_F(Sending, ATextThatWaitsForTheConnectionIsKeptWhenTheUserLeaves) {

@@ -58,6 +58,7 @@ KivMessage mergeMessageIdentity(const KivMessage& existing, const KivMessage& in
 
     Json raw = existing.raw();
     raw.merge(incoming.raw()).set("waitingForSync", false).set("failed", false).remove("lastSendError");
+    raw.remove("handedOver").remove("awaiting");
     fillRawText(raw, {"uid", "fromuid", "senduid"}, uid);
     fillRawText(raw, {"nick", "fromnick", "srcnick", "sendnick", "groupnick"}, name);
     fillRawText(raw, {"avatar", "fromavatar", "sendavatar", "groupavator"}, avatar);
