@@ -53,6 +53,11 @@ void IncomingMessages::handleLiveMessage(const ImPacket& packet) {
 
 void IncomingMessages::showMessage(const KivMessage& message) {
     _open.upsert(message);
+    if (message.mid() && _open.oldestMid() == *message.mid() && _open.newestMid() != *message.mid()) {
+        // An own copy that the server ranks before everything shown, such as the first copy that answers a text sent
+        // again: what the server holds between it and the rest is fetched, so that no older page passes over it.
+        _history.pageForwardSince(*message.mid()).ignoreFailure();
+    }
     _open.setViewState(ChatHistoryViewState::cacheReady);
     // The summary is the conversation's newest message, which a late echo is not.
     const std::optional<KivMessage> newest = lastRealMessage(_open.messages());

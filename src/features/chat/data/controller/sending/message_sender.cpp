@@ -51,7 +51,8 @@ std::optional<KivMessage> MessageSender::_retryable(const KivMessage& message) {
         !_open.isOpenLink(shown->chatlinkid())) {
         return std::nullopt;
     }
-    if (_uses.history.blocksSend()) {
+    // One that may have reached the server waits for the page that tells, which comes after the first.
+    if (_uses.history.blocksSend() && !mayHaveReachedServer(*shown)) {
         _banner.show(kHistoryLoadingText.toString());
         return std::nullopt;
     }
