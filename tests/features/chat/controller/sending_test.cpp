@@ -181,6 +181,25 @@ TEST_F(Sending, AnEchoThatComesLateStandsByItsRankAndLeavesTheSummaryOnTheNewest
     EXPECT_EQ(app.chatWith(toUser(peer)).lastMessage(), "后二");
 }
 
+// The same once the user has left the conversation: the late echo does not become the summary.
+TEST_F(Sending, AnEchoThatComesLateToAConversationNotOpenLeavesTheSummaryOnTheNewest) {
+    standin::Socket& socket = chat.socketOf(me);
+    sendAndLeaveBeforeTheEcho(socket);
+    chat.say(peer, toUser(me), "后一");
+    chat.say(peer, toUser(me), "后二");
+    socket.release([](QList<standin::SocketMessage>& held) {
+        const auto echo = std::ranges::find_if(
+            held, [](const standin::SocketMessage& message) { return message.bytes.contains("到了"); });
+        ASSERT_NE(echo, held.end());
+        std::rotate(echo, echo + 1, held.end());
+    });
+    app.roundTrip();
+    deliverBatch();
+    app.roundTrip();
+    deliverBatch();
+    EXPECT_EQ(app.chatWith(toUser(peer)).lastMessage(), "后二");
+}
+
 // The server took "好的", or lost it, and its socket then answered nothing, so that the text timed out. A retry
 // pressed at once waits for the server to tell whether it holds the text, or for a connection to ask, and says so.
 // A copy on the server settles the text where the server ranks it, before the answer that came later, and nothing
