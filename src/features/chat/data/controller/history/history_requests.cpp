@@ -278,6 +278,8 @@ void HistoryLoader::_timeOut() {
     } else {
         _open.setViewState(ChatHistoryViewState::offline);
     }
+    // A check that waited for the request that timed out.
+    _advanceCheck();
     _context.notify();
 }
 
