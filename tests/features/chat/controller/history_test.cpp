@@ -1,5 +1,6 @@
 #include "features/chat/controller/controller_fixture.h"
 #include "features/chat/data/cache/message_cache.h"
+#include "features/chat/data/controller/rules/delivery_state.h"
 #include "support/disk/sqlite_disk.h"
 
 #include <QDir>
@@ -381,6 +382,101 @@ TEST_F(History, ATextTheServerTookShowsOnceWhenItsCopyIsOnAnOlderPage) {
         app.restart();
         app.start();
     }
+}
+
+// The server took "到了", whose echo never came before the client ended, and the peer wrote more than a page while
+// it was off. At the next start the text does not stay failed until its page is loaded: the server is asked at once,
+// and a retry pressed before its answer waits for it and sends nothing. The text shows once, delivered, where the
+// server ranks it, the summary is the newest message, and both hold after a restart.
+TEST_F(History, ATextTheServerTookIsSettledAtOnceAfterAStartThoughItsCopyIsPagesBack) {
+    for (const bool pressed : {false, true}) {
+        SCOPED_TRACE(pressed ? "retry pressed at once" : "left alone");
+        const Id other = chat.addFriend(me, "苏晴");
+        chat.sayMany(other, toUser(me), 2);
+        app.start();
+        app.open(toUser(other));
+        chat.socketOf(me).hold();
+        const qsizetype sent = chat.gateway.received(me, Command::SendToPeer).size();
+        ASSERT_TRUE(app->sendText("到了"));
+        waitUntil([&] { return chat.gateway.received(me, Command::SendToPeer).size() > sent; });
+        app.restart();
+        waitUntil([this] { return !chat.isOnline(me); });
+        for (const QString& line : numbered(3, 62)) {
+            chat.say(other, toUser(me), line);
+        }
+
+        app.start();
+        app->openChat(app.chatWith(toUser(other)));
+        setVisible(true);
+        if (pressed) {
+            waitUntil([&] { return app.texts().contains("到了"); });
+            const KivMessage failed = app->messages()[app.texts().indexOf("到了")];
+            ASSERT_TRUE(messageSendFailed(failed));
+            app->retryMessage(failed);
+            EXPECT_FALSE(awaitedText(app->messages()[app.texts().indexOf("到了")]).isEmpty());
+        }
+        waitUntil([&] { return app.texts().contains("消息 62"); });
+        app.roundTrip();
+        EXPECT_FALSE(std::ranges::any_of(app->messages(), isUnconfirmedMessage));
+        EXPECT_EQ(app.chatWith(toUser(other)).lastMessage(), "消息 62");
+        EXPECT_EQ(chat.gateway.received(me, Command::SendToPeer).size(), sent + 1);
+        EXPECT_EQ(chat.messages(other, toUser(me)).size(), 63);
+
+        const QStringList whole = numbered(1, 2) << "到了" << numbered(3, 62);
+        loadEverythingOlder();
+        EXPECT_EQ(app.texts(), whole);
+        app.restart();
+        app.start();
+        app.open(toUser(other));
+        loadEverythingOlder();
+        EXPECT_EQ(app.texts(), whole);
+        EXPECT_FALSE(std::ranges::any_of(app->messages(), isUnconfirmedMessage));
+        EXPECT_EQ(app.chatWith(toUser(other)).lastMessage(), "消息 62");
+        app.restart();
+    }
+}
+
+// A failed text stored by an older version carries no record of having reached the server, so a retry sends it at
+// once. The server answers with the copy that it took before, 60 messages back: the text stands there, with what came
+// between it and the newest page, and the summary stays on the newest message.
+TEST_F(History, ARetryAnsweredWithACopyPagesBackStandsThereWithNothingSkipped) {
+    leaveATextThatFailed();
+    MessageCache& cache = app->repository()->messageCache();
+    const KivChat conversation = app.chatWith(toUser(peer));
+    KivMessage failed = await(cache.cachedMessages(conversation, text(me))).last();
+    ASSERT_TRUE(messageSendFailed(failed));
+    Json raw = failed.raw();
+    raw.remove("handedOver");
+    raw.remove("typedAfterMid");
+    failed = failed.copyWith(std::move(raw));
+    await(cache.cacheMessages(conversation, {failed}, text(me), BatchKind::receivedOnly));
+    chat.gateway.ignored.clear();
+    goOfflineWhile([&] {
+        standin::chat::Thread& thread = chat.state.thread(me, toUser(peer));
+        const Id mid = chat.state.nextId();
+        thread.messages[mid] = {
+            .mid = mid, .sender = me, .content = "没发出", .clientId = failed.localId(), .time = chat.state.now()};
+        thread.midBySenderAndClientId.insert({me, failed.localId()}, mid);
+        arriveUnannounced(numbered(3, 62));
+    });
+    app.open(toUser(peer));
+    const qsizetype shown = app.texts().indexOf("没发出");
+    ASSERT_TRUE(messageSendFailed(app->messages().value(shown)));
+    app->retryMessage(app->messages()[shown]);
+    app.roundTrip();
+    clock.advance(1s);
+    app.roundTrip();
+    EXPECT_EQ(app.texts(), QStringList("没发出") << numbered(3, 62));
+    EXPECT_EQ(app.chatWith(toUser(peer)).lastMessage(), "消息 62");
+    const QStringList whole = numbered(1, 2) << "没发出" << numbered(3, 62);
+    loadEverythingOlder();
+    EXPECT_EQ(app.texts(), whole);
+    app.restart();
+    app.start();
+    app.open(toUser(peer));
+    loadEverythingOlder();
+    EXPECT_EQ(app.texts(), whole);
+    EXPECT_EQ(app.chatWith(toUser(peer)).lastMessage(), "消息 62");
 }
 
 TEST_F(History, AFailedTextKeepsItsPlaceAndItsSummaryAfterARestart) {

@@ -155,6 +155,42 @@ TEST(MessageMerge, TheServersCopySettlesItsUnconfirmedTextWhereverItComes) {
     }
 }
 
+/// Whichever way the server's copy of "a" comes, it stands by the server's id, not where the bubble stood.
+TEST(MessageMerge, ACopyThatSettlesAnOwnTextStandsWhereTheServerRanksIt) {
+    const KivMessage early = fromServer("1", "早");
+    const KivMessage answer = fromServer("3", "收到");
+    const KivMessage later = fromServer("5", "后来");
+    const auto copyAt = [](const QString& mid) {
+        return fromServer(mid, "好").copyWith(Json::object({{"clientmsgid", "a"}}));
+    };
+    const KivMessage sending = echo("a", "好");
+    const KivMessage failed = asFailed(sending, "超时");
+    const KivMessage other = echo("b", "另一条");
+    const auto upserted = [](const QList<KivMessage>& current, const KivMessage& message) {
+        MessageList list(current);
+        list.upsert(message);
+        return list.items();
+    };
+    const std::vector<std::tuple<const char*, QList<KivMessage>, QStringList>> cases{
+        {"the first copy answers a retry that was shown last",
+         upserted({early, answer, later, sending}, copyAt("2")),
+         {"1", "2", "3", "5"}},
+        {"an echo after later texts", upserted({early, sending, answer, later}, copyAt("6")), {"1", "3", "5", "6"}},
+        {"an echo before a text still under way", upserted({early, sending, other}, copyAt("6")), {"1", "6", "b"}},
+        {"a forward page", withNewerMessages({early, answer, failed}, {copyAt("2")}).value(), {"1", "2", "3"}},
+        {"a forward page with what came since",
+         withNewerMessages({early, failed}, {copyAt("2"), answer}).value(),
+         {"1", "2", "3"}},
+    };
+    for (const auto& [way, merged, mids] : cases) {
+        QStringList shown;
+        for (const KivMessage& message : merged) {
+            shown.append(message.mid().value_or(message.localId()));
+        }
+        EXPECT_EQ(shown, mids) << way;
+    }
+}
+
 TEST(MessageMerge, AFailedTextStandsWhereItWasTypedAndOneUnderWayLast) {
     const auto at = [](KivMessage message, const char* time) {
         return KivMessage::fromJson(message.toStoredJson().with({{"time", time}}));

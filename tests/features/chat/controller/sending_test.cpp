@@ -1,9 +1,11 @@
 #include "features/chat/controller/controller_fixture.h"
+#include "features/chat/data/controller/rules/delivery_state.h"
 #include "standin/chat/media/samples.h"
 #include "support/disk/sqlite_disk.h"
 
 #include <QFile>
 
+#include <algorithm>
 #include <cerrno>
 #include <functional>
 #include <optional>
@@ -62,6 +64,15 @@ protected:
         for (const KivMessage& message :
              await(app->repository()->messageCache().cachedMessages(app.chatWith(target), text(me)))) {
             texts.append(message.text() + (messageSendFailed(message) ? " (failed)" : ""));
+        }
+        return texts;
+    }
+
+    /// What the server holds of the conversation, as the user sees it there.
+    QStringList serverTexts(standin::chat::Target target) const {
+        QStringList texts;
+        for (const auto& message : chat.messages(me, target)) {
+            texts.append(message.content);
         }
         return texts;
     }
@@ -146,6 +157,157 @@ TEST_F(Sending, ATimedOutTextSurvivesReopeningAndIsRetriedUnderItsId) {
     EXPECT_TRUE(last().mid() && !messageSendFailed(last()));
     EXPECT_EQ(chat.messages(peer, toUser(me)).last().clientId, clientId);
     EXPECT_THAT(textsAfterARestart(toUser(peer)), ElementsAre("早", "好的", "收到", "好的"));
+}
+
+// The echo of "先发" comes after two later texts of the peer: it stands where the server numbered it, and the
+// list's summary stays on the newest message, the same after a restart.
+TEST_F(Sending, AnEchoThatComesLateStandsByItsRankAndLeavesTheSummaryOnTheNewest) {
+    standin::Socket& socket = chat.socketOf(me);
+    socket.hold();
+    ASSERT_TRUE(app->sendText("先发"));
+    waitUntil([&] { return chat.gateway.received(me, Command::SendToPeer).size() == 1; });
+    chat.say(peer, toUser(me), "后一");
+    chat.say(peer, toUser(me), "后二");
+    socket.release([](QList<standin::SocketMessage>& held) {
+        const auto echo = std::ranges::find_if(
+            held, [](const standin::SocketMessage& message) { return message.bytes.contains("先发"); });
+        ASSERT_NE(echo, held.end());
+        std::rotate(echo, echo + 1, held.end());
+    });
+    waitUntil([&] { return last().mid() && app.texts().size() == 4; });
+    EXPECT_THAT(app.texts(), ElementsAre("早", "先发", "后一", "后二"));
+    EXPECT_EQ(app.chatWith(toUser(peer)).lastMessage(), "后二");
+    EXPECT_THAT(textsAfterARestart(toUser(peer)), ElementsAre("早", "先发", "后一", "后二"));
+    EXPECT_EQ(app.chatWith(toUser(peer)).lastMessage(), "后二");
+}
+
+// The same once the user has left the conversation: the late echo does not become the summary.
+TEST_F(Sending, AnEchoThatComesLateToAConversationNotOpenLeavesTheSummaryOnTheNewest) {
+    standin::Socket& socket = chat.socketOf(me);
+    sendAndLeaveBeforeTheEcho(socket);
+    chat.say(peer, toUser(me), "后一");
+    chat.say(peer, toUser(me), "后二");
+    socket.release([](QList<standin::SocketMessage>& held) {
+        const auto echo = std::ranges::find_if(
+            held, [](const standin::SocketMessage& message) { return message.bytes.contains("到了"); });
+        ASSERT_NE(echo, held.end());
+        std::rotate(echo, echo + 1, held.end());
+    });
+    app.roundTrip();
+    deliverBatch();
+    app.roundTrip();
+    deliverBatch();
+    EXPECT_EQ(app.chatWith(toUser(peer)).lastMessage(), "后二");
+}
+
+// The server took "好的", or lost it, and its socket then answered nothing, so that the text timed out. A retry
+// pressed at once waits for the server to tell whether it holds the text, or for a connection to ask, and says so.
+// A copy on the server settles the text where the server ranks it, before the answer that came later, and nothing
+// goes out again; without one, the text goes out once.
+TEST_F(Sending, ARetryOfATextThatMayHaveReachedTheServerAsksItFirst) {
+    struct Case {
+        bool group;
+        bool taken;
+        bool offline;
+    };
+    for (const auto [group, taken, offline] :
+         {Case{false, true, false}, Case{false, false, false}, Case{true, true, false}, Case{true, false, false},
+          Case{false, true, true}, Case{true, false, true}}) {
+        SCOPED_TRACE(::testing::Message()
+                     << (group ? "group, " : "peer, ") << (taken ? "taken" : "lost") << (offline ? ", offline" : ""));
+        const Id other = chat.addFriend(me, "苏晴");
+        const standin::chat::Target target = group ? toGroup(chat.addGroup(me, {other}).id) : toUser(other);
+        const standin::chat::Target toMe = group ? target : toUser(me);
+        const Command command = group ? Command::SendToGroup : Command::SendToPeer;
+        chat.say(other, toMe, "早");
+        app.open(target);
+        chat.gateway.hangAfter = {command};
+        if (!taken) {
+            chat.gateway.ignored = {command};
+        }
+        const qsizetype sent = chat.gateway.received(me, command).size();
+        ASSERT_TRUE(app->sendText("好的"));
+        waitUntil([&] { return chat.gateway.received(me, command).size() > sent; });
+        chat.say(other, toMe, "收到");
+        clock.advance(15s);
+        ASSERT_EQ(lastError(), "消息发送超时，请检查网络后点击重试");
+        chat.gateway.hangAfter.clear();
+        chat.gateway.ignored.clear();
+        standin::Script* admit = nullptr;
+        if (offline) {
+            app.cutSocket();
+            admit = &server.script("/recovery/admit").hold();
+        }
+
+        app->retryMessage(last());
+        EXPECT_TRUE(last().sending());
+        EXPECT_EQ(awaitedText(last()), offline ? "等待网络连接" : "正在向服务器确认是否已发出");
+        // A second press while it waits changes nothing.
+        app->retryMessage(last());
+        if (admit != nullptr) {
+            admit->release();
+        } else {
+            app.cutSocket();
+        }
+        app.waitUntilConnected();
+        app.roundTrip();
+        clock.advance(1s);
+        app.roundTrip();
+        EXPECT_EQ(chat.gateway.received(me, command).size(), sent + (taken ? 1 : 2));
+        const QStringList order = taken ? QStringList{"早", "好的", "收到"} : QStringList{"早", "收到", "好的"};
+        EXPECT_EQ(app.texts(), order);
+        EXPECT_FALSE(std::ranges::any_of(app->messages(), isUnconfirmedMessage));
+        EXPECT_EQ(app.chatWith(target).lastMessage(), order.last());
+        EXPECT_EQ(serverTexts(target), order);
+        EXPECT_EQ(textsAfterARestart(target), order);
+    }
+}
+
+// A text that provably never left is sent again at once, without asking the server first.
+TEST_F(Sending, ATextThatNeverLeftIsRetriedAtOnce) {
+    enum class Way { refused, blockedBeforeTheFirstPage, socketClosedBeforeTheWrite };
+    for (const Way way : {Way::refused, Way::blockedBeforeTheFirstPage, Way::socketClosedBeforeTheWrite}) {
+        SCOPED_TRACE(::testing::Message() << "way " << int(way));
+        const Id other = chat.addFriend(me, "苏晴");
+        chat.say(other, toUser(me), "早");
+        standin::Script* admit = nullptr;
+        if (way == Way::blockedBeforeTheFirstPage) {
+            app->openChat(app.chatWith(toUser(other)));
+            app->setIosChatPageVisible(*app->activeChat(), app->activeChatGeneration(), true);
+        } else {
+            app.open(toUser(other));
+        }
+        if (way == Way::refused) {
+            chat.gateway.ignored = {Command::SendToPeer};
+        } else if (way == Way::socketClosedBeforeTheWrite) {
+            app.cutSocket();
+            admit = &server.script("/recovery/admit").hold();
+        }
+        ASSERT_TRUE(app->sendText("别丢"));
+        if (way == Way::refused) {
+            // Pressed in the turn of the refusal, before anything could have asked the server.
+            waitUntil([&] { return !chat.gateway.received(me, Command::SendToPeer).isEmpty(); });
+            chat.gateway.ignored.clear();
+            receive(701, {{"msg", "你已被禁言"}});
+        } else {
+            clock.advance(15s);
+            if (admit != nullptr) {
+                admit->release();
+                app.waitUntilConnected();
+            }
+            app.roundTrip();
+        }
+        const qsizetype shown = app.texts().indexOf("别丢");
+        ASSERT_TRUE(messageSendFailed(app->messages().value(shown)));
+
+        const qsizetype sent = chat.gateway.received(me, Command::SendToPeer).size();
+        app->retryMessage(app->messages()[shown]);
+        EXPECT_EQ(awaitedText(last()), "");
+        waitUntil([&] { return chat.gateway.received(me, Command::SendToPeer).size() == sent + 1; });
+        app.roundTrip();
+        EXPECT_THAT(app.texts(), ElementsAre("早", "别丢"));
+        EXPECT_TRUE(last().mid().has_value());
+    }
 }
 
 TEST_F(Sending, ATextThatWaitsForTheConnectionIsKeptWhenTheUserLeaves) {
@@ -380,6 +542,35 @@ TEST_F(Sending, AFailedUploadIsRetriedWhileItsFileExists) {
 
 // Also when the server has started the conversation's history over meanwhile: that withdraws its own messages, not
 // what the user has under way.
+// The server made the file's message, but the reply to the upload and the echo were lost, and the peer wrote more
+// than a page since. The server is asked before the file goes again: its copy settles the file where the server
+// ranks it, and nothing is uploaded twice.
+TEST_F(Sending, AnUploadWhoseReplyWasLostIsNotUploadedAgain) {
+    const QString path = newFile("周报.txt", "内容");
+    standin::Socket& socket = chat.socketOf(me);
+    socket.hold();
+    standin::Script& lost = server.script("/chat/file.tio_x").cutReply().always();
+    EXPECT_FALSE(await(app->sendFile(path, "周报.txt")));
+    lost.cancel();
+    const qsizetype uploads = server.count("/chat/file.tio_x");
+    ASSERT_TRUE(messageSendFailed(last()));
+    chat.sayMany(peer, toUser(me), 25);
+
+    app->retryMessage(last());
+    EXPECT_EQ(awaitedText(last()), "正在向服务器确认是否已发出");
+    app.cutSocket();
+    app.waitUntilConnected();
+    app.roundTrip();
+    clock.advance(1s);
+    app.roundTrip();
+    EXPECT_EQ(server.count("/chat/file.tio_x"), uploads);
+    EXPECT_FALSE(std::ranges::any_of(app->messages(), isUnconfirmedMessage));
+    // Older pages bring "早".
+    EXPECT_EQ(app.texts().mid(1), numbered(1, 25));
+    EXPECT_EQ(app->messages()[0].contentType(), ContentType::kFile);
+    EXPECT_EQ(app.chatWith(toUser(peer)).lastMessage(), "消息 25");
+}
+
 TEST_F(Sending, AnUploadThatFailsAfterTheUserLeftIsFoundOnReturn) {
     int failed = 0;
     for (const bool startedOver : {false, true}) {

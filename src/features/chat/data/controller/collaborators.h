@@ -35,6 +35,7 @@ struct ChatController::Collaborators {
     ConnectionKeeper connection{context, banner};
     HomeLoader home{state};
     HistoryLoader history{state, connection};
+    DeliveryCheck check{state, history};
     GroupSettings groupSettings{state};
     SendPolicy policy{state, groupSettings};
     PeerSettings peerSettings{context};
@@ -49,8 +50,8 @@ struct ChatController::Collaborators {
     MessageOperations operations{state, home};
     IncomingMessages incoming{state, operations, history, home};
     GroupMembership membership{state, {navigator, incoming, operations, groupSettings, history, home}};
-    TextSender texts{state, {policy, groupSettings, history, connection, home}};
-    MediaSender media{state, {policy, groupSettings, history, connection, home}};
+    TextSender texts{state, {policy, groupSettings, history, connection, home, check}};
+    MediaSender media{state, {policy, groupSettings, history, connection, home, check}};
     ServerNotices notices{state, policy, groupSettings, home, texts};
     MessageActions actions{state, operations, groupSettings};
     FriendActions friends{state, navigator, peerSettings, home};

@@ -1,6 +1,7 @@
 #include "features/chat/ui/history/message_row.h"
 
 #include "features/chat/data/controller/chat_controller.h"
+#include "features/chat/data/controller/rules/delivery_state.h"
 #include "features/chat/data/controller/rules/server_texts.h"
 #include "features/chat/domain/json_readers.h"
 #include "features/chat/domain/message/message_texts.h"
@@ -153,6 +154,9 @@ private:
     }
 
     [[nodiscard]] QString _status() const {
+        if (const QString awaited = awaitedText(_message); !awaited.isEmpty()) {
+            return awaited;
+        }
         if (_message.sending() && _message.contentType() != ContentType::kText) {
             return u"发送中"_s;
         }

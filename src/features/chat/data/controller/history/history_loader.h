@@ -10,6 +10,7 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -44,9 +45,23 @@ public:
     /// Nothing is sent before the first page has come, where it would have no place.
     [[nodiscard]] bool blocksSend() const;
 
+    /// Pages forward from the server id `sinceMid` ("0": from the first message) up to the newest, merging what comes,
+    /// once the newest page is in, no other request is under way and the socket is connected. Answers true once the
+    /// newest message has come, false when the server did not answer in time or the conversation was left; a lost
+    /// connection only delays it. Callers share one run, which goes back as far as the earliest of them asks.
+    Task<bool> pageForwardSince(QString sinceMid);
+    /// Called whenever a request of that run goes out.
+    std::function<void()> onForwardCheckSent;
+
     void handleResponse(const ImPacket& packet);
 
 private:
+    struct ForwardCheck {
+        /// Where the next page starts.
+        QString since;
+        Completer<bool> reached;
+    };
+
     Task<bool> _restore(KivChat chat, int generation);
     /// Once writes work again, for a conversation whose stored messages could not be read at its opening.
     Task<> _readStoredAgain(KivChat chat, int generation);
@@ -55,21 +70,25 @@ private:
     Task<> _connectAndRequest(bool force);
     Task<> _loadOlder(KivChat chat, int generation);
     void _requestOlder(int generation);
-    /// Does nothing while the view is hidden or another request is pending.
-    void _request(HistoryRequest request);
+    /// Does nothing while the view is hidden or another request is pending. Answers whether the request went out.
+    bool _request(HistoryRequest request);
     void _timeOut();
     [[nodiscard]] bool _strandedRowsDropped() const;
     [[nodiscard]] bool _isCurrent(int generation) const;
 
     void _startOver(const HistoryPage& page);
-    void _applyPage(const HistoryPage& page, const HistoryRequest& request);
+    void _applyPage(const HistoryPage& page, const HistoryRequest& request, bool forCheck);
     [[nodiscard]] QList<KivMessage> _readMessages(const HistoryPage& page, bool isNewest);
     /// To the visible messages, the store and the page's own messages, which it answers.
     [[nodiscard]] QList<KivMessage> _applyOperations(const HistoryPage& page, QList<KivMessage> incoming);
     /// Answers whether the page brought anything.
     bool _merge(const HistoryRequest& request, const QList<KivMessage>& incoming);
     void _showMerged(bool wasNewestPage, const QString& serverLastMid);
-    Task<> _requestNextTurn(std::optional<HistoryRequest> request);
+    /// The check's next request, or else the request, or else a newest page when none is given.
+    Task<> _requestNextTurn(std::optional<HistoryRequest> request, bool forCheck = false);
+    void _advanceCheck();
+    void _followCheck(const HistoryPage& page, const HistoryRequest& request);
+    void _endCheck(bool reached);
 
     ConnectionKeeper& _connection;
     std::optional<HistoryRequest> _pending;
@@ -86,6 +105,11 @@ private:
     /// The tombstones that the pages of this visit brought, until the store is known to have taken each: a stored
     /// revision must not pass an operation that the stored rows never had.
     std::vector<Task<>> _operationWrites;
+    std::optional<ForwardCheck> _check;
+    /// The pending request is the check's.
+    bool _checkPending = false;
+    /// Requests that wait for the next turn, which nothing may overtake.
+    int _continuations = 0;
 };
 
 } // namespace quorvia

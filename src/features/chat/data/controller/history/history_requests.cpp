@@ -85,6 +85,7 @@ HistoryLoader::HistoryLoader(const ChatState& state, ConnectionKeeper& connectio
     : ChatService(state), _connection(connection) {
     connect(&_open, &OpenConversation::leaving, this, [this] {
         resetPendingRequest();
+        _endCheck(false);
         _tailResyncPending = false;
         // What the store kept stranded is the left conversation's: the next one's older pages may come from the store.
         _stranded.reset();
@@ -240,9 +241,9 @@ void HistoryLoader::retry() {
     }
 }
 
-void HistoryLoader::_request(HistoryRequest request) {
+bool HistoryLoader::_request(HistoryRequest request) {
     if (!_open.view().visible || _pending) {
-        return;
+        return false;
     }
     if (_open.view().loaded) {
         // Those of an unanswered request may be older than the next page, and would stand before it with a gap.
@@ -254,15 +255,20 @@ void HistoryLoader::_request(HistoryRequest request) {
         _context.im().requestMessages(imTargetOf(*_open.chat()), request);
         _pending = request;
         _timeout.start(kRequestTimeout, [this] { _timeOut(); });
+        return true;
     } catch (const std::exception& failure) {
         resetPendingRequest();
         _open.setEmptyViewState(ChatHistoryViewState::error, userFacingNetworkError(failure));
         _banner.report(failure);
         _context.notify();
     }
+    return false;
 }
 
 void HistoryLoader::_timeOut() {
+    if (std::exchange(_checkPending, false)) {
+        _endCheck(false);
+    }
     resetPendingRequest();
     if (!_open.messages().isEmpty()) {
         // A list that holds only an echo shows no retry button, and would block sending for good.
@@ -272,10 +278,14 @@ void HistoryLoader::_timeOut() {
     } else {
         _open.setViewState(ChatHistoryViewState::offline);
     }
+    // A check that waited for the request that timed out.
+    _advanceCheck();
     _context.notify();
 }
 
 void HistoryLoader::resetPendingRequest() {
+    // A check that a lost connection interrupted goes on once the newest page is in again.
+    _checkPending = false;
     _pending.reset();
     _timeout.stop();
     _loadingOlder = false;
@@ -342,6 +352,40 @@ void HistoryLoader::_requestOlder(int generation) {
 
 bool HistoryLoader::blocksSend() const {
     return _open.chat() && _open.view().state == ChatHistoryViewState::loading && (_pending || !_open.view().loaded);
+}
+
+Task<bool> HistoryLoader::pageForwardSince(QString sinceMid) {
+    if (!_check) {
+        _check.emplace(ForwardCheck{.since = sinceMid});
+    } else if (intValue(sinceMid) < intValue(_check->since)) {
+        // Who asked before is answered by the same run, once it has come this far again.
+        _check->since = sinceMid;
+    }
+    const Task<bool> reached = _check->reached.task();
+    _advanceCheck();
+    return reached;
+}
+
+void HistoryLoader::_advanceCheck() {
+    const OpenConversation::View& view = _open.view();
+    if (!_check || _pending || _continuations > 0 || !_open.chat() || !view.visible || !view.loaded ||
+        _tailResyncPending || !_context.im().isConnected()) {
+        return;
+    }
+    if (!_request({.endMid = _check->since, .forward = true})) {
+        _endCheck(false);
+        return;
+    }
+    _checkPending = true;
+    if (onForwardCheckSent) {
+        onForwardCheckSent();
+    }
+}
+
+void HistoryLoader::_endCheck(bool reached) {
+    if (const std::optional<ForwardCheck> check = std::exchange(_check, std::nullopt)) {
+        check->reached.complete(reached);
+    }
 }
 
 bool HistoryLoader::_strandedRowsDropped() const {

@@ -71,13 +71,19 @@ void HistoryLoader::handleResponse(const ImPacket& packet) {
                       Json::object({{"requestedForward", request.forward}, {"responseForward", page.forward}}));
         return;
     }
+    const bool forCheck = std::exchange(_checkPending, false);
     resetPendingRequest();
     const bool epochChanged = !page.cacheEpoch.isEmpty() && !_cacheEpoch.isEmpty() && page.cacheEpoch != _cacheEpoch;
     if (page.resyncRequired || epochChanged) {
+        // A check goes on from where it was once the history is in again.
         _startOver(page);
     } else {
-        _applyPage(page, request);
+        _applyPage(page, request, forCheck);
+        if (forCheck && _check) {
+            _followCheck(page, request);
+        }
     }
+    _advanceCheck();
     _context.notify();
 }
 
@@ -97,7 +103,7 @@ void HistoryLoader::_startOver(const HistoryPage& page) {
     _requestNextTurn(std::nullopt);
 }
 
-void HistoryLoader::_applyPage(const HistoryPage& page, const HistoryRequest& request) {
+void HistoryLoader::_applyPage(const HistoryPage& page, const HistoryRequest& request, bool forCheck) {
     const KivChat chat = *_open.chat();
     OpenConversation::View& view = _open.view();
     const bool isNewest = request.startMid.isEmpty() && request.endMid.isEmpty();
@@ -142,7 +148,7 @@ void HistoryLoader::_applyPage(const HistoryPage& page, const HistoryRequest& re
         }
     }
     _showMerged(isNewest, serverLastMid);
-    if (request.forward && page.hasMoreNewer && !page.nextAfterMid.isEmpty()) {
+    if (request.forward && page.hasMoreNewer && !page.nextAfterMid.isEmpty() && !forCheck) {
         _requestNextTurn(HistoryRequest{.endMid = page.nextAfterMid, .forward = true});
     }
 }
@@ -214,17 +220,32 @@ void HistoryLoader::_showMerged(bool wasNewestPage, const QString& serverLastMid
     _open.cacheMessages();
 }
 
-Task<> HistoryLoader::_requestNextTurn(std::optional<HistoryRequest> request) {
+void HistoryLoader::_followCheck(const HistoryPage& page, const HistoryRequest& request) {
+    if (request.endMid == _check->since) {
+        if (!page.hasMoreNewer || page.nextAfterMid.isEmpty()) {
+            _endCheck(true);
+            return;
+        }
+        _check->since = page.nextAfterMid;
+    }
+    // Otherwise someone asked meanwhile for more than the run had left, and it goes on from there.
+    _requestNextTurn(std::nullopt, true);
+}
+
+Task<> HistoryLoader::_requestNextTurn(std::optional<HistoryRequest> request, bool forCheck) {
     const int generation = _open.generation();
+    ++_continuations;
     co_await nextTurn();
+    --_continuations;
     if (!_isCurrent(generation)) {
         co_return;
     }
-    if (!request) {
+    if (!request && !forCheck) {
         requestWhenReady(true);
-    } else if (_context.im().isConnected()) {
+    } else if (request && _context.im().isConnected()) {
         _request(*request);
     }
+    _advanceCheck();
 }
 
 } // namespace quorvia

@@ -5,6 +5,7 @@
 #include "core/platform/kiv_chat_sounds.h"
 #include "core/push/kiv_push_service.h"
 #include "features/chat/data/chat_repository.h"
+#include "features/chat/data/controller/rules/chat_identity.h"
 #include "features/chat/data/controller/rules/message_intake.h"
 #include "features/chat/data/controller/rules/server_texts.h"
 #include "features/chat/domain/json_readers.h"
@@ -17,6 +18,17 @@ namespace quorvia {
 namespace {
 
 constexpr Duration kBatchInterval = 120ms;
+
+/// By the server's ids; the last to arrive among those that have none.
+const KivMessage& newestOf(const QList<KivMessage>& messages) {
+    const KivMessage* newest = &messages.last();
+    for (const KivMessage& message : messages) {
+        if (intValue(message.mid()) > intValue(newest->mid())) {
+            newest = &message;
+        }
+    }
+    return *newest;
+}
 
 } // namespace
 
@@ -53,8 +65,15 @@ void IncomingMessages::handleLiveMessage(const ImPacket& packet) {
 
 void IncomingMessages::showMessage(const KivMessage& message) {
     _open.upsert(message);
+    if (message.mid() && _open.oldestMid() == *message.mid() && _open.newestMid() != *message.mid()) {
+        // An own copy that the server ranks before everything shown, such as the first copy that answers a text sent
+        // again: what the server holds between it and the rest is fetched, so that no older page passes over it.
+        _history.pageForwardSince(*message.mid()).ignoreFailure();
+    }
     _open.setViewState(ChatHistoryViewState::cacheReady);
-    _list.updateOrAdd(*_open.chat(), summaryChangesFor(message, _context.clock().now()));
+    // The summary is the conversation's newest message, which a late echo is not.
+    const std::optional<KivMessage> newest = lastRealMessage(_open.messages());
+    _list.updateOrAdd(*_open.chat(), summaryChangesFor(newest.value_or(message), _context.clock().now()));
     _open.publish();
 }
 
@@ -151,8 +170,14 @@ bool IncomingMessages::_count(const QString& link, const QList<KivMessage>& mess
     // What the user wrote elsewhere is news to this window, but nothing that the user has yet to read.
     const qsizetype fromOthers = std::ranges::count_if(
         messages, [ownUid = _context.userId()](const KivMessage& message) { return message.senderUid() != ownUid; });
-    KivChat::Changes changes = summaryChangesFor(messages.last(), _context.clock().now());
-    changes.unread = _list.find(*chat).value_or(*chat).unread() + fromOthers;
+    const KivChat known = _list.find(*chat).value_or(*chat);
+    const KivMessage& newest = newestOf(messages);
+    KivChat::Changes changes = summaryChangesFor(newest, _context.clock().now());
+    if (const qint64 mid = intValue(newest.mid()); mid > 0 && intValue(lastMessageIdOf(known)) > mid) {
+        // Such as a late echo: the summary stays on the newest message.
+        changes = {};
+    }
+    changes.unread = known.unread() + fromOthers;
     if (fromOthers > 0) {
         _list.forgetRead(*chat);
     }

@@ -123,7 +123,7 @@ std::optional<KivMessage> ServerNotices::_latestPending() const {
 void ServerNotices::_failLatestPending(const QString& text) {
     if (const std::optional<KivMessage> refused = _latestPending()) {
         _open.updateUnconfirmed(refused->localId(),
-                                [&text](const KivMessage& message) { return asFailed(message, text); });
+                                [&text](const KivMessage& message) { return asNotOnServer(asFailed(message, text)); });
         _open.cacheMessages();
     }
 }

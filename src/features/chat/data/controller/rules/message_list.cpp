@@ -94,10 +94,14 @@ void MessageList::replace(qsizetype index, const KivMessage& message) {
 
 void MessageList::upsert(const KivMessage& message) {
     if (const std::optional<qsizetype> existing = findExisting(message)) {
+        const bool settles = message.mid() && !_items.at(*existing).mid();
         replace(*existing, mergeMessageIdentity(_items.at(*existing), message));
         // Found by its server id, the copy may still have a twin that waits for it under its client id.
         if (message.mid()) {
             settleByClientId();
+        }
+        if (const std::optional<qsizetype> copy = settles ? findByMid(message) : std::nullopt) {
+            _moveToServerRank(*copy);
         }
     } else {
         append(message);
@@ -139,6 +143,28 @@ std::optional<qsizetype> MessageList::_confirmedCopyOf(const KivMessage& entry) 
         return copy.mid() && !isUnconfirmedMessage(copy) && statedClientId(copy) == clientId &&
                sameChatlinkid(copy.chatlinkid(), entry.chatlinkid());
     });
+}
+
+void MessageList::_moveToServerRank(qsizetype position) {
+    const qint64 id = intValue(_items.at(position).mid());
+    if (id <= 0) {
+        return;
+    }
+    QList<KivMessage> items = std::move(_items);
+    KivMessage copy = items.takeAt(position);
+    // Before the first message that the server numbered later, else after the last that it numbered: a text still
+    // under way there will be numbered later still.
+    std::optional<qsizetype> place;
+    qsizetype afterNumbered = -1;
+    for (qsizetype index = 0; index < items.size() && !place; ++index) {
+        if (const qint64 other = intValue(items[index].mid()); other > id) {
+            place = index;
+        } else if (other > 0) {
+            afterNumbered = index + 1;
+        }
+    }
+    items.insert(place.value_or(afterNumbered < 0 ? position : afterNumbered), std::move(copy));
+    *this = MessageList(std::move(items));
 }
 
 void MessageList::_index(qsizetype position) {

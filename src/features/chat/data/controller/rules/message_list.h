@@ -26,7 +26,8 @@ public:
 
     void append(const KivMessage& message);
     void replace(qsizetype index, const KivMessage& message);
-    /// Merges the message into its existing copy, or appends it.
+    /// Merges the message into its existing copy, or appends it. A server's copy that settles an own message stands
+    /// where the server ranks it, as it does once stored.
     void upsert(const KivMessage& message);
     /// Drops every own message not yet confirmed whose server copy is in the list; the copy takes its identity.
     /// Answers whether any was dropped.
@@ -36,6 +37,8 @@ private:
     using Positions = std::set<qsizetype>;
 
     void _index(qsizetype position);
+    /// Puts the server's copy that settled an own message where the server's id ranks it.
+    void _moveToServerRank(qsizetype position);
     [[nodiscard]] std::optional<qsizetype> _confirmedCopyOf(const KivMessage& entry) const;
 
     QList<KivMessage> _items;

@@ -58,6 +58,7 @@ KivMessage mergeMessageIdentity(const KivMessage& existing, const KivMessage& in
 
     Json raw = existing.raw();
     raw.merge(incoming.raw()).set("waitingForSync", false).set("failed", false).remove("lastSendError");
+    raw.remove("handedOver").remove("awaiting");
     fillRawText(raw, {"uid", "fromuid", "senduid"}, uid);
     fillRawText(raw, {"nick", "fromnick", "srcnick", "sendnick", "groupnick"}, name);
     fillRawText(raw, {"avatar", "fromavatar", "sendavatar", "groupavator"}, avatar);
@@ -140,11 +141,13 @@ QList<KivMessage> mergeMessagesChronologically(const QList<KivMessage>& base, co
 std::optional<QList<KivMessage>> withNewerMessages(const QList<KivMessage>& current, const QList<KivMessage>& page) {
     MessageList merged(current);
     bool changed = false;
-    qsizetype appended = 0;
+    QList<KivMessage> appended;
     for (const KivMessage& message : page) {
         const std::optional<qsizetype> existing = merged.findExisting(message);
         if (!existing || merged.items()[*existing].isLocal() || isPendingMessage(merged.items()[*existing])) {
-            appended += existing ? 0 : 1;
+            if (!existing && message.mid()) {
+                appended.append(message);
+            }
             merged.upsert(message);
             changed = true;
         }
@@ -154,13 +157,16 @@ std::optional<QList<KivMessage>> withNewerMessages(const QList<KivMessage>& curr
     if (!changed) {
         return std::nullopt;
     }
-    // A live message may have overtaken the page, whose messages then belong before it. Settling keeps the order,
-    // so those added are still the last.
+    // A live message may have overtaken the page, whose messages then belong before it. A copy that settled an own
+    // message has moved to its place already, so each added one is found by its id.
     QList<KivMessage> ordered = merged.items();
-    for (auto added = ordered.end() - appended; added != ordered.end(); ++added) {
-        const qint64 id = intValue(added->mid());
+    for (const KivMessage& message : std::as_const(appended)) {
+        const auto added = std::ranges::find(ordered, message.mid(), &KivMessage::mid);
+        const qint64 id = intValue(message.mid());
         const auto isLater = [id](const KivMessage& shown) { return id > 0 && intValue(shown.mid()) > id; };
-        std::rotate(std::find_if(ordered.begin(), added, isLater), added, added + 1);
+        if (added != ordered.end()) {
+            std::rotate(std::find_if(ordered.begin(), added, isLater), added, added + 1);
+        }
     }
     return withFailedMessagesInPlace(std::move(ordered));
 }

@@ -75,6 +75,13 @@ std::optional<MediaSender::File> fileOf(const KivMessage& message) {
                              .name = firstText({info.filename, file.fileName()})};
 }
 
+/// A refusal in the server's own words: the upload made no message. Without a reply, or with one that says only that
+/// the server is unwell, the server may have made one.
+bool answeredByServer(const std::exception& failure) {
+    const auto* refusal = dynamic_cast<const ApiException*>(&failure);
+    return refusal && !refusal->recoverable;
+}
+
 } // namespace
 
 Task<bool> MediaSender::send(File file, Json logDetails) {
@@ -129,7 +136,16 @@ Task<> MediaSender::retry(KivMessage message) {
         _fail(*failed, refusal);
         co_return;
     }
-    const KivMessage retried = _showAgain(asRetried(*failed));
+    std::optional<KivMessage> unsent = failed;
+    if (mayHaveReachedServer(*failed)) {
+        _uses.check.showWaiting(failed->localId());
+        _open.publish();
+        unsent = _toSendAfter(co_await _uses.check.ask(*failed), chat, failed->localId());
+        if (!unsent) {
+            co_return;
+        }
+    }
+    const KivMessage retried = _showAgain(asRetried(*unsent));
     _open.publish();
     co_await _upload(chat, retried, *file);
 }
@@ -146,12 +162,18 @@ Task<bool> MediaSender::_upload(KivChat chat, KivMessage echo, File file) {
     }
     const int generation = _open.generation();
     const int clears = _writeBehind.clearsOf(chat);
+    _handOver(echo.localId());
+    echo = asHandedOver(echo);
     try {
         const Task<> transfer = (_context.repository()->uploads().*traitsOf(file.kind).upload)(upload);
         // It runs on after the session has ended, when nobody is left to hear of its failure.
         transfer.ignoreFailure();
         co_await transfer;
     } catch (const std::exception& failure) {
+        if (answeredByServer(failure)) {
+            echo = asNotOnServer(echo);
+            _open.updateUnconfirmed(echo.localId(), asNotOnServer);
+        }
         // While its list stays open, an echo is gone only because it was confirmed, refused or deleted.
         if (!_open.chat() || _open.generation() != generation) {
             _keepFailed(chat, asFailed(echo, errorText(failure)), clears);

@@ -15,6 +15,7 @@ KivMessage MessageSender::_addEcho(const Draft& draft) {
     const KivChat chat = *_open.chat();
     const Instant now = _context.clock().now();
     const QString clientId = _newClientMessageId(now);
+    const QString newestMid = _open.newestMid();
     _writeBehind.sendingHere(clientId);
     KivMessage echo({
         .localId = clientId,
@@ -29,7 +30,10 @@ KivMessage MessageSender::_addEcho(const Draft& draft) {
         .isLocal = true,
         .sending = true,
         .raw = _senderKeys()
-                   .with({{"waitingForSync", true}, {"failed", false}, {"clientmsgid", clientId}})
+                   .with({{"waitingForSync", true},
+                          {"failed", false},
+                          {"clientmsgid", clientId},
+                          {"typedAfterMid", newestMid.isEmpty() ? u"0"_s : newestMid}})
                    .merge(draft.raw),
     });
     if (_uses.history.blocksSend()) {
@@ -47,7 +51,8 @@ std::optional<KivMessage> MessageSender::_retryable(const KivMessage& message) {
         !_open.isOpenLink(shown->chatlinkid())) {
         return std::nullopt;
     }
-    if (_uses.history.blocksSend()) {
+    // One that may have reached the server waits for the page that tells, which comes after the first.
+    if (_uses.history.blocksSend() && !mayHaveReachedServer(*shown)) {
         _banner.show(kHistoryLoadingText.toString());
         return std::nullopt;
     }
@@ -64,6 +69,28 @@ KivMessage MessageSender::_showAgain(const KivMessage& retried) {
     summary.unread = 0;
     _list.updateOrAdd(*_open.chat(), summary);
     return again;
+}
+
+void MessageSender::_handOver(const QString& localId) {
+    _open.updateUnconfirmed(localId, asHandedOver);
+    _open.cacheMessages();
+    _open.flushCache();
+}
+
+std::optional<KivMessage> MessageSender::_toSendAfter(DeliveryCheck::Answer answer, const KivChat& chat,
+                                                      const QString& localId) {
+    const std::optional<KivMessage> shown = _open.isOpen(chat) ? _open.findLocal(localId) : std::nullopt;
+    // Left meanwhile, the message is failed again and stored so.
+    if (!shown || shown->mid() || !shown->sending()) {
+        return std::nullopt;
+    }
+    if (answer == DeliveryCheck::Answer::notHeld) {
+        return shown;
+    }
+    _open.updateUnconfirmed(localId,
+                            [](const KivMessage& message) { return asFailed(message, kTimedOutText.toString()); });
+    _open.publish();
+    return std::nullopt;
 }
 
 void MessageSender::_keepFailed(const KivChat& chat, const KivMessage& failed, int clears) {

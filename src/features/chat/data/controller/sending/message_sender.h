@@ -3,6 +3,7 @@
 #include "features/chat/data/controller/groups/send_policy.h"
 #include "features/chat/data/controller/history/history_loader.h"
 #include "features/chat/data/controller/home/home_loader.h"
+#include "features/chat/data/controller/sending/delivery_check.h"
 
 #include <QString>
 
@@ -19,6 +20,7 @@ public:
         HistoryLoader& history;
         ConnectionKeeper& connection;
         HomeLoader& home;
+        DeliveryCheck& check;
     };
 
 protected:
@@ -35,6 +37,13 @@ protected:
 
     /// Shows the draft in the open conversation. While its history is still loading, the echo starts out failed.
     KivMessage _addEcho(const Draft& draft);
+    /// Marks an own message of the open conversation as handed to the server, and has the store take the mark now,
+    /// before the message leaves.
+    void _handOver(const QString& localId);
+    /// The server answered whether it holds the message, which may have reached it: answers the shown message that
+    /// is to be sent again, if any. One that the server holds, or that is gone, is not.
+    [[nodiscard]] std::optional<KivMessage> _toSendAfter(DeliveryCheck::Answer answer, const KivChat& chat,
+                                                         const QString& localId);
     /// The shown copy of an own failed message of the open conversation, if it may be sent again now.
     [[nodiscard]] std::optional<KivMessage> _retryable(const KivMessage& message);
     /// Shows a retried message last, as of now, where the server's copy will stand, and answers it.

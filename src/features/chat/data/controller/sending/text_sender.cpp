@@ -74,9 +74,25 @@ void TextSender::retry(const KivMessage& message) {
     if (!failed || !_passesPolicy(*_open.chat())) {
         return;
     }
-    const KivChat chat = *_open.chat();
-    const qint64 attempt = intValue(failed->raw()["sendAttempt"]) + 1;
-    const KivMessage retried = asRetried(failed->copyWith(failed->raw().with({{"sendAttempt", attempt}})));
+    if (mayHaveReachedServer(*failed)) {
+        _retryOnceAnswered(*_open.chat(), *failed);
+    } else {
+        _sendAgain(*_open.chat(), *failed);
+    }
+}
+
+Task<> TextSender::_retryOnceAnswered(KivChat chat, KivMessage failed) {
+    _uses.check.showWaiting(failed.localId());
+    _open.publish();
+    const DeliveryCheck::Answer answer = co_await _uses.check.ask(failed);
+    if (const std::optional<KivMessage> unsent = _toSendAfter(answer, chat, failed.localId())) {
+        _sendAgain(chat, *unsent);
+    }
+}
+
+void TextSender::_sendAgain(const KivChat& chat, const KivMessage& failed) {
+    const qint64 attempt = intValue(failed.raw()["sendAttempt"]) + 1;
+    const KivMessage retried = asRetried(failed.copyWith(failed.raw().with({{"sendAttempt", attempt}})));
     const TracedAction action(
         u"chat.retry_text"_s, chatTargetType(chat),
         {.targetId = chatlinkidOf(chat),
@@ -134,7 +150,14 @@ Task<> TextSender::_deliver(KivChat chat, OutgoingText text, qint64 attempt) {
         if (!_context.im().isConnected()) {
             throw ApiException(kNotSentText.toString());
         }
-        _context.im().sendText(imTargetOf(chat), text);
+        _handOver(localId);
+        try {
+            _context.im().sendText(imTargetOf(chat), text);
+        } catch (const std::exception&) {
+            // The socket closed before the write: the text never left.
+            _open.updateUnconfirmed(localId, asNotOnServer);
+            throw;
+        }
         _unsent.remove(localId);
         _scheduleReconcile(chat);
         _uses.policy.markSendSucceeded(chat);
@@ -157,7 +180,7 @@ void TextSender::_startTimeout(const QString& localId) {
 }
 
 void TextSender::_timeOut(const QString& localId) {
-    const QString reason = u"消息发送超时，请检查网络后点击重试"_s;
+    const QString reason = kTimedOutText.toString();
     std::optional<LeftBehind> left;
     const auto found =
         std::ranges::find(_leftBehind, localId, [](const LeftBehind& text) { return text.echo.localId(); });

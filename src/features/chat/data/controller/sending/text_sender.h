@@ -34,6 +34,9 @@ private:
         int clears = 0;
     };
 
+    /// Sends a text that may have reached the server only once the server has told that it does not hold it.
+    Task<> _retryOnceAnswered(KivChat chat, KivMessage failed);
+    void _sendAgain(const KivChat& chat, const KivMessage& failed);
     void _leaveConversation();
     void _settleShownCopies();
     void _timeOut(const QString& localId);
