@@ -89,6 +89,17 @@ TEST_F(HttpClientTest, OnlyTheTotalLimitCutsABodyThatTakesItsTime) {
     EXPECT_EQ(await(whole), "12345678");
 }
 
+// A client has only a few connections to each server: one that a request gave up must not stay taken.
+TEST_F(HttpClientTest, ARequestThatTimedOutLetsGoOfItsConnection) {
+    standin::Script& silent = server.script("/a").hold().always();
+    for (int sent = 1; sent <= 8; ++sent) {
+        const Task<HttpReply> request = client->fetch({.url = url("/a"), .timeouts = {.head = 1s}});
+        waitUntil([&] { return silent.waiting() == sent; });
+        clock.advance(1s);
+        EXPECT_EQ(awaitFailure<NetworkError>(request).kind, Kind::timeout);
+    }
+}
+
 TEST_F(HttpClientTest, AFailureKeepsTheQueryOutOfItsText) {
     server.listener().stop();
     const auto failure = awaitFailure<NetworkError>(client->fetch({.url = url("/a?code=s3cret")}));

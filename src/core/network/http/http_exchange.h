@@ -11,6 +11,7 @@
 #include <optional>
 
 class QNetworkAccessManager;
+class QObject;
 class QNetworkReply;
 class QNetworkRequest;
 
@@ -41,6 +42,8 @@ private:
 
     std::shared_ptr<QNetworkAccessManager> _manager;
     std::unique_ptr<QNetworkReply> _reply;
+    /// The context of the connections to the reply's signals.
+    std::unique_ptr<QObject> _receiver;
     std::optional<Duration> _gap;
     std::optional<Duration> _connect;
     Timer _headTimer;
