@@ -37,6 +37,7 @@ Task<Json> ApiClient::getJson(QString path, GetOptions options) {
         try {
             HttpRequest request = co_await _newRequest(path, options.query, options.absoluteUri);
             request.timeouts.head = options.requestTimeout;
+            request.stop = options.stop;
             co_return co_await _sendJson(std::move(request), options.observeRouteHealth);
         } catch (const ApiException& failure) {
             if (!failure.recoverable || failure.isThrottled() || attempt == attempts) {
@@ -50,11 +51,12 @@ Task<Json> ApiClient::getJson(QString path, GetOptions options) {
     }
 }
 
-Task<Json> ApiClient::postForm(QString path, Form fields, Form query) {
+Task<Json> ApiClient::postForm(QString path, Form fields, Form query, std::stop_token stop) {
     HttpRequest request = co_await _newRequest(std::move(path), std::move(query));
     request.method = HttpMethod::post;
     request.body = {fields.encode()};
     request.timeouts.head = kPostTimeout;
+    request.stop = std::move(stop);
     co_return co_await _sendJson(std::move(request), true);
 }
 

@@ -106,6 +106,9 @@ Task<HttpHead> HttpExchange::send(QNetworkRequest wire, HttpRequest request) {
         _reply.reset(_manager->get(wire));
     }
     _watchReply();
+    if (!_onStop && request.stop.stop_possible()) {
+        _onStop.emplace(request.stop, [this] { _abandon(); });
+    }
     while (!statusOf(*_reply)) {
         if (_failure) {
             std::rethrow_exception(_failure);
@@ -208,6 +211,15 @@ void HttpExchange::_fail(std::exception_ptr failure) {
         _failure = std::move(failure);
     }
     _change.complete();
+}
+
+// The reply stays, finished, so that whatever reads it next meets the failure.
+void HttpExchange::_abandon() {
+    _fail(std::make_exception_ptr(Cancelled()));
+    _receiver.reset();
+    if (_reply) {
+        _reply->abort();
+    }
 }
 
 void HttpExchange::_dropReply() {

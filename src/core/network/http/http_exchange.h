@@ -7,8 +7,10 @@
 #include <QByteArray>
 
 #include <exception>
+#include <functional>
 #include <memory>
 #include <optional>
+#include <stop_token>
 
 class QNetworkAccessManager;
 class QObject;
@@ -37,6 +39,7 @@ private:
     void _finish();
     void _limit(Timer& timer, std::optional<Duration> limit);
     void _fail(std::exception_ptr failure);
+    void _abandon();
     void _dropReply();
     Task<> _nextChange();
 
@@ -55,6 +58,8 @@ private:
     qint64 _received = 0;
     std::exception_ptr _failure;
     Completer<> _change;
+    /// Last, so that it goes first: a stop must not reach the rest once it is gone.
+    std::optional<std::stop_callback<std::function<void()>>> _onStop;
 };
 
 } // namespace quorvia
