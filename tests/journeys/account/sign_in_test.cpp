@@ -267,6 +267,7 @@ TEST_F(SignInJourney, ASignInThatTheServerKeepsWaitingEndsInWordsWithinItsTime) 
     const Case cases[] = {
         {"silent", [&] { return std::vector{&server.script("/login.tio_x").hold().always()}; },
          "服务器连接失败，请检查网络后重试"},
+        // The sign-in is let in after two waits, and its second step is held back until the time is up.
         {"busy at each step",
          [&] {
              server.script("/login.tio_x").reply(standin::Reply::rateLimited(100)).times(2);
