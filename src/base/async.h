@@ -4,6 +4,8 @@
 #include "base/task.h"
 
 #include <exception>
+#include <functional>
+#include <stop_token>
 #include <tuple>
 #include <vector>
 
@@ -92,6 +94,18 @@ Task<T> withTimeout(Task<T> task, Duration limit, Clock& clock = Clock::current(
     const auto timer = std::make_shared<Timer>(clock);
     timer->start(limit, [done, limit] { done.fail(TimeoutException(limit)); });
     task.whenDone([done, task, timer] { done.completeWith([&task] { return task.result(); }); });
+    return done.task();
+}
+
+/// Fails with `Cancelled` at once when a stop is requested, also one that was before. The task itself runs on, and
+/// its outcome is dropped.
+template <class T>
+Task<T> unlessStopped(Task<T> task, std::stop_token stop) {
+    const Completer<T> done;
+    using OnStop = std::stop_callback<std::function<void()>>;
+    const auto onStop =
+        std::make_shared<OnStop>(std::move(stop), [done] { done.fail(std::make_exception_ptr(Cancelled())); });
+    task.whenDone([done, task, onStop] { done.completeWith([&task] { return task.result(); }); });
     return done.task();
 }
 

@@ -71,6 +71,22 @@ TEST(WithTimeout, FailsAtTheLimitAndDropsTheLateOutcome) {
     settle();
 }
 
+TEST(UnlessStopped, FailsAtTheStopAndDropsWhatComesLater) {
+    std::stop_source stop;
+    const Completer<int> late;
+    const Task<int> stopped = unlessStopped(late.task(), stop.get_token());
+    const Task<int> answered = unlessStopped(Task<int>::ready(2), stop.get_token());
+    settle();
+    EXPECT_EQ(answered.result(), 2);
+    EXPECT_FALSE(stopped.isDone());
+    stop.request_stop();
+    settle();
+    EXPECT_THROW(stopped.result(), Cancelled);
+    EXPECT_THROW(unlessStopped(Task<int>::ready(3), stop.get_token()).result(), Cancelled);
+    late.fail(Error("late"));
+    settle();
+}
+
 TEST(TaskQueue, KeepsOrderPastAFailure) {
     TaskQueue queue;
     const Completer<> gate;

@@ -37,6 +37,7 @@ Task<Json> ApiClient::getJson(QString path, GetOptions options) {
         try {
             ApiRequest request = co_await _newRequest(path, options.query, options.absoluteUri);
             request.http.timeouts.head = options.requestTimeout;
+            request.http.stop = options.stop;
             co_return co_await _sendJson(std::move(request), options.observeRouteHealth);
         } catch (const ApiException& failure) {
             if (!failure.recoverable || failure.isThrottled() || attempt == attempts) {
@@ -50,11 +51,12 @@ Task<Json> ApiClient::getJson(QString path, GetOptions options) {
     }
 }
 
-Task<Json> ApiClient::postForm(QString path, Form fields, Form query) {
+Task<Json> ApiClient::postForm(QString path, Form fields, Form query, std::stop_token stop) {
     ApiRequest request = co_await _newRequest(std::move(path), std::move(query));
     request.http.method = HttpMethod::post;
     request.http.body = {fields.encode()};
     request.http.timeouts.head = kPostTimeout;
+    request.http.stop = std::move(stop);
     co_return co_await _sendJson(std::move(request), true);
 }
 

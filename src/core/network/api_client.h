@@ -14,6 +14,7 @@
 
 #include <memory>
 #include <optional>
+#include <stop_token>
 
 namespace quorvia {
 
@@ -34,6 +35,8 @@ struct GetOptions {
     Duration requestTimeout = 15s;
     int maximumAttempts = 3; ///< 1 to 3.
     bool observeRouteHealth = true;
+    /// Abandons the call at once, and it fails with `Cancelled`.
+    std::stop_token stop;
 };
 
 /// One file with the form fields that go before it.
@@ -64,8 +67,8 @@ public:
 
     /// Repeats a recoverable failure after 250 ms and 500 ms, unless the server asked the client to hold back.
     Task<Json> getJson(QString path, GetOptions options = {});
-    /// Never repeated.
-    Task<Json> postForm(QString path, Form fields = {}, Form query = {});
+    /// Never repeated. A stop abandons it at once, and it fails with `Cancelled`.
+    Task<Json> postForm(QString path, Form fields = {}, Form query = {}, std::stop_token stop = {});
     /// Streams the file from disk, under a time-out that grows with its size.
     Task<Json> postMultipart(QString path, MultipartUpload upload);
     /// Downloads a collaboration attachment of at most 20 MiB.

@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <optional>
+#include <stop_token>
 #include <variant>
 #include <vector>
 
@@ -46,6 +47,8 @@ struct HttpRequest {
     /// Follows up to five redirects of a GET, and a 303 of a POST. The cookie stays with its origin.
     bool followRedirects = true;
     ProgressHandler onUploadProgress;
+    /// A stop abandons the request at once, with its connection, and it fails with `Cancelled`.
+    std::stop_token stop;
 };
 
 /// A reply's status and headers. Several Set-Cookie headers are one value, joined by line feeds.

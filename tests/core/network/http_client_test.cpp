@@ -89,6 +89,29 @@ TEST_F(HttpClientTest, OnlyTheTotalLimitCutsABodyThatTakesItsTime) {
     EXPECT_EQ(await(whole), "12345678");
 }
 
+// A client has only a few connections to each server: one that a request gave up, by its time limit or by a stop,
+// must not stay taken.
+TEST_F(HttpClientTest, ARequestGivenUpLetsGoOfItsConnection) {
+    standin::Script& silent = server.script("/a").hold().always();
+    for (const bool byStop : {false, true}) {
+        // One more than a manager's connections to a host.
+        for (int sent = 1; sent <= 7; ++sent) {
+            std::stop_source stop;
+            const Task<HttpReply> request =
+                client->fetch({.url = url("/a"), .timeouts = {.head = 1s}, .stop = stop.get_token()});
+            waitUntil([&] { return silent.waiting() == (byStop ? 7 : 0) + sent; });
+            if (byStop) {
+                stop.request_stop();
+                waitUntil([&] { return request.isDone(); });
+                EXPECT_THROW(request.result(), Cancelled);
+            } else {
+                clock.advance(1s);
+                EXPECT_EQ(awaitFailure<NetworkError>(request).kind, Kind::timeout);
+            }
+        }
+    }
+}
+
 TEST_F(HttpClientTest, AFailureKeepsTheQueryOutOfItsText) {
     server.listener().stop();
     const auto failure = awaitFailure<NetworkError>(client->fetch({.url = url("/a?code=s3cret")}));

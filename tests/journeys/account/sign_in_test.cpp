@@ -187,6 +187,109 @@ TEST_F(SignInJourney, EveryRefusalIsToldAndKeepsTheForm) {
     waitForHome(lin);
 }
 
+// The server takes the sign-in and never answers it, as one that has stopped.
+TEST_F(SignInScreens, ASignInThatGetsNoAnswerSaysSoAndWhenItTriesAgain) {
+    start();
+    standin::Script& silent = server.script("/login.tio_x").hold().always();
+    submitSignIn(lin.loginName, lin.password);
+    const Duration pressed = clock.elapsed();
+    clock.advanceUntil([this] { return ui().has(containing("服务器未响应")); }, 1s, 2min);
+    EXPECT_LE(clock.elapsed() - pressed, 16s);
+    EXPECT_TRUE(ui().has(containing("后第 1 次重试，最多重试 5 次")));
+    ui().shoot("account/sign_in_waiting");
+
+    const Duration wait = std::chrono::milliseconds(
+        milestones("native_login_admission_wait").first()["details"]["delayMs"].asInteger().value());
+    clock.advance(wait - 1s);
+    EXPECT_TRUE(ui().has(containing("1 秒后第 1 次重试")));
+    clock.advance(1s);
+    EXPECT_TRUE(ui().has(containing("正在第 1 次重试")));
+    EXPECT_EQ(silent.hits(), 2);
+
+    silent.cancel();
+    clock.advanceUntil([this] { return ui().has(containing("2 次重试")); }, 1s, 2min);
+    clock.advanceUntil([this] { return appState().session().has_value(); }, 1s, 3min);
+    waitForHome(lin);
+    EXPECT_EQ(server.count("/login.tio_x"), 3);
+}
+
+TEST_F(SignInJourney, ACancelOrALeaveEndsTheWaitAtOnceAndLeavesNoRequest) {
+    start();
+    standin::Script& silent = server.script("/login.tio_x").hold().always();
+    submitSignIn(lin.loginName, lin.password);
+    clock.advanceUntil([this] { return ui().has("取消登录"); }, 1s, 2min);
+    ui().click("取消登录");
+    EXPECT_FALSE(appState().busy());
+    EXPECT_FALSE(ui().has(containing("服务器未响应")));
+    EXPECT_TRUE(ui().isEnabled("登录"));
+    clock.advance(10min);
+    EXPECT_EQ(silent.hits(), 1);
+    EXPECT_EQ(events("auth.login").last()["result"], "cancelled");
+
+    // A press is a try of the user's own, sent at once, and a cancel drops the try that is under way.
+    ui().click("登录");
+    waitUntil([&] { return silent.hits() == 2; });
+    clock.advanceUntil([this] { return ui().has("取消登录"); }, 1s, 2min);
+    clock.advanceUntil([&] { return silent.hits() == 3; }, 1s, 3min);
+    ui().click("取消登录");
+    EXPECT_TRUE(ui().isEnabled("登录"));
+    silent.release();
+    clock.advance(1min);
+    EXPECT_FALSE(await(appState().repository().apiClient()->cookieValue()));
+    EXPECT_FALSE(appState().session());
+    EXPECT_EQ(server.count("/login.tio_x"), 3);
+
+    // Leaving the page for SMS codes ends its sign-in too.
+    server.script("/login.tio_x").hold().always();
+    ui().click("验证码登录");
+    ui().fill("请输入手机号", lin.phone);
+    ui().click("获取验证码");
+    EXPECT_TRUE(ui().seesMessage("验证码已发送"));
+    ui().fill("请输入验证码", smsCodeOf(lin.phone));
+    ui().click("已阅读并同意");
+    ui().click("登录");
+    waitUntil([this] { return server.count("/login.tio_x") == 4; });
+    ui().back();
+    EXPECT_FALSE(appState().busy());
+    clock.advance(10min);
+    EXPECT_EQ(server.count("/login.tio_x"), 4);
+}
+
+// However the server keeps it waiting, the sign-in ends within its ten minutes, and the log says what the user saw.
+TEST_F(SignInJourney, ASignInThatTheServerKeepsWaitingEndsInWordsWithinItsTime) {
+    start();
+    struct Case {
+        const char* name;
+        /// Answers the scripts to end after the case.
+        std::function<std::vector<standin::Script*>()> script;
+        QString shown;
+    };
+    const Case cases[] = {
+        {"silent", [&] { return std::vector{&server.script("/login.tio_x").hold().always()}; },
+         "服务器连接失败，请检查网络后重试"},
+        // The sign-in is let in after two waits, and its second step is held back until the time is up.
+        {"busy at each step",
+         [&] {
+             server.script("/login.tio_x").reply(standin::Reply::rateLimited(100)).times(2);
+             return std::vector{&server.script("/user/curr").reply(standin::Reply::rateLimited(100)).always()};
+         },
+         "服务器繁忙，请稍后重试"},
+    };
+    for (const Case& scenario : cases) {
+        const std::vector<standin::Script*> scripts = scenario.script();
+        submitSignIn(lin.loginName, lin.password);
+        const Duration pressed = clock.elapsed();
+        clock.advanceUntil([this] { return !appState().busy(); }, 1s, 30min);
+        EXPECT_LE(clock.elapsed() - pressed, 10min + 15s) << scenario.name;
+        EXPECT_TRUE(ui().seesMessage(scenario.shown)) << scenario.name;
+        EXPECT_EQ(events("auth.login").last()["message"], scenario.shown) << scenario.name;
+        EXPECT_TRUE(ui().isEnabled("登录")) << scenario.name;
+        for (standin::Script* script : scripts) {
+            script->cancel();
+        }
+    }
+}
+
 TEST_F(SignInJourney, AHiddenEnterpriseFieldStillCountsAndEnterSubmits) {
     manifest().enterpriseInputVisible = false;
     start();

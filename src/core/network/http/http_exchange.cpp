@@ -99,12 +99,16 @@ HttpExchange::~HttpExchange() {
 Task<HttpHead> HttpExchange::send(QNetworkRequest wire, HttpRequest request) {
     _dropReply();
     _received = 0;
+    _receiver = std::make_unique<QObject>();
     if (request.method == HttpMethod::post) {
         _post(std::move(wire), request);
     } else {
         _reply.reset(_manager->get(wire));
     }
     _watchReply();
+    if (!_onStop && request.stop.stop_possible()) {
+        _onStop.emplace(request.stop, [this] { _abandon(); });
+    }
     while (!statusOf(*_reply)) {
         if (_failure) {
             std::rethrow_exception(_failure);
@@ -160,7 +164,7 @@ void HttpExchange::_post(QNetworkRequest wire, const HttpRequest& request) {
     body->setParent(_reply.get());
 
     const auto failUnreadable = [this] { _fail(std::make_exception_ptr(Error(u"上传文件读取失败"_s))); };
-    QObject::connect(body, &RequestBody::failed, _reply.get(), failUnreadable);
+    QObject::connect(body, &RequestBody::failed, _receiver.get(), failUnreadable);
     if (request.onUploadProgress) {
         const auto report = [onProgress = request.onUploadProgress, length = static_cast<double>(body->length()),
                              reported = std::make_shared<double>()](qint64 sent) {
@@ -170,19 +174,20 @@ void HttpExchange::_post(QNetworkRequest wire, const HttpRequest& request) {
                 runGuarded([&] { onProgress(fraction); });
             }
         };
-        QObject::connect(_reply.get(), &QNetworkReply::uploadProgress, report);
+        QObject::connect(_reply.get(), &QNetworkReply::uploadProgress, _receiver.get(), report);
     }
 }
 
 void HttpExchange::_watchReply() {
     QNetworkReply* reply = _reply.get();
     reply->setReadBufferSize(kReadAheadBytes);
-    QObject::connect(reply, &QNetworkReply::sslErrors, [this] { _certificateRejected = true; });
-    QObject::connect(reply, &QNetworkReply::socketStartedConnecting, [this] { _limit(_connectTimer, _connect); });
-    QObject::connect(reply, &QNetworkReply::requestSent, [this] { _connectTimer.stop(); });
-    QObject::connect(reply, &QNetworkReply::metaDataChanged, [this] { _change.complete(); });
-    QObject::connect(reply, &QNetworkReply::readyRead, [this] { _change.complete(); });
-    QObject::connect(reply, &QNetworkReply::finished, [this] { _finish(); });
+    QObject::connect(reply, &QNetworkReply::sslErrors, _receiver.get(), [this] { _certificateRejected = true; });
+    QObject::connect(reply, &QNetworkReply::socketStartedConnecting, _receiver.get(),
+                     [this] { _limit(_connectTimer, _connect); });
+    QObject::connect(reply, &QNetworkReply::requestSent, _receiver.get(), [this] { _connectTimer.stop(); });
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, _receiver.get(), [this] { _change.complete(); });
+    QObject::connect(reply, &QNetworkReply::readyRead, _receiver.get(), [this] { _change.complete(); });
+    QObject::connect(reply, &QNetworkReply::finished, _receiver.get(), [this] { _finish(); });
 }
 
 void HttpExchange::_finish() {
@@ -208,9 +213,20 @@ void HttpExchange::_fail(std::exception_ptr failure) {
     _change.complete();
 }
 
+// The reply stays, finished, so that whatever reads it next meets the failure.
+void HttpExchange::_abandon() {
+    _fail(std::make_exception_ptr(Cancelled()));
+    _receiver.reset();
+    if (_reply) {
+        _reply->abort();
+    }
+}
+
 void HttpExchange::_dropReply() {
     if (_reply) {
-        _reply->disconnect();
+        // Only this exchange's connections end: the reply tells Qt's network thread of the abort through one of its
+        // own, without which the connection would stay taken until the server answers.
+        _receiver.reset();
         _reply->abort();
         _reply.reset();
     }

@@ -7,10 +7,13 @@
 #include <QByteArray>
 
 #include <exception>
+#include <functional>
 #include <memory>
 #include <optional>
+#include <stop_token>
 
 class QNetworkAccessManager;
+class QObject;
 class QNetworkReply;
 class QNetworkRequest;
 
@@ -36,11 +39,14 @@ private:
     void _finish();
     void _limit(Timer& timer, std::optional<Duration> limit);
     void _fail(std::exception_ptr failure);
+    void _abandon();
     void _dropReply();
     Task<> _nextChange();
 
     std::shared_ptr<QNetworkAccessManager> _manager;
     std::unique_ptr<QNetworkReply> _reply;
+    /// The context of the connections to the reply's signals.
+    std::unique_ptr<QObject> _receiver;
     std::optional<Duration> _gap;
     std::optional<Duration> _connect;
     Timer _headTimer;
@@ -52,6 +58,8 @@ private:
     qint64 _received = 0;
     std::exception_ptr _failure;
     Completer<> _change;
+    /// Last, so that it goes first: a stop must not reach the rest once it is gone.
+    std::optional<std::stop_callback<std::function<void()>>> _onStop;
 };
 
 } // namespace quorvia

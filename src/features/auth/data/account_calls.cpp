@@ -6,8 +6,8 @@
 
 namespace quorvia {
 
-Task<> AccountCalls::_submit(QString path, Form fields) {
-    co_await _api->postForm(path, fields);
+Task<> AccountCalls::_submit(QString path, Form fields, std::stop_token stop) {
+    co_await _api->postForm(path, fields, {}, stop);
 }
 
 Task<> AccountCalls::_sendSmsCode(QString phone, SmsPurpose purpose) {

@@ -22,7 +22,7 @@ protected:
     };
 
     /// A POST of which only the success counts.
-    Task<> _submit(QString path, Form fields = {});
+    Task<> _submit(QString path, Form fields = {}, std::stop_token stop = {});
     /// Asks whether a code may be sent, then has it sent.
     Task<> _sendSmsCode(QString phone, SmsPurpose purpose);
     /// The empty text for a key that is not stored.

@@ -179,9 +179,9 @@ Task<> KivAppState::_clearStaleEmbeddedWebEntryAcceptance() {
     }
 }
 
-Task<> KivAppState::login(QString account, QString password, QString authcode) {
+Task<> KivAppState::login(QString account, QString password, QString authcode, LoginWatch watch) {
     const Busy busy(this);
-    _session = co_await _repository.sessions().login(account, password, authcode);
+    _session = co_await _repository.sessions().login(account, password, authcode, std::move(watch));
 }
 
 Task<> KivAppState::saveLoginCredentials(SavedLoginCredentials values) {

@@ -42,7 +42,8 @@ public:
     /// Looks the enterprise up again when its routes have expired. Never fails.
     Task<> refreshEnterpriseRouting();
 
-    Task<> login(QString account, QString password, QString authcode = {});
+    /// The watch hears of the waits for a server that is busy or silent, and stops the sign-in.
+    Task<> login(QString account, QString password, QString authcode = {}, LoginWatch watch = {});
     /// With the password, a signed-in user also joins the saved desktop accounts.
     Task<> saveLoginCredentials(SavedLoginCredentials values);
     /// Callers share a running sign-out, so that a slower one cannot end the next user's session.

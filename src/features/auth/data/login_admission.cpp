@@ -10,7 +10,6 @@ namespace {
 
 constexpr qint64 kMaxJitterMs = 120'000;
 constexpr int kMaxAttempts = 36;
-constexpr int kMaxUnansweredRetries = 5;
 constexpr Duration kBudget = 600s;
 constexpr Duration kShortestThrottledWait = 4s;
 constexpr Duration kUnansweredWait = 6s;
@@ -21,8 +20,18 @@ qint64 nativeLoginAdmissionStableJitterMilliseconds(const QString& key, int atte
     return stableHash(key + u':' + QString::number(attempt)) % (kMaxJitterMs + 1);
 }
 
-LoginAdmission::LoginAdmission(QString jitterKey, Clock& clock, Random& random)
-    : _jitterKey(std::move(jitterKey)), _clock(clock), _random(random), _startedAt(clock.elapsed()) {}
+LoginAdmission::LoginAdmission(QString jitterKey, Clock& clock, Random& random, LoginWatch watch)
+    : _jitterKey(std::move(jitterKey)),
+      _clock(clock),
+      _random(random),
+      _watch(std::move(watch)),
+      _startedAt(clock.elapsed()) {}
+
+LoginAdmission LoginAdmission::nextStep(QString jitterKey) const {
+    LoginAdmission next(std::move(jitterKey), _clock, _random, _watch);
+    next._startedAt = _startedAt;
+    return next;
+}
 
 std::optional<LoginAdmission::Wait> LoginAdmission::afterFailure(const ApiException& failure) {
     const bool throttled = failure.isThrottled();
@@ -38,12 +47,29 @@ std::optional<LoginAdmission::Wait> LoginAdmission::afterFailure(const ApiExcept
     const qint64 jitter = _jitterKey.isEmpty() ? _random.below(kMaxJitterMs + 1)
                                                : nativeLoginAdmissionStableJitterMilliseconds(_jitterKey, _attempt);
     const Duration delay = base + std::chrono::milliseconds(jitter);
-    const Wait wait{std::min(delay, remaining), delay >= remaining};
+    const bool isLast = delay >= remaining;
+    const Wait wait{
+        .duration = std::min(delay, remaining),
+        .isLast = isLast,
+        .retry = {.unanswered = !throttled, .number = throttled ? _attempt : _unansweredRetries, .isLast = isLast}};
     KivLocalDiagnostics::record(u"native_login_admission_wait"_s,
                                 {u"retry"_s, Json::object({{"attempt", _attempt},
                                                            {"delayMs", toMilliseconds(wait.duration)},
                                                            {"reason", throttled ? "429" : "no_response"}})});
     return wait;
+}
+
+Task<> LoginAdmission::wait(const Wait& wait) const {
+    LoginRetry waiting = wait.retry;
+    waiting.until = _clock.elapsed() + wait.duration;
+    _tell(waiting);
+    return unlessStopped(_clock.delay(wait.duration), _watch.stop);
+}
+
+void LoginAdmission::_tell(const std::optional<LoginRetry>& retry) const {
+    if (_watch.onRetry && !_watch.stop.stop_requested()) {
+        _watch.onRetry(retry);
+    }
 }
 
 } // namespace quorvia

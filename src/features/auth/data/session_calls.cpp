@@ -14,17 +14,16 @@ constexpr qint64 kDefaultApprovalSeconds = 300;
 
 } // namespace
 
-Task<AuthSession> SessionCalls::login(QString loginname, QString password, QString authcode) {
+Task<AuthSession> SessionCalls::login(QString loginname, QString password, QString authcode, LoginWatch watch) {
     loginname = requireText(loginname, u"请输入账号"_s);
     const QString digest = authcode.isEmpty() ? passwordDigest(loginname, password) : QString();
     const QString key = loginname + u':' + co_await _api->stableDeviceId();
-    const auto admission = [this](const QString& jitterKey) {
-        return LoginAdmission(jitterKey, _api->clock(), Random::current());
-    };
+    const LoginAdmission admission(key, _api->clock(), Random::current(), watch);
 
     try {
-        co_await retryNativeLoginAdmission(admission(key), [&] {
-            return _submit(u"/login.tio_x"_s, {{"loginname", loginname}, {"pd5", digest}, {"authcode", authcode}});
+        co_await retryNativeLoginAdmission(admission, [&] {
+            return _submit(u"/login.tio_x"_s, {{"loginname", loginname}, {"pd5", digest}, {"authcode", authcode}},
+                           watch.stop);
         });
     } catch (const ApiException& failure) {
         const QString requestNo = failure.data["requestNo"].textOr();
@@ -35,13 +34,23 @@ Task<AuthSession> SessionCalls::login(QString loginname, QString password, QStri
             requestNo, account::integerIn(failure.data["expiresInSeconds"]).value_or(kDefaultApprovalSeconds));
     }
 
-    const AuthSession session =
-        co_await retryNativeLoginAdmission(admission(key + u":current"_s), [&] { return currentSession(loginname); });
-    if (session.userId.isEmpty()) {
+    std::optional<AuthSession> session;
+    try {
+        session = co_await retryNativeLoginAdmission(admission.nextStep(key + u":current"_s),
+                                                     [&] { return currentSession(loginname, watch.stop); });
+    } catch (const Cancelled&) {
+        // Handled below, where it can wait.
+    }
+    if (!session || watch.stop.stop_requested()) {
+        // The server has taken the sign-in that the user gave up on, which must not come true later by itself.
+        co_await _api->clearSession();
+        throw Cancelled();
+    }
+    if (session->userId.isEmpty()) {
         throw AuthExpiredException(u"登录状态未建立，请重新登录"_s);
     }
-    co_await _store->writeString(account_keys::kSession, session.encode());
-    co_return session;
+    co_await _store->writeString(account_keys::kSession, session->encode());
+    co_return *session;
 }
 
 Task<> SessionCalls::sendLoginSmsCode(QString phone) {
@@ -58,8 +67,8 @@ Task<> SessionCalls::logout(QString pushPlatform, std::optional<QString> pushTok
     co_await _forgetSession();
 }
 
-Task<AuthSession> SessionCalls::currentSession(QString fallbackLoginname) {
-    co_return AuthSession::fromResponse(co_await _api->getJson(u"/user/curr"_s))
+Task<AuthSession> SessionCalls::currentSession(QString fallbackLoginname, std::stop_token stop) {
+    co_return AuthSession::fromResponse(co_await _api->getJson(u"/user/curr"_s, {.stop = std::move(stop)}))
         .withFallbackLoginname(fallbackLoginname);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "features/auth/data/account_calls.h"
+#include "features/auth/data/login_admission.h"
 #include "features/auth/domain/auth_session.h"
 
 namespace quorvia {
@@ -19,15 +20,16 @@ class SessionCalls : public AccountCalls {
 public:
     using AccountCalls::AccountCalls;
 
-    /// With an `authcode` it is a sign-in by SMS, and the password does not count. While the server is busy it
-    /// tries again for up to ten minutes. May fail with `DeviceApprovalRequiredException`.
-    Task<AuthSession> login(QString loginname, QString password, QString authcode = {});
+    /// With an `authcode` it is a sign-in by SMS, and the password does not count. While the server is busy or silent
+    /// it tries again, for up to ten minutes in all, and tells the watch. May fail with
+    /// `DeviceApprovalRequiredException`, and with `Cancelled` at the watch's stop.
+    Task<AuthSession> login(QString loginname, QString password, QString authcode = {}, LoginWatch watch = {});
     Task<> sendLoginSmsCode(QString phone);
     /// Ends the session whatever the server answers.
     Task<> logout(QString pushPlatform, std::optional<QString> pushToken);
 
     /// Asks the server and stores nothing.
-    Task<AuthSession> currentSession(QString fallbackLoginname = {});
+    Task<AuthSession> currentSession(QString fallbackLoginname = {}, std::stop_token stop = {});
     Task<AuthSession> refreshCurrentSession(AuthSession session);
     Task<std::optional<AuthSession>> restoreSessionFromCache();
     /// The stored session, refreshed if the server can be reached.

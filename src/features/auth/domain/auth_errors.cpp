@@ -35,6 +35,9 @@ QString authUiErrorMessage(const QString& message, const QString& fallback) {
     if (isReconnectingMessage(message)) {
         return message.chopped(kReconnectingSuffix.size()) + kRetryAfterCheckingSuffix.toString();
     }
+    if (message == kServerBusyMessage) {
+        return u"服务器繁忙，请稍后重试"_s;
+    }
     const QString compact = message.simplified().remove(u' ');
     const bool namesEdition = compact.contains(u"企业版") || compact.contains(u"网页版") || compact.contains(u"网页端");
     const bool saysOnly = compact.contains(u"仅支持") || compact.contains(u"只支持");

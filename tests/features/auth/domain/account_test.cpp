@@ -137,6 +137,7 @@ TEST(AuthErrorMessage, ShowsOnlyWhatIsWordedForTheUser) {
     EXPECT_EQ(shown(std::runtime_error("Connection reset")), "登录失败");
     // Nothing tries the user's step again, so nothing says that it does.
     EXPECT_EQ(shown(ApiException::connectionFailure()), "服务器连接失败，请检查网络后重试");
+    EXPECT_EQ(shown(ApiException::rateLimited(30s)), "服务器繁忙，请稍后重试");
 }
 
 } // namespace

@@ -27,28 +27,36 @@ void recordLoginResult(const TracedAction& action, const ActionFinish& ending) {
 
 } // namespace
 
-Task<> signInWithPassword(KivAppState* appState, SavedLoginCredentials form, bool retryAfterApproval) {
+QString signInFailureMessage(const std::exception& failure) {
+    return authUiErrorMessage(apiMessageOr(failure, authErrorMessage(failure, kSignInFailedMessage)),
+                              kActionFailedMessage);
+}
+
+Task<> signInWithPassword(KivAppState* appState, SavedLoginCredentials form, bool retryAfterApproval,
+                          LoginWatch watch) {
     form.account = trim(form.account);
     const Json details =
         Json::object({{"rememberAccount", form.rememberAccount}, {"rememberPassword", form.rememberPassword}});
     const TracedAction action(retryAfterApproval ? u"auth.login_retry_after_approval"_s : u"auth.login"_s, u"account"_s,
                               {.targetId = form.account, .details = details});
     try {
-        co_await appState->login(form.account, form.password);
+        co_await appState->login(form.account, form.password, {}, std::move(watch));
     } catch (const DeviceApprovalRequiredException&) {
         recordLoginResult(action, {.result = u"approval_required"_s});
         throw;
     } catch (const std::exception& failure) {
-        const QString message = apiMessageOr(failure, authErrorMessage(failure, kSignInFailedMessage));
-        recordLoginResult(action, {.result = u"error"_s, .message = message});
+        recordLoginResult(action, {.result = u"error"_s, .message = signInFailureMessage(failure)});
+        throw;
+    } catch (const Cancelled&) {
+        recordLoginResult(action, {.result = u"cancelled"_s});
         throw;
     }
     co_await remember(appState, form);
     recordLoginResult(action, {});
 }
 
-Task<> signInWithSmsCode(KivAppState* appState, QString phone, QString code) {
-    co_await appState->login(phone, QString(), code);
+Task<> signInWithSmsCode(KivAppState* appState, QString phone, QString code, LoginWatch watch) {
+    co_await appState->login(phone, QString(), code, std::move(watch));
     co_await remember(appState, {.account = trim(phone), .rememberPassword = false});
 }
 

@@ -12,12 +12,17 @@ namespace quorvia {
 /// and take all they need from the form before their first wait.
 
 inline const QString kSignInFailedMessage = u"登录失败，请稍后重试"_s;
+/// What the sign-in page says in place of a message that is empty.
+inline const QString kActionFailedMessage = u"操作失败，请稍后重试"_s;
 
-/// Signs in, remembers the form as it asks, and logs the outcome.
-Task<> signInWithPassword(KivAppState* appState, SavedLoginCredentials form, bool retryAfterApproval);
+/// What the password sign-in page says of a sign-in that failed, and what the log keeps of it.
+[[nodiscard]] QString signInFailureMessage(const std::exception& failure);
+
+/// Signs in, remembers the form as it asks, and logs the outcome. Fails with `Cancelled` at the watch's stop.
+Task<> signInWithPassword(KivAppState* appState, SavedLoginCredentials form, bool retryAfterApproval, LoginWatch watch);
 
 /// Signs in and remembers only the phone number.
-Task<> signInWithSmsCode(KivAppState* appState, QString phone, QString code);
+Task<> signInWithSmsCode(KivAppState* appState, QString phone, QString code, LoginWatch watch);
 
 /// Runs a sign-in. When the server wants this device approved, waits on the approval page and runs it again.
 /// Ends without a failure when the user leaves that page.

@@ -21,7 +21,7 @@ const QString kLastResortCode = u"212"_s;
 } // namespace
 
 void showSignInMessage(const QWidget* context, const QString& text) {
-    ui::showMessage(context, authUiErrorMessage(text, u"操作失败，请稍后重试"_s));
+    ui::showMessage(context, authUiErrorMessage(text, kActionFailedMessage));
 }
 
 EnterpriseEntryView::EnterpriseEntryView(KivAppState& appState)

@@ -10,6 +10,7 @@
 #include "features/auth/ui/registration/register_page.h"
 #include "features/auth/ui/sign_in/desktop_saved_account_section.h"
 #include "features/auth/ui/sign_in/enterprise_entry_view.h"
+#include "features/auth/ui/sign_in/sign_in_wait_notice.h"
 #include "features/auth/ui/sign_in/sms_login_page.h"
 #include "shared/components/diagnostics/windows_diagnostics_button.h"
 #include "shared/components/form/kiv_primary_button.h"
@@ -21,6 +22,7 @@ namespace quorvia {
 LoginPage::LoginPage(KivAppState& appState)
     : _appState(appState),
       _entry(new EnterpriseEntryView(appState)),
+      _waitNotice(new SignInWaitNotice),
       _account(new KivTextField({.hintText = u"请输入账号"_s,
                                  .icon = "person"_icon,
                                  .onSubmit = [this] { _password->setFocus(); },
@@ -56,6 +58,7 @@ LoginPage::LoginPage(KivAppState& appState)
                                           .busy = [this] { return _isBusy(); },
                                           .onPressed = [this] { _submitLogin(); },
                                           .enabled = [this] { return _canSubmit(); }}),
+                    _waitNotice,
                     agreementRow(_agreed),
                     new WindowsDiagnosticsButton,
                     _links(),
@@ -175,10 +178,13 @@ Task<> LoginPage::_login() {
                                      .password = _password->text(),
                                      .rememberAccount = _rememberAccount(),
                                      .rememberPassword = _rememberPassword()};
+    const auto attempt = [this, form](bool afterApproval) {
+        return signInWithPassword(&_appState, form, afterApproval, _waitNotice->watch());
+    };
     try {
-        co_await signInWithApproval(this, &_appState, std::bind_front(signInWithPassword, &_appState, form));
+        co_await signInWithApproval(this, &_appState, attempt);
     } catch (const std::exception& failure) {
-        showSignInMessage(this, apiMessageOr(failure, authErrorMessage(failure, kSignInFailedMessage)));
+        showSignInMessage(this, signInFailureMessage(failure));
     }
 }
 

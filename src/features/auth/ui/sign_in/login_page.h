@@ -7,6 +7,7 @@
 namespace quorvia {
 
 class EnterpriseEntryView;
+class SignInWaitNotice;
 
 /// Signing in by password, and the way to the other kinds of sign-in and to registration.
 class LoginPage final : public ui::Page {
@@ -51,6 +52,7 @@ private:
     ui::State<bool> _leaving{this};
     ui::State<QList<SavedLoginAccount>> _desktopSavedAccounts{this};
     EnterpriseEntryView* _entry;
+    SignInWaitNotice* _waitNotice;
     KivTextField* _account;
     KivTextField* _password;
 };

@@ -3,6 +3,7 @@
 #include "features/auth/domain/auth_errors.h"
 #include "features/auth/ui/form/account_flows.h"
 #include "features/auth/ui/form/form_parts.h"
+#include "features/auth/ui/sign_in/sign_in_wait_notice.h"
 #include "shared/components/form/kiv_primary_button.h"
 #include "shared/components/form/sms_code_button.h"
 
@@ -16,7 +17,8 @@ SmsLoginPage::SmsLoginPage(KivAppState& appState)
                               .icon = "patch-check"_icon,
                               .keyboardType = Qt::ImhPreferNumbers,
                               .suffix = new SmsCodeButton([this] { return _sendCode(); }),
-                              .onSubmit = [this] { _submitLogin(); }})) {
+                              .onSubmit = [this] { _submitLogin(); }})),
+      _waitNotice(new SignInWaitNotice) {
     setAuthForm(*this, {.title = u"验证码登录"_s, .actionLabel = u"密码登录"_s, .onAction = [this] { pop(); }},
                 {
                     _phone,
@@ -26,6 +28,7 @@ SmsLoginPage::SmsLoginPage(KivAppState& appState)
                                           .busy = _loggingIn,
                                           .onPressed = [this] { _submitLogin(); },
                                           .enabled = [this] { return _canSubmit(); }}),
+                    _waitNotice,
                 });
 }
 
@@ -57,8 +60,8 @@ Task<> SmsLoginPage::_submitLogin() {
 
 Task<> SmsLoginPage::_login() {
     const auto loggingIn = _loggingIn.raise();
-    const auto attempt = [appState = &_appState, phone = _phone->text(), code = _code->text()](bool) {
-        return signInWithSmsCode(appState, phone, code);
+    const auto attempt = [this, phone = _phone->text(), code = _code->text()](bool) {
+        return signInWithSmsCode(&_appState, phone, code, _waitNotice->watch());
     };
     try {
         co_await signInWithApproval(this, &_appState, attempt);

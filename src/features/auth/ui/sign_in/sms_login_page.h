@@ -6,6 +6,8 @@
 
 namespace quorvia {
 
+class SignInWaitNotice;
+
 /// Signing in to the selected enterprise with a phone number and an SMS code.
 class SmsLoginPage final : public ui::Page {
     Q_OBJECT
@@ -24,6 +26,7 @@ private:
     ui::State<bool> _loggingIn{this};
     KivTextField* _phone;
     KivTextField* _code;
+    SignInWaitNotice* _waitNotice;
 };
 
 } // namespace quorvia
