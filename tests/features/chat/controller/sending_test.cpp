@@ -878,6 +878,63 @@ TEST_F(Sending, AnUploadThatFailsOnceThereIsRoomAgainIsFoundOnReturn) {
     EXPECT_TRUE(messageSendFailed(last()));
 }
 
+// The store took the conversation's list while the upload was still under way, which it does not keep, and the disk
+// is full when the upload fails after the user left. The failed file is the store's only copy of what the user sent,
+// so it is written once there is room, and found on return, as when the user is back while the disk is still full.
+TEST_F(Sending, AnUploadThatFailsOnAFullDiskAfterTheUserLeftIsKept) {
+    SqliteDisk disk;
+    enum class Way { backWhileFull, roomBackWhileIdle, endedAtOnce };
+    for (const Way way : {Way::backWhileFull, Way::roomBackWhileIdle, Way::endedAtOnce}) {
+        SCOPED_TRACE(::testing::Message() << "way " << int(way));
+        const Id other = chat.addFriend(me, "苏晴");
+        chat.say(other, toUser(me), "早");
+        app.restartWithDatabase(testPath("upload-on-a-full-disk.db"));
+        app.start();
+        app.open(toUser(other));
+        standin::Script& refusal = server.script("/chat/file.tio_x").reply(Reply::fail("空间不足")).holdRequest();
+        const Task<bool> sent = app->sendFile(newFile("周报.txt", "内容"), "周报.txt");
+        waitUntil([&] { return refusal.waiting() == 1; });
+        app.open(toUser(peer));
+        settle();
+        disk.failWrites(ENOSPC);
+        refusal.release();
+        EXPECT_FALSE(await(sent));
+        refusal.cancel();
+        settle();
+
+        const auto expectTheFailedFile = [&](const char* when) {
+            SCOPED_TRACE(when);
+            ASSERT_THAT(app.texts(), ElementsAre("早", ::testing::_));
+            EXPECT_EQ(last().contentType(), ContentType::kFile);
+            EXPECT_TRUE(messageSendFailed(last()));
+        };
+        switch (way) {
+        case Way::backWhileFull:
+            app.open(toUser(other));
+            expectTheFailedFile("back while the disk is full");
+            disk.failWrites(0);
+            app.close();
+            break;
+        case Way::roomBackWhileIdle: {
+            // Nothing else is written, and a kill would find only what the store holds.
+            disk.failWrites(0);
+            clock.advance(1min);
+            settle();
+            const QStringList kept = stored(toUser(other));
+            EXPECT_EQ(kept.filter(u" (failed)").size(), 1) << kept.join(u" | ").toStdString();
+            break;
+        }
+        case Way::endedAtOnce:
+            disk.failWrites(0);
+            break;
+        }
+        app.restart();
+        app.start();
+        app.open(toUser(other));
+        expectTheFailedFile("after a restart");
+    }
+}
+
 // The user deletes a conversation with its history while something of the user's is still under way in it: a text that
 // the server lost waits for its time-out, or an upload for its answer, which then fails.
 TEST_F(Sending, WhatIsUnderWayInAClearedConversationNeverComesBack) {

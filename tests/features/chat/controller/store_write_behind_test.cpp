@@ -123,5 +123,29 @@ TEST_F(WriteBehind, AListTakenWhileAClearIsRefusedComesBackAfterIt) {
     EXPECT_THAT(stored(), ElementsAre("新"));
 }
 
+// The server withdraws the open conversation's history while its last list waits to be written again. A step of the
+// conversation that comes before the list that the withdrawal leaves is handed over, as a delete whose answer was
+// waiting, makes the waiting steps again: what it writes again is that list, never the withdrawn history.
+TEST_F(WriteBehind, AWithdrawnHistoryIsNeverWrittenBack) {
+    open.open(chat);
+    open.setMessages({received(1, "旧")});
+    open.publish();
+    open.flushCache();
+    disk.failWrites(ENOSPC);
+    open.setMessages({received(1, "旧"), failed("新")});
+    open.publish();
+    open.flushCache();
+    settle();
+    ASSERT_TRUE(writeBehind.writeFailed(chat));
+    disk.failWrites(0);
+
+    const Task<> withdrawn = open.withdrawHistory({failed("新")});
+    const Task<> deleted = writeBehind.changeStored(chat, {"5"});
+    await(withdrawn);
+    await(deleted);
+    settle();
+    EXPECT_THAT(stored(), ElementsAre("新"));
+}
+
 } // namespace
 } // namespace quorvia::testing

@@ -89,12 +89,9 @@ void HistoryLoader::handleResponse(const ImPacket& packet) {
 
 void HistoryLoader::_startOver(const HistoryPage& page) {
     // What the user has yet to send is no part of the history that the server withdrew.
-    QList<KivMessage> unsent = mergeAuthoritativeTailWithPending({}, _open.messages());
-    _open.withdrawHistory();
+    _open.withdrawHistory(mergeAuthoritativeTailWithPending({}, _open.messages()));
     _stranded.reset();
     _operationWrites.clear();
-    _open.setMessages(std::move(unsent));
-    _open.cacheMessages();
     _open.setViewState(ChatHistoryViewState::loading);
     _open.view().loaded = false;
     _open.view().hasOlderMessages = true;

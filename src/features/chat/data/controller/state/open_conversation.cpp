@@ -134,9 +134,15 @@ Task<> OpenConversation::clearHistory(const KivChat& chat, std::optional<Duratio
     return _writeBehind.clear(chat, askedAt);
 }
 
-Task<> OpenConversation::withdrawHistory() {
+Task<> OpenConversation::withdrawHistory(QList<KivMessage> kept) {
     _forgetView(*_chat);
-    return _context.messageCache().clearCachedMessages(*_chat, _context.userId());
+    const Task<> cleared = _context.messageCache().clearCachedMessages(*_chat, _context.userId());
+    setMessages(std::move(kept));
+    // The list that waits to be written again holds the withdrawn history. This one takes its place now, before a step
+    // of the conversation, or word that writes work again, has that one made again after the clear.
+    _cacheWrite.request();
+    _cacheWrite.flush();
+    return cleared;
 }
 
 void OpenConversation::_forgetView(const KivChat& chat) {

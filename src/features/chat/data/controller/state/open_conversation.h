@@ -91,8 +91,9 @@ public:
     /// time) to clear it there too, what was sent from here before then and arrives late is cleared as well.
     Task<> clearHistory(const KivChat& chat, std::optional<Duration> askedAt = std::nullopt);
     /// Removes the history of the open conversation that the server has withdrawn. What the user has typed or sent is
-    /// no part of it, so it may still come back, and a list that the store refused is still written again.
-    Task<> withdrawHistory();
+    /// no part of it: `kept` shows in its place and goes to the store at once, in place of a list that waits to be
+    /// written again, which holds the withdrawn history.
+    Task<> withdrawHistory(QList<KivMessage> kept);
 
 signals:
     /// The conversation is being closed or replaced. Changes to its messages are still stored.

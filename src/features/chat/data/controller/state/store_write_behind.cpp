@@ -81,20 +81,20 @@ std::optional<QList<KivMessage>> StoreWriteBehind::refusedUnsent(const KivChat& 
 }
 
 void StoreWriteBehind::keepFailed(const KivChat& chat, const KivMessage& failed) {
-    if (const auto queue = _queues.find(chatlinkidOf(chat)); queue != _queues.end()) {
-        if (const auto list = listIn(queue->steps); list != queue->steps.end()) {
-            QList<KivMessage>& stored = list->stored;
-            const auto echo = std::ranges::find_if(stored, [&failed](const KivMessage& message) {
-                return !message.mid() && message.localId() == failed.localId();
-            });
-            if (echo == stored.end()) {
-                stored.append(failed);
-            } else {
-                *echo = failed;
-            }
-        }
+    // The store may hold no row of it, as of an upload, which it does not keep while under way: the message goes as a
+    // list of the conversation, which the store takes in turn, or makes again when it refuses it.
+    const Step* waiting = _list(chatlinkidOf(chat));
+    QList<KivMessage> stored = waiting ? waiting->stored : QList<KivMessage>();
+    const BatchKind kind = waiting ? waiting->batch : BatchKind::receivedOnly;
+    const auto echo = std::ranges::find_if(stored, [&failed](const KivMessage& message) {
+        return !message.mid() && message.localId() == failed.localId();
+    });
+    if (echo == stored.end()) {
+        stored.append(failed);
+    } else {
+        *echo = failed;
     }
-    _context.messageCache().cacheMessages(chat, {failed}, _context.userId(), BatchKind::receivedOnly);
+    store(chat, std::move(stored), kind);
 }
 
 Task<> StoreWriteBehind::changeStored(const KivChat& chat, const QStringList& ids, const MessageTombstone& change) {

@@ -40,8 +40,9 @@ public:
     /// After a failed list, the store lacks what it refused: the own texts of that list that the server never
     /// numbered, with the server's copies that settled them since.
     [[nodiscard]] std::optional<QList<KivMessage>> refusedUnsent(const KivChat& chat) const;
-    /// Stores an own message that failed in a conversation that is not open, where the user finds it on coming back.
-    /// A list of that conversation that waits to be written again takes it too, so that it does not drop the message.
+    /// Stores an own message that failed in a conversation that is not open, where the user finds it on coming back:
+    /// as a list of the conversation, which is the list that waits to be written with the message in it, if there is
+    /// one, so that neither drops it.
     void keepFailed(const KivChat& chat, const KivMessage& failed);
 
     /// Removes, recalls or edits the stored messages that `ids` names.
