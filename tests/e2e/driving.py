@@ -219,7 +219,7 @@ class Client:
         self.activate()
         subprocess.run(["xdotool", "key", "--clearmodifiers", *keys], check=True)
 
-    def sign_in(self, enterprise, login, password):
+    def submit_sign_in(self, enterprise, login, password):
         field = self.sees("请输入企业编码", "text")
         if field.queryText().getText(0, -1) != enterprise:
             self.type("请输入企业编码", enterprise)
@@ -228,6 +228,9 @@ class Client:
         self.press("登录")
         self.press("同意")  # the agreement, asked once
         self.press("登录")
+
+    def sign_in(self, enterprise, login, password):
+        self.submit_sign_in(enterprise, login, password)
         self.sees("沟通", limit=30)
         self.press("刷新")  # rather than wait for the list's own time
 

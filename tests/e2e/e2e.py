@@ -1,7 +1,9 @@
 """Two copies of the real client against the stand-in, driven as a person would, through the accessibility bus.
 
-Run by `./run e2e` inside a private session bus. Both copies sign in, exchange a text and a picture, call each other
-and hang up, and leave through their own exit. A failed step is named, and both windows are saved as pictures.
+Run by `./run e2e [SCENARIO...]` inside a private session bus; without a name every scenario runs, each against a
+stand-in of its own. In "chat" both copies sign in, exchange a text and a picture, call each other and hang up, and
+leave through their own exit. In "approval" the second copy signs in as the first's user on a new device, and the
+first lets it in from its prompt. A failed step is named, and the windows are saved as pictures.
 """
 
 import os
@@ -23,7 +25,7 @@ from steps import Steps
 ROOT = Path(__file__).resolve().parents[2]
 BIN = ROOT / "build/test/bin"
 OUT = ROOT / "build/e2e"
-LOGS = ("first.log", "second.log", "standin.log")
+LOGS = ("first.log", "second.log", "again.log", "standin.log")
 WIDTH, HEIGHT = 1300, 760  # room for one window; the screen holds two side by side
 
 
@@ -51,10 +53,10 @@ class Stage:
 
         runtime = self.folder / "runtime"
         runtime.mkdir(mode=0o700)
-        environment = dict(os.environ, QUORVIA_LOCAL_SETTINGS=str(self.folder / "settings.json"),
-                           XDG_RUNTIME_DIR=str(runtime), QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", QT_QPA_PLATFORM="xcb",
-                           ASAN_OPTIONS="detect_leaks=1")
-        standin = self.background([str(BIN / "quorvia-standin"), environment["QUORVIA_LOCAL_SETTINGS"]],
+        self.environment = dict(os.environ, QUORVIA_LOCAL_SETTINGS=str(self.folder / "settings.json"),
+                                XDG_RUNTIME_DIR=str(runtime), QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1",
+                                QT_QPA_PLATFORM="xcb", ASAN_OPTIONS="detect_leaks=1")
+        standin = self.background([str(BIN / "quorvia-standin"), self.environment["QUORVIA_LOCAL_SETTINGS"]],
                                   stdout=subprocess.PIPE, text=True)
         lines = []
         while len(lines) < 4:
@@ -71,12 +73,15 @@ class Stage:
         threading.Thread(target=lambda: shutil.copyfileobj(standin.stdout, log), daemon=True).start()
 
         # One after the other, so that the first takes the first profile.
-        for label, x in (("first", 0), ("second", WIDTH)):
-            client = Client(label, environment, self.folder)
-            self.clients.append(client)
-            client.attach(x)
-            client.sees("验证码登录", limit=30)
-        return self.clients
+        return [self.add_client("first", 0), self.add_client("second", WIDTH)]
+
+    def add_client(self, label, x):
+        """A further copy, on the lowest profile that no running copy holds, with its window at x."""
+        client = Client(label, self.environment, self.folder)
+        self.clients.append(client)
+        client.attach(x)
+        client.sees("验证码登录", limit=30)
+        return client
 
     def shoot(self):
         OUT.mkdir(parents=True, exist_ok=True)
@@ -178,40 +183,80 @@ def journey(stage, first, second):
 
     step("hang up", hang_up)
 
-    def exit_program(client):
-        client.click("我的", "check box")
-        client.press("退出程序", "push button")
-        client.sees("退出程序？")
-        client.press("退出程序", "push button", last=True)  # the confirmation's, over the page's
-        code = client.exited(20)
-        if code != 0:
-            raise StepFailed(f"the {client.label} copy ended with code {code}")
-
     step("exit the first", lambda: exit_program(first))
     step("exit the second", lambda: exit_program(second))
 
 
+def approval(stage, first, second):
+    (_, login, password), _ = stage.accounts
+
+    step("sign in the first", lambda: first.sign_in(stage.enterprise, login, password))
+    # The first's device is trusted from now on. It checks for new devices a few seconds after each sign-in, so it
+    # leaves and comes back once the second waits.
+    step("exit the first", lambda: exit_program(first))
+
+    def wait_for_approval():
+        second.submit_sign_in(stage.enterprise, login, password)
+        second.sees("新设备登录保护", limit=30)
+
+    step("sign in the second on a new device", wait_for_approval)
+    again = stage.add_client("again", 0)
+    step("sign in the first again", lambda: again.sign_in(stage.enterprise, login, password))
+
+    def let_in():
+        again.sees("新设备登录申请", limit=20)
+        again.click("允许登录", "push button")
+        again.gone("新设备登录申请")
+        second.sees("沟通", limit=30)
+
+    step("let the second in", let_in)
+    step("exit the first again", lambda: exit_program(again))
+    step("exit the second", lambda: exit_program(second))
+
+
+def exit_program(client):
+    client.click("我的", "check box")
+    client.press("退出程序", "push button")
+    client.sees("退出程序？")
+    client.press("退出程序", "push button", last=True)  # the confirmation's, over the page's
+    code = client.exited(20)
+    if code != 0:
+        raise StepFailed(f"the {client.label} copy ended with code {code}")
+
+
+SCENARIOS = {"chat": journey, "approval": approval}
 step = Steps("e2e")
 
 
-def main():
+def run(name):
+    step.prefix = f"e2e {name}"
     journey_ends_in(150)
-    # Ended from outside, it still ends what it started.
-    signal.signal(signal.SIGTERM, lambda number, frame: sys.exit(1))
     stage = Stage()
     started = time.monotonic()
     try:
         first, second = stage.start()
-        journey(stage, first, second)
-        print(f"e2e: passed in {time.monotonic() - started:.0f} s")
-        return 0
+        SCENARIOS[name](stage, first, second)
+        print(f"e2e {name}: passed in {time.monotonic() - started:.0f} s")
+        return True
     except Exception as failure:
-        print(f"e2e: step “{step.current}” failed: {failure}")
+        print(f"e2e {name}: step “{step.current}” failed: {failure}")
         stage.shoot()
-        print(f"e2e: the windows, the names they showed and the logs are in {OUT}")
-        return 1
+        print(f"e2e {name}: the windows, the names they showed and the logs are in {OUT}")
+        return False
     finally:
         stage.stop()
+
+
+def main():
+    names = sys.argv[1:] or list(SCENARIOS)
+    unknown = [name for name in names if name not in SCENARIOS]
+    if unknown:
+        print(f"e2e: no scenario {', '.join(unknown)}; there are {', '.join(SCENARIOS)}")
+        return 2
+    # Ended from outside, it still ends what it started.
+    signal.signal(signal.SIGTERM, lambda number, frame: sys.exit(1))
+    # The first that fails leaves its pictures.
+    return 0 if all(run(name) for name in names) else 1
 
 
 if __name__ == "__main__":

@@ -30,8 +30,8 @@ ui::Dialog* approvalDialog(const PendingDeviceApproval& approval) {
             ui::label(approval.approvalCode, kCodeStyle, {.alignment = Qt::AlignHCenter}),
         },
         {.gap = 4}));
-    dialog->setActions(
-        {dialog->cancelButton(u"拒绝"_s), ui::filledButton(u"允许登录"_s, [dialog] { dialog->pop(true); })});
+    dialog->setActions({ui::tonalButton(u"拒绝"_s, [dialog] { dialog->pop(false); }, {.tone = ui::Tone::Neutral}),
+                        ui::filledButton(u"允许登录"_s, [dialog] { dialog->pop(true); })});
     return dialog;
 }
 
@@ -75,16 +75,15 @@ Task<> DeviceApprovalWatcher::_checkPendingDeviceApproval() {
 }
 
 Task<> DeviceApprovalWatcher::_showDeviceApprovalDialog(PendingDeviceApproval approval) {
-    const ui::Page* home = _chooser.screen();
-    const bool approved = (co_await ui::present<bool>(_chooser.screen(), approvalDialog(approval))).value_or(false);
-    // A dialog that closed with its user's home was not answered.
-    if (_chooser.screen() != home) {
+    const std::optional<bool> approved = co_await ui::present<bool>(_chooser.screen(), approvalDialog(approval));
+    // A dialog that closed with its user's home was not answered. An answer is sent whatever shows by now.
+    if (!approved) {
         co_return;
     }
     DeviceCalls& devices = _appState.repository().devices();
     try {
-        co_await (approved ? devices.approveDeviceLogin(approval.requestNo)
-                           : devices.rejectDeviceLogin(approval.requestNo));
+        co_await (*approved ? devices.approveDeviceLogin(approval.requestNo)
+                            : devices.rejectDeviceLogin(approval.requestNo));
     } catch (const std::exception& failure) {
         ui::showMessage(&_chooser, u"设备审核失败："_s + errorText(failure));
     }

@@ -248,5 +248,32 @@ TEST_F(FriendScreens, AcceptsOneRequestWithARemarkAndIgnoresAnother) {
     EXPECT_EQ(app->friendApplyCount(), 0);
 }
 
+TEST_F(FriendScreens, AStatusThatComesLateMovesNoRequestUnderThePointer) {
+    const Id zhao = chat.addUser("赵敏");
+    const Id han = chat.addUser("韩雪");
+    chat.friends.request(zhao, me, "我是设计部的赵敏");
+    chat.friends.request(han, me, "你好");
+    showDirectory();
+    ui.click("新的朋友");
+    EXPECT_TRUE(ui.sees("你好 · 待处理"));
+
+    standin::Script& refused =
+        server.script("/friend/ignoreApply.tio_x").reply(Reply::fail("服务暂不可用")).holdRequest();
+    ui.click(Target("忽略").beside("赵敏"));
+    waitUntil([&] { return refused.waiting() == 1; });
+    // The pointer goes on to the next request while the first one's answer is under way.
+    const QRect next = ui.rectOf(Target("忽略").beside("韩雪"));
+    ui.hover(Target("忽略").beside("韩雪"));
+    refused.release();
+    EXPECT_TRUE(ui.sees("服务暂不可用"));
+    EXPECT_EQ(ui.rectOf(Target("忽略").beside("韩雪")), next);
+
+    ui.clickAt(next.center());
+    EXPECT_TRUE(ui.sees("已忽略好友请求"));
+    EXPECT_TRUE(ui.seesNo("韩雪"));
+    EXPECT_TRUE(ui.has("赵敏"));
+    EXPECT_FALSE(chat.state.areFriends(me, han));
+}
+
 } // namespace
 } // namespace quorvia::testing

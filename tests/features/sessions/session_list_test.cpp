@@ -172,8 +172,11 @@ TEST_F(SessionListScreens, RotatesNoticesButNotWhileTheirDialogIsOpen) {
     EXPECT_TRUE(ui.has("3/3"));
 }
 
-TEST_F(SessionListScreens, ANoticeThatComesAboveMovesNoRowUnderThePointer) {
-    chat.addConversations(me, 30);
+/// As many conversations as fill the list, and too few for it to scroll.
+class NoticeAboveTheRows : public SessionListScreens, public ::testing::WithParamInterface<int> {};
+
+TEST_P(NoticeAboveTheRows, MovesNoRowUnderThePointer) {
+    chat.addConversations(me, GetParam());
     chat.addNotice("系统维护", "今晚十点起暂停服务");
     app.start();
     // The next start shows the stored list at once, and the notices only with the server's answer.
@@ -187,10 +190,10 @@ TEST_F(SessionListScreens, ANoticeThatComesAboveMovesNoRowUnderThePointer) {
     const Task<> refreshed = app->refresh();
     clock.advanceUntil([&] { return notices.waiting() == 1; }, 250ms);
     auto* list = ui.window().findChild<ui::PaintedList*>();
-    ASSERT_GE(list->visibleKeys().size(), 5);
+    ASSERT_GE(list->visibleKeys().size(), 4);
     EXPECT_FALSE(ui.has("系统维护"));
 
-    const QString key = list->visibleKeys()[4];
+    const QString key = list->visibleKeys()[3];
     const QRect row = list->rowRect(key);
     const QPoint pointer = list->mapTo(&ui.window(), row.center());
     QTest::mouseMove(ui.window().windowHandle(), pointer);
@@ -204,11 +207,13 @@ TEST_F(SessionListScreens, ANoticeThatComesAboveMovesNoRowUnderThePointer) {
     EXPECT_EQ(opened.chatlinkid().isEmpty() ? opened.id() : opened.chatlinkid(), key);
 
     // Once the pointer has left the list, the notice comes into view above the rows.
-    ui.hover("单聊 30");
+    ui.hover(u"单聊 %1"_s.arg(GetParam()));
     EXPECT_EQ(list->offset(), 0);
     EXPECT_TRUE(ui.sees("系统维护"));
     EXPECT_GT(list->rowRect(key).top(), row.top());
 }
+
+INSTANTIATE_TEST_SUITE_P(SessionListScreens, NoticeAboveTheRows, ::testing::Values(30, 5));
 
 TEST_F(SessionListScreens, KeepsLongNamesAndMessagesInsideTheirRows) {
     const QString longChinese = u"上海市浦东新区张江高科技园区研发中心产品设计部第三小组组长欧阳慕容"_s;

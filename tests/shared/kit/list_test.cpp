@@ -118,6 +118,25 @@ TEST_F(List, AHeaderThatGrowsAtTheTopMovesNoRowUnderThePointer) {
     EXPECT_EQ(list->offset(), scrolled);
 }
 
+TEST_F(List, AListShorterThanItsViewStillHoldsItsRowsUnderThePointer) {
+    bool grown = false;
+    open(numbered("行", 3), {.header = shownWhile([&grown] { return grown; }, padded(40, label("公告")))}, "列表");
+    ui.hover("行2");
+    const QRect row = list->rowRect("行2");
+    grown = true;
+    sync();
+    EXPECT_EQ(list->rowRect("行2"), row);
+    ui.clickAt(list->mapTo(&ui.window(), row.center()));
+    EXPECT_THAT(log, ElementsAre("tap 行2"));
+
+    // The room made below for the hold goes with the pointer, and the header shows above the rows.
+    ui.hover("列表");
+    EXPECT_EQ(list->offset(), 0);
+    EXPECT_EQ(list->maxOffset(), 0);
+    EXPECT_TRUE(ui.sees("公告"));
+    EXPECT_GT(list->rowRect("行2").top(), row.top());
+}
+
 TEST_F(List, AHistoryFollowsItsEndOnlyWhileItIsThere) {
     open(numbered("行", 50), {.followsEnd = true, .scroll = {.onNearStart = note("older")}});
     keys.append("新1");

@@ -27,7 +27,7 @@ FriendApplicationsPage::FriendApplicationsPage(ChatController& controller) : _co
     QWidget* content = ui::column(
         {
             friendCurfewNotice(_controller),
-            ui::label(_message, ui::type::kSecondary),
+            ui::label(_message, ui::type::kSecondary, {.keepsLine = true}),
             ui::firstOf({
                 {[this] { return !_applications->isEmpty(); }, requests},
                 {_loading, ui::row({ui::spinner()}, {.padding = {0, kSpaceAboveEmpty}, .justify = ui::Align::Center})},

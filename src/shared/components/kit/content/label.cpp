@@ -83,7 +83,9 @@ void Label::paintEvent(QPaintEvent*) {
 
 Label* label(Text text, Value<TextStyle> style, const LabelOptions& options) {
     auto* label = new Label(options);
-    if (text.isBound()) {
+    if (text.isBound() && options.keepsLine) {
+        bindValue(label, std::move(text), &Label::setText);
+    } else if (text.isBound()) {
         // The condition also hands the text over, so that it is worked out once per sync.
         shownWhile(
             [label, text] {

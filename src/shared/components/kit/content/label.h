@@ -13,6 +13,8 @@ struct LabelOptions {
     /// Cut with an ellipsis after this many lines; 0 for no limit.
     int lines = 0;
     Qt::Alignment alignment = Qt::AlignLeft;
+    /// A bound text that is empty still takes a line, so that a status that comes later moves nothing below it.
+    bool keepsLine = false;
 };
 
 /// Plain text, whatever it holds. Text that was cut shows in full as a tooltip.
@@ -45,7 +47,7 @@ private:
     mutable int _blockWidth = 0;
 };
 
-/// A label whose text is bound takes no room while that text is empty.
+/// A label whose text is bound takes no room while that text is empty, unless it keeps its line.
 Label* label(Text text, Value<TextStyle> style = type::kBody, const LabelOptions& options = {});
 
 inline Label* heading(Text text) {

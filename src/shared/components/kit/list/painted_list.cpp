@@ -192,10 +192,14 @@ void PaintedList::_settle(Anchor anchor) {
     if (held) {
         before = std::max(0, before + _headerHeight - headerBefore);
     }
+    // A list too short to scroll has room below its rows while it holds them, or they would move after all.
+    const bool holding = (held || wasHeld) && !anchor.atEnd;
     // Each row that is measured may move the others, so the view is worked out again after each.
     for (bool complete = false; !complete;) {
         const int anchored = anchor.index < 0 ? before : _headerHeight + _store->topOf(anchor.index) - anchor.y;
-        setExtent(_contentLength(), anchor.atEnd ? _contentLength() : anchored);
+        const int wanted = anchor.atEnd ? _contentLength() : anchored;
+        const int room = holding ? std::max(0, wanted + height() - _contentLength()) : 0;
+        setExtent(_contentLength() + room, wanted);
         auto [index, last] = _visibleRange();
         while (index < last && _store->at(index).layout) {
             ++index;
@@ -206,7 +210,7 @@ void PaintedList::_settle(Anchor anchor) {
         }
     }
     _settledOffset = offset();
-    _heldOffset = (held || wasHeld) && offset() > 0 ? std::optional(offset()) : std::nullopt;
+    _heldOffset = holding && offset() > 0 ? std::optional(offset()) : std::nullopt;
     _store->dropLayoutsFarFrom(_visibleRange().first);
 
     const int left = (width() - _rowWidth) / 2;
