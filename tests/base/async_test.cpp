@@ -81,6 +81,7 @@ TEST(UnlessStopped, FailsAtTheStopAndDropsWhatComesLater) {
     EXPECT_FALSE(stopped.isDone());
     stop.request_stop();
     settle();
+    ASSERT_TRUE(stopped.isDone());
     EXPECT_THROW(stopped.result(), Cancelled);
     EXPECT_THROW(unlessStopped(Task<int>::ready(3), stop.get_token()).result(), Cancelled);
     late.fail(Error("late"));

@@ -255,7 +255,8 @@ TEST_F(SignInJourney, ACancelOrALeaveEndsTheWaitAtOnceAndLeavesNoRequest) {
     EXPECT_EQ(server.count("/login.tio_x"), 4);
 }
 
-// However the server keeps it waiting, the sign-in ends within its ten minutes, and the log says what the user saw.
+// However the server keeps it waiting, each step of the sign-in ends within its ten minutes, and the log says what the
+// user saw.
 TEST_F(SignInJourney, ASignInThatTheServerKeepsWaitingEndsInWordsWithinItsTime) {
     start();
     struct Case {
@@ -277,10 +278,14 @@ TEST_F(SignInJourney, ASignInThatTheServerKeepsWaitingEndsInWordsWithinItsTime) 
     };
     for (const Case& scenario : cases) {
         const std::vector<standin::Script*> scripts = scenario.script();
+        const int asked = server.count("/user/curr");
         submitSignIn(lin.loginName, lin.password);
-        const Duration pressed = clock.elapsed();
+        Duration stepStarted = clock.elapsed();
+        clock.advanceUntil([&] { return !appState().busy() || server.count("/user/curr") > asked; }, 1s, 30min);
+        EXPECT_LE(clock.elapsed() - stepStarted, 10min + 15s) << scenario.name;
+        stepStarted = clock.elapsed();
         clock.advanceUntil([this] { return !appState().busy(); }, 1s, 30min);
-        EXPECT_LE(clock.elapsed() - pressed, 10min + 15s) << scenario.name;
+        EXPECT_LE(clock.elapsed() - stepStarted, 10min + 15s) << scenario.name;
         EXPECT_TRUE(ui().seesMessage(scenario.shown)) << scenario.name;
         EXPECT_EQ(events("auth.login").last()["message"], scenario.shown) << scenario.name;
         EXPECT_TRUE(ui().isEnabled("登录")) << scenario.name;

@@ -27,12 +27,6 @@ LoginAdmission::LoginAdmission(QString jitterKey, Clock& clock, Random& random, 
       _watch(std::move(watch)),
       _startedAt(clock.elapsed()) {}
 
-LoginAdmission LoginAdmission::nextStep(QString jitterKey) const {
-    LoginAdmission next(std::move(jitterKey), _clock, _random, _watch);
-    next._startedAt = _startedAt;
-    return next;
-}
-
 std::optional<LoginAdmission::Wait> LoginAdmission::afterFailure(const ApiException& failure) {
     const bool throttled = failure.isThrottled();
     const bool unanswered = failure.recoverable && !failure.statusCode && _unansweredRetries < kMaxUnansweredRetries;

@@ -51,11 +51,8 @@ public:
         LoginRetry retry;
     };
 
-    /// With an empty key the jitter is random.
+    /// For one step of a sign-in, which has ten minutes from now. With an empty key the jitter is random.
     LoginAdmission(QString jitterKey, Clock& clock, Random& random, LoginWatch watch = {});
-
-    /// The admission of the sign-in's next step, which has what is left of the same ten minutes.
-    [[nodiscard]] LoginAdmission nextStep(QString jitterKey) const;
 
     /// Counts a failed attempt, and logs the wait. None when the failure stands.
     [[nodiscard]] std::optional<Wait> afterFailure(const ApiException& failure);

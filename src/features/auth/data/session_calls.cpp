@@ -18,10 +18,13 @@ Task<AuthSession> SessionCalls::login(QString loginname, QString password, QStri
     loginname = requireText(loginname, u"请输入账号"_s);
     const QString digest = authcode.isEmpty() ? passwordDigest(loginname, password) : QString();
     const QString key = loginname + u':' + co_await _api->stableDeviceId();
-    const LoginAdmission admission(key, _api->clock(), Random::current(), watch);
+    // Each step has its own ten minutes: a server that has just let the sign-in through is not given up on sooner.
+    const auto admission = [this, &watch](const QString& jitterKey) {
+        return LoginAdmission(jitterKey, _api->clock(), Random::current(), watch);
+    };
 
     try {
-        co_await retryNativeLoginAdmission(admission, [&] {
+        co_await retryNativeLoginAdmission(admission(key), [&] {
             return _submit(u"/login.tio_x"_s, {{"loginname", loginname}, {"pd5", digest}, {"authcode", authcode}},
                            watch.stop);
         });
@@ -36,7 +39,7 @@ Task<AuthSession> SessionCalls::login(QString loginname, QString password, QStri
 
     std::optional<AuthSession> session;
     try {
-        session = co_await retryNativeLoginAdmission(admission.nextStep(key + u":current"_s),
+        session = co_await retryNativeLoginAdmission(admission(key + u":current"_s),
                                                      [&] { return currentSession(loginname, watch.stop); });
     } catch (const Cancelled&) {
         // Handled below, where it can wait.

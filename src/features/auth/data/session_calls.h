@@ -21,7 +21,7 @@ public:
     using AccountCalls::AccountCalls;
 
     /// With an `authcode` it is a sign-in by SMS, and the password does not count. While the server is busy or silent
-    /// it tries again, for up to ten minutes in all, and tells the watch. May fail with
+    /// it tries again, for up to ten minutes at each step, and tells the watch. May fail with
     /// `DeviceApprovalRequiredException`, and with `Cancelled` at the watch's stop.
     Task<AuthSession> login(QString loginname, QString password, QString authcode = {}, LoginWatch watch = {});
     Task<> sendLoginSmsCode(QString phone);

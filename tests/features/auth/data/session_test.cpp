@@ -77,6 +77,22 @@ TEST_F(Sessions, ABusyServerIsAskedAgainAtEachStepUntilItAdmits) {
     EXPECT_EQ(server.count(kLogin), 2);
 }
 
+// A server that let the sign-in through late still gets its full ten minutes to let the user's record through.
+TEST_F(Sessions, EachStepOfASignInHasItsOwnTenMinutes) {
+    // The sign-in is held back for six to ten minutes, and then the user's record for four to eight.
+    const QString key = me.loginName + ":" + await(api().stableDeviceId());
+    int throttles = 0;
+    for (qint64 held = 0; held < 360'000;) {
+        held += 120'000 + nativeLoginAdmissionStableJitterMilliseconds(key, ++throttles);
+    }
+    server.script(kLogin).reply(Reply::rateLimited(120)).times(throttles);
+    server.script(kCurrentUser).reply(Reply::rateLimited(120)).times(2);
+    const Task<> signIn = login();
+    clock.advanceUntil([&] { return signIn.isDone(); }, 1s, 30min);
+    EXPECT_NO_THROW(await(signIn));
+    EXPECT_EQ(server.count(kCurrentUser), 3);
+}
+
 class Admission : public ::testing::Test {
 protected:
     /// How often an operation that always fails like that is tried.
