@@ -436,6 +436,45 @@ TEST_F(History, ATextTheServerTookIsSettledAtOnceAfterAStartThoughItsCopyIsPages
     }
 }
 
+// The server took "到了", whose echo never came before the client ended, and then leaves the first page after the next
+// start unanswered. A retry pressed meanwhile does not wait for ever: once the page has timed out the text shows as
+// failed again, and a retry once the server answers sends nothing that it holds.
+TEST_F(History, ARetryThatWaitsForAFirstPageThatTimesOutFailsAgain) {
+    const Id other = chat.addFriend(me, "苏晴");
+    chat.sayMany(other, toUser(me), 2);
+    app.start();
+    app.open(toUser(other));
+    chat.socketOf(me).hold();
+    const qsizetype sent = chat.gateway.received(me, Command::SendToPeer).size();
+    ASSERT_TRUE(app->sendText("到了"));
+    waitUntil([&] { return chat.gateway.received(me, Command::SendToPeer).size() > sent; });
+    app.restart();
+    waitUntil([this] { return !chat.isOnline(me); });
+
+    app.start();
+    chat.gateway.ignored = {Command::AskPeerHistory};
+    app->openChat(app.chatWith(toUser(other)));
+    setVisible(true);
+    waitUntil([&] { return app.texts().contains("到了"); });
+    const auto shown = [&] { return app->messages()[app.texts().indexOf("到了")]; };
+    app->retryMessage(shown());
+    EXPECT_EQ(awaitedText(shown()), "正在向服务器确认是否已发出");
+    // The failed text is asked about once more by itself, which goes unanswered as well.
+    for (int timeOut = 0; timeOut < 2; ++timeOut) {
+        clock.advance(9s);
+        app.roundTrip();
+        EXPECT_EQ(awaitedText(shown()), "");
+        EXPECT_TRUE(messageSendFailed(shown()));
+    }
+
+    chat.gateway.ignored.clear();
+    app->retryMessage(shown());
+    waitUntil([&] { return !std::ranges::any_of(app->messages(), isUnconfirmedMessage); });
+    app.roundTrip();
+    EXPECT_EQ(chat.gateway.received(me, Command::SendToPeer).size(), sent + 1);
+    EXPECT_EQ(app.texts(), numbered(1, 2) << "到了");
+}
+
 // A failed text stored by an older version carries no record of having reached the server, so a retry sends it at
 // once. The server answers with the copy that it took before, 60 messages back: the text stands there, with what came
 // between it and the newest page, and the summary stays on the newest message.

@@ -33,7 +33,10 @@ public:
     void retry();
     void resetPendingRequest();
     /// The visible messages may have a gap behind them, so the next request is for the newest page.
-    void requireTailResync() { _tailResyncPending = true; }
+    void requireTailResync() {
+        _tailResyncPending = true;
+        _newestPageIn = false;
+    }
 
     /// Such a page replaces the visible messages.
     [[nodiscard]] bool awaitsNewestPage() const;
@@ -46,8 +49,9 @@ public:
     [[nodiscard]] bool blocksSend() const;
 
     /// Pages forward from the server id `sinceMid` ("0": from the first message) up to the newest, merging what comes,
-    /// once the newest page is in, no other request is under way and the socket is connected. Answers true once the
-    /// newest message has come, false when the server did not answer in time or the conversation was left; a lost
+    /// once the newest page is in, which it asks for when nothing else does, no other request is under way and the
+    /// socket is connected. Answers true once the newest message has come, false when the server did not answer a
+    /// page of it in time or the conversation was left; a lost
     /// connection only delays it. Callers share one run, which goes back as far as the earliest of them asks.
     Task<bool> pageForwardSince(QString sinceMid);
     /// Called whenever a request of that run goes out.
@@ -108,6 +112,8 @@ private:
     std::optional<ForwardCheck> _check;
     /// The pending request is the check's.
     bool _checkPending = false;
+    /// A newest page has come since the conversation was opened, started over or connected again.
+    bool _newestPageIn = false;
     /// Requests that wait for the next turn, which nothing may overtake.
     int _continuations = 0;
 };

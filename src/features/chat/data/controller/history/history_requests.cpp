@@ -87,6 +87,7 @@ HistoryLoader::HistoryLoader(const ChatState& state, ConnectionKeeper& connectio
         resetPendingRequest();
         _endCheck(false);
         _tailResyncPending = false;
+        _newestPageIn = false;
         // What the store kept stranded is the left conversation's: the next one's older pages may come from the store.
         _stranded.reset();
         _operationWrites.clear();
@@ -278,7 +279,11 @@ void HistoryLoader::_timeOut() {
     } else {
         _open.setViewState(ChatHistoryViewState::offline);
     }
-    // A check that waited for the request that timed out.
+    // A check that waited for the request that timed out goes on, but one that waited for the newest page has its
+    // answer: the server did not give it in time.
+    if (!_newestPageIn) {
+        _endCheck(false);
+    }
     _advanceCheck();
     _context.notify();
 }
@@ -368,15 +373,16 @@ Task<bool> HistoryLoader::pageForwardSince(QString sinceMid) {
 
 void HistoryLoader::_advanceCheck() {
     const OpenConversation::View& view = _open.view();
-    if (!_check || _pending || _continuations > 0 || !_open.chat() || !view.visible || !view.loaded ||
-        _tailResyncPending || !_context.im().isConnected()) {
+    if (!_check || _pending || _continuations > 0 || !_open.chat() || !view.visible || !_context.im().isConnected()) {
         return;
     }
-    if (!_request({.endMid = _check->since, .forward = true})) {
+    // It pages on from the newest page of this visit, which it asks for itself when nothing else does, such as after
+    // the first page of a start timed out.
+    if (!_request(_newestPageIn ? HistoryRequest{.endMid = _check->since, .forward = true} : HistoryRequest{})) {
         _endCheck(false);
         return;
     }
-    _checkPending = true;
+    _checkPending = _newestPageIn;
     if (onForwardCheckSent) {
         onForwardCheckSent();
     }

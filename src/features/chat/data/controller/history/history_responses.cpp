@@ -94,6 +94,7 @@ void HistoryLoader::_startOver(const HistoryPage& page) {
     _operationWrites.clear();
     _open.setViewState(ChatHistoryViewState::loading);
     _open.view().loaded = false;
+    _newestPageIn = false;
     _open.view().hasOlderMessages = true;
     _revision = page.revision;
     _cacheEpoch = page.cacheEpoch;
@@ -116,6 +117,7 @@ void HistoryLoader::_applyPage(const HistoryPage& page, const HistoryRequest& re
         _stranded.reset();
     }
     if (isNewest) {
+        _newestPageIn = true;
         _tailResyncPending = _tailResyncPending && incoming.isEmpty() && !serverLastMid.isEmpty();
         if (!page.isLastPage) {
             _stranded = strandedBy(page, chat);
