@@ -115,5 +115,43 @@ TEST_F(Layout, AFormFollowsContentThatGrewWhileItWasCovered) {
     EXPECT_EQ(ui.rectOf("末尾").top(), before + type::kBody.lineHeight());
 }
 
+/// Buttons under a line that comes late, as few as leave the view room and as many as make it scroll.
+class ALateLineAbove : public KitTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(ALateLineAbove, MovesNothingUnderARestingPointer) {
+    QString notice;
+    Items items{label([&] { return notice; })};
+    for (int index = 0; index < GetParam(); ++index) {
+        const QString name = "按钮" + QString::number(index);
+        items.emplace_back(textButton(name, note(name)));
+    }
+    ui.show(page("列表", form(items)));
+    ui.hover("按钮2");
+    const QRect button = ui.rectOf("按钮2");
+
+    notice = "服务暂不可用，请稍后再试。这一行足够长，在窄处也会折成两行：" + QString(60, u'长');
+    sync();
+    EXPECT_TRUE(ui.has(notice));
+    EXPECT_EQ(ui.rectOf("按钮2"), button);
+    ui.clickAt(button.center());
+    EXPECT_THAT(log, ElementsAre("按钮2"));
+
+    // Once the pointer has left, the line comes into view above the buttons.
+    ui.hover("列表");
+    EXPECT_TRUE(ui.sees(notice));
+    EXPECT_GT(ui.rectOf("按钮2").top(), button.top());
+
+    // A line that goes while the pointer rests moves nothing either.
+    ui.hover("按钮2");
+    const QRect moved = ui.rectOf("按钮2");
+    notice.clear();
+    sync();
+    EXPECT_EQ(ui.rectOf("按钮2"), moved);
+    ui.clickAt(moved.center());
+    EXPECT_THAT(log, ElementsAre("按钮2", "按钮2"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Layout, ALateLineAbove, ::testing::Values(3, 40));
+
 } // namespace
 } // namespace quorvia::testing

@@ -5,9 +5,14 @@
 #include "shared/components/kit/content/indicators.h"
 #include "shared/components/kit/content/surfaces.h"
 
+#include <QApplication>
+#include <QCursor>
 #include <QKeyEvent>
+#include <QLayout>
 #include <QLinearGradient>
+#include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QScopedValueRollback>
 #include <QScrollBar>
 
@@ -94,15 +99,79 @@ private:
                 _fade->setEnds(offset() > 0, offset() < maxOffset());
             }
         } else {
-            const int length = std::max(height(), _child->heightForWidth(width()));
-            setExtent(length, offset());
-            _child->setGeometry(0, -offset(), width(), length);
+            _arrangeDown();
         }
+    }
+
+    // What comes or goes above the widget under a resting pointer moves the content around it instead, so that a
+    // click aimed at that widget still lands on it. The content has room below for that while it is held, and what
+    // came above at the top shows once the pointer has left. The user's own scroll ends the hold.
+    void _arrangeDown() {
+        const int length = std::max(height(), _child->heightForWidth(width()));
+        const bool scrolled = offset() != _settledOffset;
+        if (scrolled) {
+            _held = false;
+        }
+        int wanted = offset() - _lead;
+        _child->setGeometry(0, _lead - offset(), width(), length);
+        if (QLayout* layout = _child->layout()) {
+            layout->activate();
+        }
+        if (!scrolled && _anchor && _anchor->isVisible() && _isResting()) {
+            const int anchored = _anchor->mapTo(_child, QPoint()).y() - _anchorY;
+            if (anchored != wanted && !_held) {
+                _held = true;
+                _heldFromTop = offset() == 0;
+            }
+            wanted = anchored;
+        }
+        // What went from above at the top leaves a gap there instead, while the content is held.
+        _lead = _held ? std::max(0, -wanted) : 0;
+        wanted = std::max(0, wanted);
+        const int room = _held ? std::max(0, wanted + height() - length) : 0;
+        setExtent(length + _lead + room, wanted);
+        _child->move(0, _lead - offset());
+        _settledOffset = offset();
+        _takeAnchor(mapFromGlobal(QCursor::pos()));
+    }
+
+    [[nodiscard]] bool _isResting() const {
+        return underMouse() && QGuiApplication::mouseButtons() == Qt::NoButton && !isGliding() && !isRefreshing();
+    }
+
+    void _takeAnchor(QPoint pointer) {
+        QWidget* under = rect().contains(pointer) && underMouse() ? childAt(pointer) : nullptr;
+        _anchor = under && under != _child && _child->isAncestorOf(under) ? under : nullptr;
+        _anchorY = _anchor ? _anchor->mapTo(this, QPoint()).y() : 0;
+    }
+
+    void _release() {
+        qApp->removeEventFilter(this);
+        _anchor = nullptr;
+        if (std::exchange(_held, false)) {
+            if (_heldFromTop && offset() == _settledOffset) {
+                scrollTo(0);
+            }
+            arrange();
+        }
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::MouseMove && watched->isWidgetType() &&
+            (watched == this || isAncestorOf(static_cast<QWidget*>(watched)))) {
+            _takeAnchor(mapFromGlobal(static_cast<QMouseEvent*>(event)->globalPosition().toPoint()));
+        }
+        return false;
     }
 
     bool event(QEvent* event) override {
         if (event->type() == QEvent::LayoutRequest || event->type() == QEvent::Show) {
             updateGeometry();
+        }
+        if (!_sideways && event->type() == QEvent::Enter) {
+            qApp->installEventFilter(this);
+        } else if (!_sideways && (event->type() == QEvent::Leave || event->type() == QEvent::Hide)) {
+            _release();
         }
         return Scroller::event(event);
     }
@@ -110,6 +179,14 @@ private:
     QWidget* _child;
     EdgeFade* _fade;
     bool _sideways;
+    /// The widget under the pointer, and its top in this view, as the pointer last saw it.
+    QPointer<QWidget> _anchor;
+    int _anchorY = 0;
+    int _settledOffset = 0;
+    /// Room kept above the content while it is held.
+    int _lead = 0;
+    bool _held = false;
+    bool _heldFromTop = false;
 };
 
 } // namespace
