@@ -248,7 +248,7 @@ TEST_F(FriendScreens, AcceptsOneRequestWithARemarkAndIgnoresAnother) {
     EXPECT_EQ(app->friendApplyCount(), 0);
 }
 
-TEST_F(FriendScreens, AStatusThatComesLateMovesNoRequestUnderThePointer) {
+TEST_F(FriendScreens, WhatComesLateAboveMovesNoRequestUnderThePointer) {
     const Id zhao = chat.addUser("赵敏");
     const Id han = chat.addUser("韩雪");
     chat.friends.request(zhao, me, "我是设计部的赵敏");
@@ -257,15 +257,24 @@ TEST_F(FriendScreens, AStatusThatComesLateMovesNoRequestUnderThePointer) {
     ui.click("新的朋友");
     EXPECT_TRUE(ui.sees("你好 · 待处理"));
 
-    standin::Script& refused =
-        server.script("/friend/ignoreApply.tio_x").reply(Reply::fail("服务暂不可用")).holdRequest();
+    // An error long enough to take two lines.
+    const QString error = "服务暂不可用：好友服务正在维护，本次操作没有生效，请在几分钟后重新打开好友请求页面再试一次" +
+                          QString(30, u'。');
+    standin::Script& refused = server.script("/friend/ignoreApply.tio_x").reply(Reply::fail(error)).holdRequest();
     ui.click(Target("忽略").beside("赵敏"));
     waitUntil([&] { return refused.waiting() == 1; });
     // The pointer goes on to the next request while the first one's answer is under way.
     const QRect next = ui.rectOf(Target("忽略").beside("韩雪"));
     ui.hover(Target("忽略").beside("韩雪"));
     refused.release();
-    EXPECT_TRUE(ui.sees("服务暂不可用"));
+    ui.waitFor(error);
+    EXPECT_EQ(ui.rectOf(Target("忽略").beside("韩雪")), next);
+
+    // So does the curfew's notice, which comes with the client's switches and shows at the page's next change.
+    chat.state.curfew.active = true;
+    await(app->loadClientSwitches());
+    ui.navigator().topPage()->requestSync();
+    ui.waitFor(containing("（每日 23:00-06:00）"));
     EXPECT_EQ(ui.rectOf(Target("忽略").beside("韩雪")), next);
 
     ui.clickAt(next.center());
@@ -273,6 +282,11 @@ TEST_F(FriendScreens, AStatusThatComesLateMovesNoRequestUnderThePointer) {
     EXPECT_TRUE(ui.seesNo("韩雪"));
     EXPECT_TRUE(ui.has("赵敏"));
     EXPECT_FALSE(chat.state.areFriends(me, han));
+
+    // Once the pointer has left the requests, what came above them shows.
+    ui.hover("好友请求");
+    EXPECT_TRUE(ui.sees(containing("（每日 23:00-06:00）")));
+    ui.shoot("friends/requests_under_curfew");
 }
 
 } // namespace

@@ -6,7 +6,6 @@
 #include "shared/components/kit/content/surfaces.h"
 
 #include <QApplication>
-#include <QCursor>
 #include <QKeyEvent>
 #include <QLayout>
 #include <QLinearGradient>
@@ -132,7 +131,7 @@ private:
         setExtent(length + _lead + room, wanted);
         _child->move(0, _lead - offset());
         _settledOffset = offset();
-        _takeAnchor(mapFromGlobal(QCursor::pos()));
+        _takeAnchor(mapFromGlobal(_pointer));
     }
 
     [[nodiscard]] bool _isResting() const {
@@ -159,7 +158,8 @@ private:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() == QEvent::MouseMove && watched->isWidgetType() &&
             (watched == this || isAncestorOf(static_cast<QWidget*>(watched)))) {
-            _takeAnchor(mapFromGlobal(static_cast<QMouseEvent*>(event)->globalPosition().toPoint()));
+            _pointer = static_cast<QMouseEvent*>(event)->globalPosition().toPoint();
+            _takeAnchor(mapFromGlobal(_pointer));
         }
         return false;
     }
@@ -169,6 +169,7 @@ private:
             updateGeometry();
         }
         if (!_sideways && event->type() == QEvent::Enter) {
+            _pointer = static_cast<QEnterEvent*>(event)->globalPosition().toPoint();
             qApp->installEventFilter(this);
         } else if (!_sideways && (event->type() == QEvent::Leave || event->type() == QEvent::Hide)) {
             _release();
@@ -179,7 +180,8 @@ private:
     QWidget* _child;
     EdgeFade* _fade;
     bool _sideways;
-    /// The widget under the pointer, and its top in this view, as the pointer last saw it.
+    /// Where the pointer last moved on the screen, and the widget under it with its top in this view.
+    QPoint _pointer;
     QPointer<QWidget> _anchor;
     int _anchorY = 0;
     int _settledOffset = 0;
