@@ -72,6 +72,25 @@ TEST_F(DeviceScreens, KeepsTheListsWhenAReloadOrAnActionFails) {
     EXPECT_FALSE(ui.has("设备列表暂不可用"));
 }
 
+TEST_F(DeviceScreens, AReloadsErrorMovesNoCardUnderThePointer) {
+    const standin::DeviceApproval& approval = devices.requestApproval(me.id, "会议室平板");
+    openPage();
+    standin::Script& failing = server.script(kList).reply(Reply::fail("设备列表暂不可用")).holdRequest();
+    ui.click("刷新");
+    waitUntil([&failing] { return failing.waiting() == 1; });
+    // The pointer rests on the request while the reload's answer is under way.
+    const QRect reject = ui.rectOf("拒绝");
+    ui.hover("拒绝");
+    failing.release();
+    ui.waitFor("设备列表暂不可用");
+    EXPECT_EQ(ui.rectOf("拒绝"), reject);
+
+    ui.clickAt(reject.center());
+    EXPECT_TRUE(ui.seesNo("会议室平板"));
+    EXPECT_EQ(approval.status, standin::DeviceApproval::Status::Rejected);
+    EXPECT_FALSE(ui.has("设备列表暂不可用"));
+}
+
 TEST_F(DeviceScreens, ASlowRefreshDoesNotBringBackAReviewedSignIn) {
     devices.requestApproval(me.id, "会议室平板");
     openPage();
