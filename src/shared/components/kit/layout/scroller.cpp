@@ -73,9 +73,9 @@ class WidgetScroller final : public Scroller {
 public:
     WidgetScroller(Qt::Orientation orientation, QWidget* child, ScrollOptions options, QColor ground = {})
         : Scroller(orientation, std::move(options)),
+          _sideways(orientation == Qt::Horizontal),
           _child(padded(0, child)),
-          _fade(ground.isValid() ? new EdgeFade(this, ground) : nullptr),
-          _sideways(orientation == Qt::Horizontal) {
+          _fade(ground.isValid() ? new EdgeFade(this, ground) : nullptr) {
         _child->setParent(this);
         _child->lower();
         QSizePolicy policy(QSizePolicy::Expanding, _sideways ? QSizePolicy::Fixed : QSizePolicy::Expanding);
@@ -177,9 +177,10 @@ private:
         return Scroller::event(event);
     }
 
+    /// First, because making the children below already sends this view events that read it.
+    bool _sideways;
     QWidget* _child;
     EdgeFade* _fade;
-    bool _sideways;
     /// Where the pointer last moved on the screen, and the widget under it with its top in this view.
     QPoint _pointer;
     QPointer<QWidget> _anchor;
