@@ -279,7 +279,7 @@ protected:
         EXPECT_TRUE(ui().has(containing("服务器未响应")));
         EXPECT_TRUE(ui().has(containing("重试")));
         EXPECT_TRUE(ui().has("取消登录"));
-        ui().shoot("account/sign_in_waiting_before" + silent.section('/', -1));
+        ui().shoot("account/sign_in_waiting_before_" + silent.section('/', -1));
 
         ui().click("取消登录");
         EXPECT_FALSE(appState().busy());
