@@ -255,6 +255,68 @@ TEST_F(SignInJourney, ACancelOrALeaveEndsTheWaitAtOnceAndLeavesNoRequest) {
     EXPECT_EQ(server.count("/login.tio_x"), 4);
 }
 
+// Before it signs in, a press may wait for the enterprise's lookup or for what the enterprise offers. A server that
+// does not answer those is told of within the first request that it leaves unanswered, and the user can stop the wait
+// at once, with nothing left running.
+class SignInWaitJourney : public AccountJourney {
+protected:
+    /// The path is silent from the start; the sign-in goes silent once the page shows what it could get.
+    void pressAndCancelWhile(const QString& silent, const std::function<bool()>& pageIsUp) {
+        standin::Script& first = server.script(silent).hold().always();
+        launch();
+        clock.advanceUntil(pageIsUp, 100ms, 1min);
+        standin::Script& signIn = server.script("/login.tio_x").hold().always();
+        // A tap into the form looks the enterprise up too; that is not the press.
+        ui().click("已阅读并同意");
+        ui().fill("请输入账号", lin.loginName);
+        clock.advanceUntil([this] { return !appState().busy(); }, 500ms, 1min);
+        ui().fill("请输入登录密码", lin.password);
+        passConnectionSpacing();
+        ui().click("登录");
+        const Duration pressed = clock.elapsed();
+        clock.advanceUntil([this] { return ui().has("取消登录") || ui().isEnabled("登录"); }, 500ms, 2min);
+        EXPECT_LE(clock.elapsed() - pressed, 16s);
+        EXPECT_TRUE(ui().has(containing("服务器未响应")));
+        EXPECT_TRUE(ui().has(containing("重试")));
+        EXPECT_TRUE(ui().has("取消登录"));
+        ui().shoot("account/sign_in_waiting_before_" + silent.section('/', -1));
+
+        ui().click("取消登录");
+        EXPECT_FALSE(appState().busy());
+        EXPECT_FALSE(ui().has(containing("服务器未响应")));
+        EXPECT_TRUE(ui().isEnabled("登录"));
+        // The press's own lookup has ended with its request; the page still looks its default up now and then.
+        EXPECT_LE(signIn.hits(), 1);
+        clock.advance(10min);
+        EXPECT_EQ(server.count("/login.tio_x"), signIn.hits());
+        EXPECT_LE(signIn.hits(), 1);
+
+        // The next press is a try of its own.
+        for (standin::Script* script : {&first, &signIn}) {
+            script->cancel();
+            script->release();
+        }
+        ui().click("登录");
+        clock.advanceUntil([this] { return appState().session().has_value(); }, 1s, 2min);
+        waitForHome(lin);
+    }
+};
+
+TEST_F(SignInWaitJourney, AWaitForWhatTheEnterpriseOffersIsToldAndCanBeStopped) {
+    pressAndCancelWhile("/app/getClientConfNew",
+                        [this] { return ui().has("当前企业：" + server.world().enterprise().name); });
+}
+
+TEST_F(SignInWaitJourney, AWaitForTheEnterpriseLookupIsToldAndCanBeStopped) {
+    // The lookup goes on to the next address after one that did not answer.
+    for (const int priority : {2, 3}) {
+        manifest().domains.append({.baseUrl = server.listen().url(), .priority = priority});
+    }
+    pressAndCancelWhile("/api/company/searchById", [this] {
+        return ui().navigator().messages().current() == "默认企业连接失败，请检查网络或输入正确企业编码";
+    });
+}
+
 // However the server keeps it waiting, each step of the sign-in ends within its ten minutes, and the log says what the
 // user saw.
 TEST_F(SignInJourney, ASignInThatTheServerKeepsWaitingEndsInWordsWithinItsTime) {

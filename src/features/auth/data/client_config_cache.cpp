@@ -28,12 +28,12 @@ bool lacksEndpoint(const std::exception& failure) {
 ClientConfigCache::ClientConfigCache(std::shared_ptr<ApiClient> api, std::shared_ptr<KivRouteEndpointManager> routes)
     : AccountCalls(std::move(api)), _routes(std::move(routes)) {}
 
-Task<Json> ClientConfigCache::fetchClientConfig() {
+Task<Json> ClientConfigCache::fetchClientConfig(std::stop_token stop) {
     const QString enterpriseId = co_await _cachedEnterpriseId();
     if (std::exchange(_fetchedEnterpriseId, enterpriseId) != enterpriseId) {
         _fetch.forget();
     }
-    co_return co_await _fetch.run([&] { return _fetchClientConfigOnce(enterpriseId); });
+    co_return co_await unlessStopped(_fetch.run([&] { return _fetchClientConfigOnce(enterpriseId, stop); }), stop);
 }
 
 Task<Json> ClientConfigCache::cachedClientConfig() {
@@ -41,7 +41,7 @@ Task<Json> ClientConfigCache::cachedClientConfig() {
     co_return stored.isObject() ? stored : Json::object();
 }
 
-Task<RegistrationOptions> ClientConfigCache::registrationOptions(bool forceRefresh) {
+Task<RegistrationOptions> ClientConfigCache::registrationOptions(bool forceRefresh, std::stop_token stop) {
     Json configuration = co_await cachedClientConfig();
     const QString enterpriseId = co_await _cachedEnterpriseId();
     const bool isOurs = !enterpriseId.isEmpty() && enterpriseId == co_await _storedText(kOwnerKey);
@@ -55,7 +55,7 @@ Task<RegistrationOptions> ClientConfigCache::registrationOptions(bool forceRefre
         KivLocalDiagnostics::record(u"client_config_cache_used"_s, {.details = Json::object({{"fresh", fresh}})});
     } else {
         try {
-            configuration = co_await fetchClientConfig();
+            configuration = co_await fetchClientConfig(stop);
         } catch (const std::exception&) {
             throw ClientConfigurationUnavailableException(std::current_exception());
         }
@@ -72,11 +72,11 @@ Task<QString> ClientConfigCache::_cachedEnterpriseId() {
     co_return stored ? stored->enterpriseId : QString();
 }
 
-Task<Json> ClientConfigCache::_fetchClientConfigOnce(QString enterpriseId) {
+Task<Json> ClientConfigCache::_fetchClientConfigOnce(QString enterpriseId, std::stop_token stop) {
     const Duration startedAt = _api->clock().elapsed();
-    co_await _waitForWindowsClientConfigAdmission();
+    co_await unlessStopped(_waitForWindowsClientConfigAdmission(), stop);
     KivLocalDiagnostics::record(u"client_config_started"_s);
-    const Json reply = co_await _withRegistrationProperties(co_await _requestSwitches(startedAt));
+    const Json reply = co_await _withRegistrationProperties(co_await _requestSwitches(startedAt, stop), stop);
     if (enterpriseId == co_await _cachedEnterpriseId()) {
         co_await _adopt(reply, enterpriseId);
     }
@@ -93,10 +93,10 @@ Task<> ClientConfigCache::_waitForWindowsClientConfigAdmission() {
     }
 }
 
-Task<Json> ClientConfigCache::_requestSwitches(Duration startedAt) {
+Task<Json> ClientConfigCache::_requestSwitches(Duration startedAt, std::stop_token stop) {
     Json details;
     try {
-        co_return co_await _api->getJson(u"/app/getClientConfNew"_s, {.maximumAttempts = 1});
+        co_return co_await _api->getJson(u"/app/getClientConfNew"_s, {.maximumAttempts = 1, .stop = stop});
     } catch (const std::exception& failure) {
         details.set("primaryErrorType", failureTypeName(failure));
         if (!lacksEndpoint(failure)) {
@@ -105,7 +105,7 @@ Task<Json> ClientConfigCache::_requestSwitches(Duration startedAt) {
         }
     }
     try {
-        co_return co_await _api->getJson(u"/app/getClientConf"_s, {.maximumAttempts = 1});
+        co_return co_await _api->getJson(u"/app/getClientConf"_s, {.maximumAttempts = 1, .stop = stop});
     } catch (const std::exception& failure) {
         _recordEnd(u"error"_s, startedAt,
                    details.set("fallbackErrorType", failureTypeName(failure)).set("legacyFallback", true));
@@ -113,10 +113,10 @@ Task<Json> ClientConfigCache::_requestSwitches(Duration startedAt) {
     }
 }
 
-Task<Json> ClientConfigCache::_withRegistrationProperties(Json reply) {
+Task<Json> ClientConfigCache::_withRegistrationProperties(Json reply, std::stop_token stop) {
     try {
         const Json properties =
-            (co_await _api->getJson(u"/register/properties.tio_x"_s, {.maximumAttempts = 1}))["data"];
+            (co_await _api->getJson(u"/register/properties.tio_x"_s, {.maximumAttempts = 1, .stop = stop}))["data"];
         co_return properties.isObject() ? mergeRegistrationProperties(reply, properties) : reply;
     } catch (const std::exception&) {
         co_return reply;

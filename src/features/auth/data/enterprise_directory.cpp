@@ -57,9 +57,10 @@ EnterpriseDirectory::EnterpriseDirectory(std::shared_ptr<ApiClient> api,
       _bootstrap(std::move(bootstrap)),
       _clientConfig(std::move(clientConfig)) {}
 
-Task<EnterpriseInfo> EnterpriseDirectory::resolveEnterprise(QString code, std::function<bool()> isWanted) {
+Task<EnterpriseInfo> EnterpriseDirectory::resolveEnterprise(QString code, std::function<bool()> isWanted,
+                                                            LoginWatch watch) {
     code = requireText(code, u"企业号不能为空"_s);
-    const EnterpriseInfo info = enterpriseIn(co_await _lookUp(code), code);
+    const EnterpriseInfo info = enterpriseIn(co_await _lookUp(code, watch), code);
     if (stillWanted(isWanted)) {
         co_await _forgetSignInUnlessAt(info.enterpriseId);
     }
@@ -140,7 +141,7 @@ Task<EnterpriseInfo> EnterpriseDirectory::saveEnterpriseLocalOverride(Enterprise
     co_return info;
 }
 
-Task<Json> EnterpriseDirectory::_lookUp(QString code) {
+Task<Json> EnterpriseDirectory::_lookUp(QString code, LoginWatch watch) {
     const Duration startedAt = _api->clock().elapsed();
     const Json subject = Json::object({{"enterpriseId", code}});
     const auto timed = [&] {
@@ -156,7 +157,9 @@ Task<Json> EnterpriseDirectory::_lookUp(QString code) {
         try {
             const QUrl address = withQuery(QUrl(bases[index] + u"/api/company/searchById"_s), {{"enterpriseId", code}});
             const Json reply = co_await _api->getJson(
-                {}, {.absoluteUri = address, .requestTimeout = kLookupTimeout, .maximumAttempts = 1});
+                {},
+                {.absoluteUri = address, .requestTimeout = kLookupTimeout, .maximumAttempts = 1, .stop = watch.stop});
+            watch.tell(std::nullopt);
             co_await _bootstrap->recordSuccessfulBase(bases[index]);
             _bootstrap->refreshManifest();
             KivLocalDiagnostics::record(u"enterprise_config_finished"_s, {u"success"_s, timed()});
@@ -167,6 +170,11 @@ Task<Json> EnterpriseDirectory::_lookUp(QString code) {
             KivLocalDiagnostics::record(
                 u"enterprise_bootstrap_candidate_failed"_s,
                 {u"error"_s, subject.with({{"candidateIndex", index}, {"errorType", errorType}})});
+            if (const qsizetype left = bases.size() - index - 1; left > 0 && wentUnanswered(std::current_exception())) {
+                watch.tell(LoginRetry{.step = LoginStep::lookup,
+                                      .number = static_cast<int>(index) + 1,
+                                      .limit = static_cast<int>(bases.size()) - 1});
+            }
         }
     }
     KivLocalDiagnostics::record(u"enterprise_config_finished"_s, {u"error"_s, timed().set("errorType", errorType)});

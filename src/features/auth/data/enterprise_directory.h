@@ -1,6 +1,7 @@
 #pragma once
 
 #include "features/auth/data/account_calls.h"
+#include "features/auth/data/login_admission.h"
 #include "features/auth/domain/enterprise_info.h"
 
 #include <functional>
@@ -18,8 +19,10 @@ public:
                         std::shared_ptr<KivBootstrapDomainManager> bootstrap,
                         std::shared_ptr<ClientConfigCache> clientConfig);
 
-    /// Once `isWanted` answers false, the enterprise is still answered, but nothing more is applied or stored.
-    Task<EnterpriseInfo> resolveEnterprise(QString code, std::function<bool()> isWanted = nullptr);
+    /// Once `isWanted` answers false, the enterprise is still answered, but nothing more is applied or stored. The
+    /// watch hears when an address did not answer and the next is tried, and its stop ends the lookup at once.
+    Task<EnterpriseInfo> resolveEnterprise(QString code, std::function<bool()> isWanted = nullptr,
+                                           LoginWatch watch = {});
     /// None when nothing is stored, or what is stored cannot be read or applied.
     Task<std::optional<EnterpriseInfo>> restoreEnterpriseFromCache();
     /// Also removes the addresses, the session and the cookie.
@@ -31,7 +34,7 @@ public:
     Task<EnterpriseInfo> saveEnterpriseLocalOverride(EnterpriseInfo info);
 
 private:
-    Task<Json> _lookUp(QString code);
+    Task<Json> _lookUp(QString code, LoginWatch watch);
     Task<> _forgetSignInUnlessAt(QString enterpriseId);
     Task<> _applyEnterpriseRoute(EnterpriseInfo info);
     Task<> _storeEnterprise(EnterpriseInfo info);

@@ -72,18 +72,19 @@ Task<> KivAppState::_refreshRestoredState() {
     co_await KivLocalDiagnostics::record(u"startup_background_refresh_finished"_s, {u"success"_s, details});
 }
 
-Task<EnterpriseInfo> KivAppState::resolveEnterprise(const QString& code) {
-    return _resolution.run([&] { return _resolveEnterpriseOnce(code); });
+Task<EnterpriseInfo> KivAppState::resolveEnterprise(const QString& code, LoginWatch watch) {
+    const std::stop_token stop = watch.stop;
+    return unlessStopped(_resolution.run([&] { return _resolveEnterpriseOnce(code, std::move(watch)); }), stop);
 }
 
 // A resolution and a removal each wait only for one that began before it, so they cannot wait for each other.
-Task<EnterpriseInfo> KivAppState::_resolveEnterpriseOnce(QString code) {
+Task<EnterpriseInfo> KivAppState::_resolveEnterpriseOnce(QString code, LoginWatch watch) {
     if (const std::optional<Task<>> removal = _removal.running()) {
         co_await *removal;
     }
     ++_enterpriseGeneration;
     const Busy busy(this);
-    const EnterpriseInfo info = co_await _repository.enterprises().resolveEnterprise(code);
+    const EnterpriseInfo info = co_await _repository.enterprises().resolveEnterprise(code, nullptr, std::move(watch));
     _enterprise = info;
     co_await _clearStaleEmbeddedWebEntryAcceptance();
     co_return info;
@@ -129,7 +130,7 @@ Task<> KivAppState::updateEnterpriseInfo(EnterpriseInfo edited) {
     }
 }
 
-Task<> KivAppState::refreshEnterpriseRouting() {
+Task<> KivAppState::refreshEnterpriseRouting(LoginWatch watch) {
     if (!_enterprise) {
         co_return;
     }
@@ -138,18 +139,18 @@ Task<> KivAppState::refreshEnterpriseRouting() {
     // expires, and every request with them, though the servers are back.
     const bool pausedByProbe = _repository.apiClient()->routingPause() == RoutingPause::noRouteAnswered;
     if (!routes || routes->isExpired() || pausedByProbe) {
-        co_await _refreshEnterprise();
+        co_await _refreshEnterprise(std::move(watch));
     }
 }
 
-Task<bool> KivAppState::_refreshEnterprise() {
+Task<bool> KivAppState::_refreshEnterprise(LoginWatch watch) {
     const std::function<bool()> stays = _whileEnterpriseStays();
     if (!_enterprise || _enterprise->enterpriseId.isEmpty() || !stays()) {
         co_return false;
     }
     try {
         const EnterpriseInfo fresh =
-            co_await _repository.enterprises().resolveEnterprise(_enterprise->enterpriseId, stays);
+            co_await _repository.enterprises().resolveEnterprise(_enterprise->enterpriseId, stays, std::move(watch));
         if (!stays()) {
             co_return false;
         }

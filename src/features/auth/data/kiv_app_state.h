@@ -34,13 +34,14 @@ public:
 
     Task<> restore();
 
-    /// A caller who comes while a resolution runs shares it, whatever its code.
-    Task<EnterpriseInfo> resolveEnterprise(const QString& code);
+    /// A caller who comes while a resolution runs shares it, whatever its code. The watch hears of the resolution
+    /// that it starts, and its stop ends that one; a caller who shares one stops only waiting for it.
+    Task<EnterpriseInfo> resolveEnterprise(const QString& code, LoginWatch watch = {});
     Task<> clearEnterprise();
     Task<> refreshEnterpriseInfo();
     Task<> updateEnterpriseInfo(EnterpriseInfo edited);
-    /// Looks the enterprise up again when its routes have expired. Never fails.
-    Task<> refreshEnterpriseRouting();
+    /// Looks the enterprise up again when its routes have expired. Fails only with `Cancelled`, at the watch's stop.
+    Task<> refreshEnterpriseRouting(LoginWatch watch = {});
 
     /// The watch hears of the waits for a server that is busy or silent, and stops the sign-in.
     Task<> login(QString account, QString password, QString authcode = {}, LoginWatch watch = {});
@@ -68,10 +69,10 @@ private:
     class Busy;
 
     Task<> _refreshRestoredState();
-    Task<EnterpriseInfo> _resolveEnterpriseOnce(QString code);
+    Task<EnterpriseInfo> _resolveEnterpriseOnce(QString code, LoginWatch watch);
     Task<> _clearEnterpriseOnce();
     /// Answers whether the enterprise was replaced by a fresh copy.
-    Task<bool> _refreshEnterprise();
+    Task<bool> _refreshEnterprise(LoginWatch watch = {});
     /// Answers true until the user chooses or clears an enterprise, and never if that is under way.
     [[nodiscard]] std::function<bool()> _whileEnterpriseStays() const;
     Task<> _clearStaleEmbeddedWebEntryAcceptance();

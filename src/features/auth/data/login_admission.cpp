@@ -2,6 +2,7 @@
 
 #include "base/stable_hash.h"
 #include "core/diagnostics/kiv_local_diagnostics.h"
+#include "core/network/api_errors.h"
 
 #include <algorithm>
 
@@ -18,6 +19,21 @@ constexpr Duration kUnansweredWait = 6s;
 
 qint64 nativeLoginAdmissionStableJitterMilliseconds(const QString& key, int attempt) {
     return stableHash(key + u':' + QString::number(attempt)) % (kMaxJitterMs + 1);
+}
+
+bool wentUnanswered(const std::exception_ptr& failure) {
+    try {
+        if (failure) {
+            std::rethrow_exception(failure);
+        }
+    } catch (const ApiException& refusal) {
+        return refusal.recoverable && !refusal.statusCode;
+    } catch (const std::exception& other) {
+        return isRecoverableNetworkError(other);
+    } catch (...) {
+        // Not a failure of the request.
+    }
+    return false;
 }
 
 LoginAdmission::LoginAdmission(QString jitterKey, Clock& clock, Random& random, LoginWatch watch)
@@ -42,10 +58,12 @@ std::optional<LoginAdmission::Wait> LoginAdmission::afterFailure(const ApiExcept
                                                : nativeLoginAdmissionStableJitterMilliseconds(_jitterKey, _attempt);
     const Duration delay = base + std::chrono::milliseconds(jitter);
     const bool isLast = delay >= remaining;
-    const Wait wait{
-        .duration = std::min(delay, remaining),
-        .isLast = isLast,
-        .retry = {.unanswered = !throttled, .number = throttled ? _attempt : _unansweredRetries, .isLast = isLast}};
+    const Wait wait{.duration = std::min(delay, remaining),
+                    .isLast = isLast,
+                    .retry = {.unanswered = !throttled,
+                              .number = throttled ? _attempt : _unansweredRetries,
+                              .isLast = isLast,
+                              .limit = kMaxUnansweredRetries}};
     KivLocalDiagnostics::record(u"native_login_admission_wait"_s,
                                 {u"retry"_s, Json::object({{"attempt", _attempt},
                                                            {"delayMs", toMilliseconds(wait.duration)},
@@ -61,9 +79,7 @@ Task<> LoginAdmission::wait(const Wait& wait) const {
 }
 
 void LoginAdmission::_tell(const std::optional<LoginRetry>& retry) const {
-    if (_watch.onRetry && !_watch.stop.stop_requested()) {
-        _watch.onRetry(retry);
-    }
+    _watch.tell(retry);
 }
 
 } // namespace quorvia

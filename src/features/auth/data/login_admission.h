@@ -16,8 +16,22 @@ namespace quorvia {
 /// From 0 to 120000, and always the same for one key and attempt.
 [[nodiscard]] qint64 nativeLoginAdmissionStableJitterMilliseconds(const QString& key, int attempt);
 
+/// Whether a request failed for want of an answer: none came, or none in time. False for none.
+[[nodiscard]] bool wentUnanswered(const std::exception_ptr& failure);
+
+/// What a sign-in waits on.
+enum class LoginStep {
+    /// The sign-in's own requests.
+    signIn,
+    /// The enterprise's lookup, which goes on to the next address after one that did not answer.
+    lookup,
+    /// What the enterprise offers, which did not come: the sign-in goes on without it.
+    options,
+};
+
 /// Where a sign-in stands that the server keeps waiting.
 struct LoginRetry {
+    LoginStep step = LoginStep::signIn;
     /// The server did not answer; else it asked the client to hold back.
     bool unanswered = true;
     /// Of the retry that is waited for or under way, from 1. Those after no answer count on their own.
@@ -26,6 +40,8 @@ struct LoginRetry {
     std::optional<Duration> until;
     /// The wait uses up the sign-in's time: no retry follows, and the sign-in fails when it ends.
     bool isLast = false;
+    /// How many retries there are at most after no answer.
+    int limit = 5;
 
     friend bool operator==(const LoginRetry&, const LoginRetry&) = default;
 };
@@ -36,6 +52,13 @@ struct LoginWatch {
     std::stop_token stop;
     /// Hears of each wait and of each retry, and of none once a step has its answer.
     std::function<void(const std::optional<LoginRetry>&)> onRetry;
+
+    /// Nothing is told once the sign-in is stopped.
+    void tell(const std::optional<LoginRetry>& retry) const {
+        if (onRetry && !stop.stop_requested()) {
+            onRetry(retry);
+        }
+    }
 };
 
 /// When a sign-in that a busy or silent server turned away is tried again. The waits differ from client to client,

@@ -99,11 +99,11 @@ bool isSelectedEnterprise(const KivAppState& appState, const QString& code) {
     return !code.isEmpty() && appState.enterprise() && trim(appState.enterprise()->enterpriseId) == code;
 }
 
-Task<EnterpriseInfo> selectEnterprise(KivAppState* appState, QString code) {
+Task<EnterpriseInfo> selectEnterprise(KivAppState* appState, QString code, LoginWatch watch) {
     if (appState->enterprise() && !isSelectedEnterprise(*appState, code)) {
         co_await appState->clearEnterprise();
     }
-    co_return co_await appState->resolveEnterprise(code);
+    co_return co_await appState->resolveEnterprise(code, std::move(watch));
 }
 
 } // namespace quorvia

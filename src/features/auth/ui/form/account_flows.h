@@ -44,6 +44,6 @@ Task<> registerAndRemember(KivAppState* appState, RegistrationForm form);
 [[nodiscard]] bool isSelectedEnterprise(const KivAppState& appState, const QString& code);
 
 /// Looks the code up anew, after removing another enterprise that is selected.
-Task<EnterpriseInfo> selectEnterprise(KivAppState* appState, QString code);
+Task<EnterpriseInfo> selectEnterprise(KivAppState* appState, QString code, LoginWatch watch = {});
 
 } // namespace quorvia

@@ -184,32 +184,40 @@ Task<> EnterpriseEntryView::_catchUp() {
     }
 }
 
-Task<RegistrationOptions> EnterpriseEntryView::readRegistrationOptions(bool forceRefresh) {
+Task<RegistrationOptions> EnterpriseEntryView::readRegistrationOptions(bool forceRefresh, std::stop_token stop) {
     const QString asked = code();
     const RegistrationOptions options =
-        co_await _appState.repository().clientConfig().registrationOptions(forceRefresh);
+        co_await _appState.repository().clientConfig().registrationOptions(forceRefresh, std::move(stop));
     if (code() == asked) {
         _options = options;
     }
     co_return options;
 }
 
-Task<> EnterpriseEntryView::_loadRegistrationOptions(bool forceRefresh) {
+Task<bool> EnterpriseEntryView::_loadRegistrationOptions(bool forceRefresh, LoginWatch watch) {
     std::optional<Duration> serverWait;
+    _optionsUnanswered = false;
     try {
-        co_await readRegistrationOptions(forceRefresh);
+        co_await readRegistrationOptions(forceRefresh, watch.stop);
         _optionsMissing = false;
         _retry.stop();
         _nextRetry = kFirstRetry;
-        co_return;
+        co_return true;
     } catch (const ClientConfigurationUnavailableException& failure) {
         // What was known stays.
         serverWait = failure.retryAfter();
+        _optionsUnanswered = wentUnanswered(failure.cause);
     } catch (const std::exception&) {
         _options = RegistrationOptions();
+    } catch (const Cancelled&) {
+        // Another's stop ended the fetch that this shared: the options are still missing.
+        if (watch.stop.stop_requested()) {
+            throw;
+        }
     }
     _optionsMissing = true;
     _askAgain(serverWait);
+    co_return false;
 }
 
 void EnterpriseEntryView::_askAgain(std::optional<Duration> serverWait) {
@@ -237,7 +245,7 @@ Task<> EnterpriseEntryView::_loadBrandAuthorization() {
     _brandSignIn = std::move(loaded);
 }
 
-Task<bool> EnterpriseEntryView::ensureEnterpriseSelected(bool refreshRegistrationOptions) {
+Task<bool> EnterpriseEntryView::ensureEnterpriseSelected(bool refreshRegistrationOptions, LoginWatch watch) {
     const QString wanted = code();
     if (wanted.isEmpty()) {
         showSignInMessage(this, u"请输入企业编码"_s);
@@ -246,20 +254,22 @@ Task<bool> EnterpriseEntryView::ensureEnterpriseSelected(bool refreshRegistratio
     if (!isSelectedEnterprise(_appState, wanted)) {
         try {
             _forgetOffers();
-            co_await selectEnterprise(&_appState, wanted);
+            co_await selectEnterprise(&_appState, wanted, watch);
         } catch (const std::exception& failure) {
             showSignInMessage(this, enterpriseLookupMessage(failure));
             co_return false;
         }
     } else if (_appState.repository().apiClient()->isRoutingSuspended()) {
         // Routes that did not answer at the start are tried again: the server may be back.
-        co_await _appState.refreshEnterpriseRouting();
+        co_await _appState.refreshEnterpriseRouting(watch);
     }
     if (!_allowsThisClient()) {
         co_return false;
     }
-    if (refreshRegistrationOptions || !_options()) {
-        co_await _loadRegistrationOptions(refreshRegistrationOptions);
+    if ((refreshRegistrationOptions || !_options()) &&
+        !co_await _loadRegistrationOptions(refreshRegistrationOptions, watch) && _optionsUnanswered) {
+        // The sign-in goes on without them, and tries again itself when it gets no answer either.
+        watch.tell(LoginRetry{.step = LoginStep::options});
     }
     if (!_brandSignIn.properties) {
         _loadBrandAuthorization();

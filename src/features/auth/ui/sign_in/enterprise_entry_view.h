@@ -26,13 +26,14 @@ public:
     [[nodiscard]] const std::optional<RegistrationOptions>& registrationOptions() const { return _options(); }
 
     /// Answers whether the code's enterprise is now selected and can be used here; if not, the user has been told.
-    Task<bool> ensureEnterpriseSelected(bool refreshRegistrationOptions = false);
+    /// The watch of a sign-in hears of the server that does not answer, and its stop ends the waits with `Cancelled`.
+    Task<bool> ensureEnterpriseSelected(bool refreshRegistrationOptions = false, LoginWatch watch = {});
     /// Refuses a web-only enterprise before the user types an account.
     Task<> checkWebEntry();
     /// Takes over an enterprise that another page has selected.
     Task<> followSelectedEnterprise();
     /// Fails when the options cannot be had.
-    Task<RegistrationOptions> readRegistrationOptions(bool forceRefresh = false);
+    Task<RegistrationOptions> readRegistrationOptions(bool forceRefresh = false, std::stop_token stop = {});
 
 protected:
     void opened() override;
@@ -56,7 +57,8 @@ private:
     /// manifest came, or the default enterprise's lookup did not reach the server.
     [[nodiscard]] bool _defaultMissing() const;
     Task<> _resolveDefaultEnterprise(QString code, bool tellFailure);
-    Task<> _loadRegistrationOptions(bool forceRefresh = false);
+    /// Answers whether the options came, or were known. Fails only with `Cancelled`, at the watch's stop.
+    Task<bool> _loadRegistrationOptions(bool forceRefresh = false, LoginWatch watch = {});
     /// What the server could not give, the default enterprise or its options, is asked for again now and then,
     /// and whenever the page shows again, so that the page catches up once the server answers.
     void _askAgain(std::optional<Duration> serverWait);
@@ -70,6 +72,8 @@ private:
     ui::State<std::optional<RegistrationOptions>> _options{this};
     BrandSignIn _brandSignIn;
     bool _optionsMissing = false;
+    /// Whether the last fetch of the options failed for want of an answer.
+    bool _optionsUnanswered = false;
     bool _entryConfigMissing = false;
     /// Whether the last lookup of the default failed for want of an answer.
     bool _defaultUnreachable = false;

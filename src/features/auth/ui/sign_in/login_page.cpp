@@ -158,12 +158,15 @@ Task<> LoginPage::_submitLogin() {
         co_return;
     }
     const auto submitting = _submitting.raise();
+    // One watch for the whole press: what it waits on before the sign-in is told and stopped like the sign-in.
+    const LoginWatch watch = _waitNotice->watch();
+    const Finally told(this, [watch] { watch.tell(std::nullopt); });
     try {
-        if (!co_await _entry->ensureEnterpriseSelected()) {
+        if (!co_await _entry->ensureEnterpriseSelected(false, watch)) {
             co_return;
         }
         if (_agreed()) {
-            co_await _login();
+            co_await _login(watch);
         } else {
             _agreed = co_await showLoginAgreementPrompt(this);
         }
@@ -172,14 +175,14 @@ Task<> LoginPage::_submitLogin() {
     }
 }
 
-Task<> LoginPage::_login() {
+Task<> LoginPage::_login(LoginWatch watch) {
     const auto loggingIn = _loggingIn.raise();
     const SavedLoginCredentials form{.account = _account->text(),
                                      .password = _password->text(),
                                      .rememberAccount = _rememberAccount(),
                                      .rememberPassword = _rememberPassword()};
-    const auto attempt = [this, form](bool afterApproval) {
-        return signInWithPassword(&_appState, form, afterApproval, _waitNotice->watch());
+    const auto attempt = [this, form, watch](bool afterApproval) {
+        return signInWithPassword(&_appState, form, afterApproval, watch);
     };
     try {
         co_await signInWithApproval(this, &_appState, attempt);
@@ -207,8 +210,10 @@ Task<> LoginPage::_loginSavedDesktopAccount(SavedLoginAccount account) {
     }
     _entry->setCode(trim(account.enterpriseId));
     _fill({.account = account.account, .password = account.password});
-    if (co_await _entry->ensureEnterpriseSelected()) {
-        co_await _login();
+    const LoginWatch watch = _waitNotice->watch();
+    const Finally told(this, [watch] { watch.tell(std::nullopt); });
+    if (co_await _entry->ensureEnterpriseSelected(false, watch)) {
+        co_await _login(watch);
     }
 }
 

@@ -36,7 +36,7 @@ private:
     Task<> _loadSavedCredentials();
     Task<> _loadDesktopSavedAccounts();
     Task<> _submitLogin();
-    Task<> _login();
+    Task<> _login(LoginWatch watch);
     Task<> _loginSavedDesktopAccount(SavedLoginAccount account);
     Task<> _openRegister();
     Task<> _openSmsLogin();

@@ -71,7 +71,11 @@ QString SignInWaitNotice::_text() const {
         return {};
     }
     const LoginRetry& retry = *_retry();
-    const QString limit = u"，最多重试 "_s + QString::number(LoginAdmission::kMaxUnansweredRetries) + u" 次"_s;
+    if (retry.step == LoginStep::options) {
+        return u"未取得企业配置，继续登录；无响应时最多重试 "_s +
+               QString::number(LoginAdmission::kMaxUnansweredRetries) + u" 次"_s;
+    }
+    const QString limit = u"，最多重试 "_s + QString::number(retry.limit) + u" 次"_s;
     const QString number = u"第 "_s + QString::number(retry.number) + u" 次重试"_s;
     if (!retry.until) {
         return retry.unanswered ? u"正在"_s + number + limit : u"正在重试"_s;
