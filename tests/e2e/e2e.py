@@ -3,7 +3,8 @@
 Run by `./run e2e [SCENARIO...]` inside a private session bus; without a name every scenario runs, each against a
 stand-in of its own. In "chat" both copies sign in, exchange a text and a picture, call each other and hang up, and
 leave through their own exit. In "approval" the second copy signs in as the first's user on a new device, and the
-first lets it in from its prompt. A failed step is named, and the windows are saved as pictures.
+first lets it in from its prompt; in "approval-again" the second signs in anew while the prompt shows, and the
+prompt follows its new request. A failed step is named, and the windows are saved as pictures.
 """
 
 import os
@@ -19,7 +20,7 @@ import time
 import zlib
 from pathlib import Path
 
-from driving import Client, StepFailed, end_processes, journey_ends_in, start_display, wait
+from driving import Client, StepFailed, end_processes, journey_ends_in, start_display, wait, walk
 from steps import Steps
 
 ROOT = Path(__file__).resolve().parents[2]
@@ -214,6 +215,53 @@ def approval(stage, first, second):
     step("exit the second", lambda: exit_program(second))
 
 
+def approval_after_a_retry(stage, first, second):
+    (_, login, password), _ = stage.accounts
+
+    step("sign in the first", lambda: first.sign_in(stage.enterprise, login, password))
+    step("exit the first", lambda: exit_program(first))
+
+    def wait_for_approval():
+        second.submit_sign_in(stage.enterprise, login, password)
+        second.sees("新设备登录保护", limit=30)
+
+    step("sign in the second on a new device", wait_for_approval)
+    again = stage.add_client("again", 0)
+    step("sign in the first again", lambda: again.sign_in(stage.enterprise, login, password))
+    codes = {}
+
+    def prompt():
+        again.sees("新设备登录申请", limit=20)
+        codes["first"] = approval_code(again)
+
+    step("see the prompt", prompt)
+
+    # The prompt's request lapses as the second signs in anew, and the prompt takes the new one.
+    def try_again():
+        second.press("返回")
+        second.press("登录")
+        second.sees("新设备登录保护", limit=30)
+        wait("the prompt of the second request", lambda: approval_code(again) not in (None, codes["first"]), 20)
+
+    step("sign in the second again", try_again)
+
+    def let_in():
+        again.click("允许登录", "push button")
+        again.gone("新设备登录申请")
+        second.sees("沟通", limit=30)
+
+    step("let the second in", let_in)
+    step("exit the first again", lambda: exit_program(again))
+    step("exit the second", lambda: exit_program(second))
+
+
+def approval_code(client):
+    """The six digits that the prompt shows, or None without a prompt."""
+    if client.find("新设备登录申请") is None:
+        return None
+    return next((node.name for node in walk(client.application) if re.fullmatch(r"\d{6}", node.name or "")), None)
+
+
 def exit_program(client):
     client.click("我的", "check box")
     client.press("退出程序", "push button")
@@ -224,7 +272,7 @@ def exit_program(client):
         raise StepFailed(f"the {client.label} copy ended with code {code}")
 
 
-SCENARIOS = {"chat": journey, "approval": approval}
+SCENARIOS = {"chat": journey, "approval": approval, "approval-again": approval_after_a_retry}
 step = Steps("e2e")
 
 

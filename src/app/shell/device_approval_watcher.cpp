@@ -3,12 +3,16 @@
 #include "app/shell/screen_chooser.h"
 #include "shared/components/kit/kit.h"
 
+#include <algorithm>
+
 namespace quorvia {
 
 namespace {
 
 constexpr Duration kCheckInterval = 300s;
 constexpr Duration kCheckAfterSignIn = 3s;
+/// How often a shown request is looked up again, so that the prompt never offers one that lapsed or was answered.
+constexpr Duration kFollowInterval = 5s;
 constexpr ui::TextStyle kCodeStyle{30, 700};
 
 QWidget* optionalLine(const QString& name, const QString& value) {
@@ -65,27 +69,57 @@ Task<> DeviceApprovalWatcher::_checkPendingDeviceApproval() {
     _checking = true;
     const Finally idle(this, [this] { _checking = false; });
     try {
-        const QList<PendingDeviceApproval> approvals = co_await _appState.refreshDeviceAttention();
-        if (!approvals.isEmpty()) {
-            co_await _showDeviceApprovalDialog(approvals.first());
+        QList<PendingDeviceApproval> approvals = co_await _appState.refreshDeviceAttention();
+        // A new device that signs in again replaces its request, and several may wait: after each prompt the one
+        // that waits now shows at once, rather than at the next check.
+        while (!approvals.isEmpty() && co_await _showDeviceApprovalDialog(approvals.first())) {
+            approvals = co_await _appState.refreshDeviceAttention();
         }
     } catch (const std::exception&) {
         // The next check tries again.
     }
 }
 
-Task<> DeviceApprovalWatcher::_showDeviceApprovalDialog(PendingDeviceApproval approval) {
-    const std::optional<bool> approved = co_await ui::present<bool>(_chooser.screen(), approvalDialog(approval));
-    // A dialog that closed with its user's home was not answered. An answer is sent whatever shows by now.
+Task<bool> DeviceApprovalWatcher::_showDeviceApprovalDialog(PendingDeviceApproval approval) {
+    ui::Dialog* dialog = approvalDialog(approval);
+    _shown = {.dialog = dialog, .requestNo = approval.requestNo};
+    _followTimer.startPeriodic(kFollowInterval, [this] { _followShownRequest(); });
+    const std::optional<bool> approved = co_await ui::present<bool>(_chooser.screen(), dialog);
+    _followTimer.stop();
+    const bool went = std::exchange(_shown, {}).went;
+    // Closed with its user's home, or because its request is no longer pending.
     if (!approved) {
-        co_return;
+        co_return went;
     }
     DeviceCalls& devices = _appState.repository().devices();
     try {
         co_await (*approved ? devices.approveDeviceLogin(approval.requestNo)
                             : devices.rejectDeviceLogin(approval.requestNo));
     } catch (const std::exception& failure) {
+        // The request comes back at a later check.
         ui::showMessage(&_chooser, u"设备审核失败："_s + errorText(failure));
+        co_return false;
+    }
+    co_return true;
+}
+
+Task<> DeviceApprovalWatcher::_followShownRequest() {
+    if (_following) {
+        co_return;
+    }
+    _following = true;
+    const Finally idle(this, [this] { _following = false; });
+    const QString requestNo = _shown.requestNo;
+    try {
+        const QList<PendingDeviceApproval> approvals = co_await _appState.refreshDeviceAttention();
+        const bool waits = std::ranges::count(approvals, requestNo, &PendingDeviceApproval::requestNo) > 0;
+        // The answer may have come for a prompt that has closed by now.
+        if (!waits && _shown.dialog && _shown.requestNo == requestNo) {
+            _shown.went = true;
+            _shown.dialog->pop();
+        }
+    } catch (const std::exception&) {
+        // The next look tries again.
     }
 }
 

@@ -2,8 +2,10 @@
 
 #include "base/clock.h"
 #include "features/auth/data/kiv_app_state.h"
+#include "shared/components/kit/modal/dialog.h"
 
 #include <QObject>
+#include <QPointer>
 
 namespace quorvia {
 
@@ -18,12 +20,24 @@ private:
     [[nodiscard]] QString _signedInUserId() const;
     void _onAppStateChanged();
     Task<> _checkPendingDeviceApproval();
-    Task<> _showDeviceApprovalDialog(PendingDeviceApproval approval);
+    /// Whether the prompt ended for its request: the answer was taken, or the request went.
+    Task<bool> _showDeviceApprovalDialog(PendingDeviceApproval approval);
+    /// Closes the prompt when its request no longer waits.
+    Task<> _followShownRequest();
 
     KivAppState& _appState;
     ScreenChooser& _chooser;
     Timer _timer;
     Timer _recheckTimer;
+    Timer _followTimer;
+    struct Shown {
+        QPointer<ui::Dialog> dialog;
+        QString requestNo;
+        /// Closed because its request no longer waits.
+        bool went = false;
+    };
+    Shown _shown;
+    bool _following = false;
     QString _lastUserId;
     /// Stays on while the check's dialog shows.
     bool _checking = false;

@@ -90,10 +90,9 @@ TEST_F(DeviceApprovalScreens, ASignedInClientDecidesOnOneRequestAtATime) {
 
     server.world().setTimeSource([before = server.world().now()] { return before; });
     server.script("/login/rejectDeviceLogin.tio_x").reply(standin::Reply::fail("服务暂不可用"));
-    clock.advance(297s);
     ui().waitFor("设备：陌生设备");
     clock.advance(300s);
-    EXPECT_EQ(server.count("/login/devices.tio_x"), 3);
+    EXPECT_EQ(ui().count("新设备登录申请"), 1);
     ui().click("拒绝");
     EXPECT_TRUE(ui().seesMessage("设备审核失败：服务暂不可用"));
 
@@ -102,6 +101,35 @@ TEST_F(DeviceApprovalScreens, ASignedInClientDecidesOnOneRequestAtATime) {
     signOut();
     EXPECT_EQ(second.status, Status::Pending);
     EXPECT_EQ(server.count("/login/rejectDeviceLogin.tio_x"), 1);
+}
+
+// The new device signs in again while the prompt shows its first request, and a second one waits behind: each answer
+// goes to the request that waits, and the next shows at once.
+TEST_F(DeviceApprovalScreens, ThePromptAnswersTheRequestThatStillWaits) {
+    standin::DeviceApproval& abandoned = devices.requestApproval(lin.id, "旧电脑");
+    startSignedIn(lin);
+    clock.advance(3s);
+    ui().waitFor("设备：旧电脑");
+
+    abandoned.status = Status::Expired;
+    const standin::DeviceApproval& retried = devices.requestApproval(lin.id, "新电脑");
+    clock.advance(5s);
+    ui().waitFor("设备：新电脑");
+    EXPECT_TRUE(ui().has(retried.code));
+    EXPECT_FALSE(ui().has(abandoned.code));
+
+    standin::DeviceApproval& behind = devices.requestApproval(lin.id, "另一台");
+    ui().click("允许登录");
+    waitUntil([&] { return retried.status == Status::Approved; });
+    ui().waitFor("设备：另一台");
+
+    // Answered on the devices page, or with its code on the new device.
+    devices.approve(behind);
+    clock.advance(5s);
+    EXPECT_TRUE(ui().seesNo("新设备登录申请"));
+    EXPECT_EQ(ui().message(), "");
+    EXPECT_EQ(server.count("/login/approveDeviceLogin.tio_x"), 1);
+    EXPECT_EQ(server.count("/login/rejectDeviceLogin.tio_x"), 0);
 }
 
 } // namespace
