@@ -10,9 +10,12 @@
 #include "support/waiting.h"
 
 #include <QDir>
+#include <QHash>
 #include <QSet>
 
 #include <gtest/gtest.h>
+
+#include <optional>
 
 namespace quorvia::testing {
 namespace {
@@ -103,6 +106,29 @@ QString stateOf(const KivMessage& message) {
     return message.mid() && !message.sending() ? "delivered" : "still sending";
 }
 
+/// The texts typed for the peer stand in the order in which they were typed, whether delivered or failed.
+void expectInTypedOrder(const QList<KivMessage>& messages, standin::Id peer, const QList<TypedText>& typed) {
+    QHash<QString, qsizetype> placeOf;
+    for (qsizetype place = 0; place < messages.size(); ++place) {
+        placeOf.insert(messages[place].text(), place);
+    }
+    std::optional<TypedText> before;
+    for (const TypedText& text : typed) {
+        if (text.peer != peer || !placeOf.contains(text.text)) {
+            continue;
+        }
+        if (before && placeOf[text.text] < placeOf[before->text]) {
+            const KivMessage& later = messages[placeOf[text.text]];
+            const KivMessage& earlier = messages[placeOf[before->text]];
+            ADD_FAILURE() << "“" << text.text.toStdString() << "” (" << stateOf(later).toStdString() << ", "
+                          << later.time().toStdString() << ") stands before “" << before->text.toStdString() << "” ("
+                          << stateOf(earlier).toStdString() << ", " << earlier.time().toStdString()
+                          << "), which was typed before it";
+        }
+        before = text;
+    }
+}
+
 } // namespace
 
 void expectTypedTextsKept(ChatDevice& restarted, const QList<standin::Id>& peers, const QList<TypedText>& latest,
@@ -123,6 +149,13 @@ void expectTypedTextsKept(ChatDevice& restarted, const QList<standin::Id>& peers
             EXPECT_LE(states.size(), 1) << "“" << text.text.toStdString() << "” shows " << states.size()
                                         << " times: " << states.join(", ").toStdString();
         }
+        for (const TypedText& text : earlier) {
+            if (text.peer == peer && shown.value(text.text).isEmpty()) {
+                ADD_FAILURE() << "the text “" << text.text.toStdString() << "” of an earlier round, typed for peer "
+                              << peer << ", is gone";
+            }
+        }
+        expectInTypedOrder(restarted->messages(), peer, earlier + latest);
         for (const TypedText& text : latest) {
             const QList<KivMessage> copies = shown.value(text.text);
             if (text.peer != peer) {

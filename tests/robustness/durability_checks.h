@@ -22,7 +22,7 @@ struct TypedText {
 
 /// Opens each conversation of the started device, which is the user's next start over the writer's store, with all
 /// its older pages, and checks that each of the latest texts shows in its own conversation, once, as delivered or as
-/// failed, and that none of the earlier ones shows twice.
+/// failed, that each of the earlier ones still shows there once, and that all of them stand in the order typed.
 void expectTypedTextsKept(ChatDevice& restarted, const QList<standin::Id>& peers, const QList<TypedText>& latest,
                           const QList<TypedText>& earlier);
 

@@ -16,6 +16,8 @@
 
 #include <gmock/gmock.h>
 
+#include <algorithm>
+#include <chrono>
 #include <iostream>
 #include <optional>
 #include <random>
@@ -62,6 +64,12 @@ protected:
         return texts;
     }
 
+    /// The writer stamps its texts by the wall clock and the server its copies by this one, so that this one is set to
+    /// the wall clock before each round, and never back: the texts of all rounds then stand in the order typed.
+    void catchUpWithTheWallClock() {
+        clock.setNow(std::max(clock.now(), std::chrono::floor<Duration>(std::chrono::system_clock::now())));
+    }
+
     /// The folder of the writer, apart from this process's own.
     const QString folder = testPath("writer");
     FakeClock clock;
@@ -74,7 +82,8 @@ protected:
 // The writer runs again and again on the same folder and is killed at a random moment each time; every start must
 // find what the one before completed. Before each kill it types texts that the server does not answer: it either
 // loses them on their way in, or takes them and sends nothing back, not even their echo. The next start finds each
-// delivered or failed, once in the whole history, while the peers have written more than a page meanwhile.
+// delivered or failed, once in the whole history, while the peers have written more than a page meanwhile; and it
+// still finds the texts of every earlier round there, once each, all in the order in which they were typed.
 // QUORVIA_KILL_ROUNDS sets the number of kills, QUORVIA_KILL_SEED the seed.
 TEST_F(KillTest, EveryCompletedWriteAndTypedTextOutlivesAKill) {
     const quint64 seed = setting("QUORVIA_KILL_SEED", std::random_device()());
@@ -85,6 +94,7 @@ TEST_F(KillTest, EveryCompletedWriteAndTypedTextOutlivesAKill) {
     std::bernoulli_distribution takenWithoutEcho(0.5);
     // More than the newest page of the server and of the store, or nothing.
     std::uniform_int_distribution<int> burst(-40, 70);
+    catchUpWithTheWallClock();
     for (const standin::Id peer : peers) {
         chat.say(peer, standin::toUser(me), "早");
     }
@@ -96,6 +106,7 @@ TEST_F(KillTest, EveryCompletedWriteAndTypedTextOutlivesAKill) {
         const QString name = QString::number(round);
         const QList<TypedText> texts = textsOf(round);
         (takenWithoutEcho(random) ? chat.gateway.hangAfter : chat.gateway.ignored) = {standin::Command::SendToPeer};
+        catchUpWithTheWallClock();
         WriterProcess writer(folder, {"--round=" + name, "--chat=" + testPath("chat.json")});
         writer.waitForWrites();
         const int delay = delayMs(random);
@@ -110,6 +121,7 @@ TEST_F(KillTest, EveryCompletedWriteAndTypedTextOutlivesAKill) {
 
         // While the writer is off, the peers write, often more than a page, so that the server's copy of what it typed
         // may be on an older page.
+        catchUpWithTheWallClock();
         for (const standin::Id peer : peers) {
             chat.sayMany(peer, standin::toUser(me), std::max(0, burst(random)));
         }

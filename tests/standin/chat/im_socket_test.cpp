@@ -77,6 +77,8 @@ TEST_F(ImSocket, KeepsARepeatedTextAsANewMessageWhileToldTo) {
     mine.send(Command::SendToPeer, message);
     EXPECT_EQ(mine.next(Command::PeerMessage).number("mid"), first);
     EXPECT_EQ(chat.messages(peer, toUser(me)).size(), 2);
+    // Each repeat counts as handed in, whether kept or answered.
+    EXPECT_EQ(chat.state.thread(me, toUser(peer)).handInsBySenderAndClientId.value({me, "local-1"}), 3);
 }
 
 TEST_F(ImSocket, PagesHistoryBothWaysAndTellsWhatChanged) {

@@ -114,6 +114,13 @@ void ChatDevice::waitUntilConnected() {
     _clock.advanceUntil([this] { return controller->connectionStatus() == ConnectionStatus::connected; }, 250ms);
 }
 
+standin::Socket* ChatDevice::socket() const {
+    const QList<standin::Socket*> sockets =
+        _server.family<standin::Chat>().connections.socketsOf(standin::chat::Actor{uid, client.session});
+    const auto open = std::ranges::find_if(sockets.crbegin(), sockets.crend(), &standin::Socket::isOpen);
+    return open == sockets.crend() ? nullptr : *open;
+}
+
 void ChatDevice::cutSocket() {
     _server.family<standin::Chat>().socketOf(uid).cut();
     waitUntil([this] { return controller->connectionStatus() != ConnectionStatus::connected; });

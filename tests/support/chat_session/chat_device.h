@@ -51,6 +51,8 @@ public:
     void signIn();
     /// The file of the store's messages.
     [[nodiscard]] const QString& database() const { return _database; }
+    /// The server's side of this window's open IM socket, if it has one. Another window of the user has its own.
+    [[nodiscard]] standin::Socket* socket() const;
     /// Lets time pass until the socket is connected.
     void waitUntilConnected();
     /// Cuts the socket on the server's side, and waits until the controller has noticed.

@@ -50,7 +50,9 @@ TestClient::~TestClient() {
 }
 
 void TestClient::signIn(const standin::Account& user) {
-    const QString cookie = _server.world().signIn(user.id, await(api->stableDeviceId())).cookie();
+    const standin::Session signedIn = _server.world().signIn(user.id, await(api->stableDeviceId()));
+    session = signedIn.token;
+    const QString cookie = signedIn.cookie();
 
     // The client unseals a stored cookie once, so it needs a host for this moment only.
     FakeHost host;

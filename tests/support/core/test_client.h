@@ -36,6 +36,8 @@ public:
 
     std::shared_ptr<SessionStore> store;
     std::shared_ptr<ApiClient> api;
+    /// The token of the session that the last sign-in made, by which the server knows this window's sockets.
+    QString session;
 
 private:
     void _connectTo(const standin::Listener& listener);

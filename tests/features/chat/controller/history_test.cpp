@@ -361,6 +361,29 @@ TEST_F(History, AStoreReadThatComesAfterTheServersPageKeepsWhatFailedToSend) {
     EXPECT_TRUE(messageSendFailed(app->messages().last()));
 }
 
+// The window ends while the stored rows are still being read, after the server's page showed: the list that it
+// writes at the end knows nothing of the failed text, and must not take it from the store.
+TEST_F(History, AFailedTextOutlivesAnEndBeforeTheStoredRowsWereRead) {
+    leaveATextThatFailed();
+    settle();
+
+    const KivChat stored = app.chatWith(toUser(peer));
+    MessageCache& cache = app->repository()->messageCache();
+    std::optional<StoreWriteLock> lock(std::in_place);
+    // The stored messages are read after this write, and so after the server's page and the end.
+    cache.cacheSyncState(stored, await(cache.cachedSyncState(stored, text(me))), text(me));
+    app->openChat(stored);
+    setVisible(true);
+    waitUntil([&] { return app.texts() == numbered(1, 2); });
+    app.controller.reset();
+    lock.reset();
+
+    app.restart();
+    app.start();
+    app.open(toUser(peer));
+    EXPECT_EQ(app.texts(), numbered(1, 2) << "没发出");
+}
+
 TEST_F(History, ATextTheServerTookShowsOnceWhenItsCopyIsOnAnOlderPage) {
     leaveATextThatFailed();
     const KivMessage failed =

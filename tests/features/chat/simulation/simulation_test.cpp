@@ -1,6 +1,10 @@
 // Three people talk while the network, the disk and the clients' own endings misbehave; once it has settled, every
 // page of every conversation that a client opens must hold what the server holds, and every text that was typed must
-// be delivered once or shown as failed once, in its own conversation and in time order.
+// be delivered once or shown as failed once, in its own conversation and in time order, where the server ranks it.
+// Users press retry as users do: at once after a start, after a time-out whose echo was lost, while a page loads, and
+// twice in a row. The server was handed each typed text at most once and holds it at most once, also in the seeds
+// where it keeps repeats as new messages. Some users have a second device. Once all has settled, every client ends
+// in order and starts again, and the same must hold.
 //
 // QUORVIA_SIMULATION_SEEDS="first-last" (or one seed) runs those seeds in place of the fixed handful, so that a long
 // run can be split among processes, and QUORVIA_SIMULATION_EVENTS=1 prints each run's events; a failing seed prints
@@ -51,6 +55,8 @@ constexpr int kSteps = 60;
 /// A peer who writes while a client is off writes more than the newest page of the server and of the store.
 constexpr int kFewestInABurst = 21;
 constexpr int kMostInABurst = 90;
+/// Just past the newest page, after a client ended with a text under way.
+constexpr int kMostInAShortBurst = 30;
 /// A kill strikes before one of the client's next writes, or after all of them.
 constexpr int kWritesBeforeAKill = 8;
 
@@ -87,6 +93,13 @@ struct Typed {
     bool clearedUnawares = false;
     /// Recalled from the user's other device while it was still under way here.
     bool recalledUnderWay = false;
+    /// Its echo was lost on the way back, though the server took it.
+    bool echoLost = false;
+    /// Another device of the user deleted its conversation with the history afterwards: the text may show or be gone.
+    bool clearedElsewhere = false;
+    /// Another device of the user deleted the server's copy, which names the copy by its server id alone: where the
+    /// echo never came, the text may stay failed.
+    bool deletedElsewhere = false;
     /// The disk had room at some time while the client that shows it ran.
     bool roomSinceTyped = true;
     /// When the room came back, for a text typed on a full disk: the client learns of it at its next write or at
@@ -96,15 +109,14 @@ struct Typed {
     bool mayBeGone = false;
 };
 
-/// A history clear, or a delete of one message, that the disk refused: until the client's retry meets room, only its
-/// memory holds it.
+/// A history clear that the disk refused: until the client's retry meets room, only its memory holds it. A refused
+/// delete of one message needs no note: the server names the delete among the changes of every page since the
+/// revision that the client knows, so that it is done again at the next start.
 struct RefusedClear {
     int client = 0;
     Target target;
     /// The newest message that the clear took on the server.
     Id upTo = 0;
-    /// The one message that the user deleted, for a delete.
-    Id message = 0;
     std::optional<Instant> roomSince;
 };
 
@@ -118,7 +130,7 @@ struct HeldThroughClear {
 };
 
 /// How a client that is off ended.
-enum class Off { running, killed, signedOut };
+enum class Off { running, ended, killed, signedOut };
 
 /// What one seed found and did.
 struct Outcome {
@@ -135,6 +147,11 @@ struct Outcome {
     int bursts = 0;
     int clears = 0;
     int recallsUnderWay = 0;
+    /// Presses of retry, and the texts whose echo was lost.
+    int retries = 0;
+    int echoesLost = 0;
+    bool keepsRepeats = false;
+    bool secondDevice = false;
     /// What the simulation did and what the clients showed after each step.
     QStringList events;
 };
@@ -172,11 +189,27 @@ public:
         const Id group = chat.addGroup(a, {b, c}).id;
         _uids = {a, b, c};
         _targets = {{toUser(b), toUser(c), toGroup(group)}, {toUser(a), toGroup(group)}, {toUser(a), toGroup(group)}};
-        for (const Id uid : _uids) {
-            Random* const own =
-                _clientRandoms
-                    .emplace_back(std::make_unique<PrivateRandom>(std::initializer_list<quint32>{seed, quint32(uid)}))
-                    .get();
+        _outcome.keepsRepeats = chat.state.keepsRepeats = _random.below(3) == 0;
+        QList<Id> devices = _uids;
+        if (_random.below(2) == 0) {
+            // The second device of one user is a client of its own, with the same conversations.
+            const qsizetype user = qsizetype(_random.below(_uids.size()));
+            devices.append(_uids[user]);
+            _targets.push_back(_targets[std::size_t(user)]);
+            _outcome.secondDevice = true;
+        }
+        _events.append(
+            QString("the server %1 repeats; %2")
+                .arg(_outcome.keepsRepeats ? "keeps" : "drops")
+                .arg(_outcome.secondDevice
+                         ? QString("user %1 has a second device, client %2").arg(devices.last()).arg(devices.size() - 1)
+                         : QString("each user has one device")));
+        for (qsizetype device = 0; device < devices.size(); ++device) {
+            const Id uid = devices[device];
+            Random* const own = _clientRandoms
+                                    .emplace_back(std::make_unique<PrivateRandom>(
+                                        std::initializer_list<quint32>{seed, quint32(uid), quint32(device)}))
+                                    .get();
             _clients.push_back(std::make_unique<ChatDevice>(
                 server, _clock, uid, [own](ChatController::Setup& setup) { setup.random = own; }));
             _clients.back()->start();
@@ -186,6 +219,8 @@ public:
         _off.resize(_clients.size(), Off::running);
         _killedCopies.resize(_clients.size());
         _noticesWereOff.resize(_clients.size());
+        _recallsNoted.resize(_clients.size());
+        _shuffledSinceOpen.resize(_clients.size());
     }
 
     Outcome run() {
@@ -206,7 +241,11 @@ public:
             _settle();
             _events.append("settled");
             _observe();
-            _compare();
+            _compare(Check::settled);
+            _restartInOrder();
+            _events.append("every client ended in order and started again");
+            _observe();
+            _compare(Check::restarted);
         } catch (...) {
             _outcome.faults.append("stopped: " + errorText(std::current_exception()) + " [stopped]");
         }
@@ -251,7 +290,7 @@ private:
             return mine;
         };
         const auto pick = [&](const QList<KivMessage>& from) { return from[qsizetype(_random.below(from.size()))]; };
-        switch (_random.below(28)) {
+        switch (_random.below(31)) {
         case 0:
         case 1:
         case 2:
@@ -285,9 +324,9 @@ private:
             if (const QList<KivMessage> mine = own(); !mine.isEmpty()) {
                 const KivMessage chosen = pick(mine);
                 _tasks.push_back(client->deleteMessages({chosen}));
-                if (_fullDisk) {
-                    _refusedClears.push_back(
-                        {.client = index, .target = *_open[std::size_t(index)], .message = chosen.mid()->toLongLong()});
+                if (const auto typed = _typedById.constFind(clientIdOf(chosen));
+                    typed != _typedById.cend() && _typed[*typed].client != index) {
+                    _typed[*typed].deletedElsewhere = true;
                 }
                 return "deletes " + *chosen.mid();
             }
@@ -314,21 +353,20 @@ private:
             client.restart();
             _startOnTheClock(client);
             _useBothRoutes(client);
-            return "restarts";
+            return "restarts" + _retryAtStart(index);
         case 16:
-            if (chat.isOnline(client.uid)) {
-                chat.socketOf(client.uid).cut();
+            if (standin::Socket* const socket = client.socket()) {
+                socket->cut();
                 return "loses its socket";
             }
             return "is offline already";
         case 17:
-            if (chat.isOnline(client.uid)) {
-                standin::Socket& socket = chat.socketOf(client.uid);
-                if (_held.contains(&socket)) {
-                    _releaseShuffled(socket);
+            if (standin::Socket* const socket = client.socket()) {
+                if (_held.contains(socket)) {
+                    _releaseShuffled(*socket);
                     return "gets what its socket held, reordered";
                 }
-                _hold(index, socket);
+                _hold(index, *socket);
                 return "has its socket held";
             }
             return "is offline";
@@ -353,6 +391,12 @@ private:
             return _recallUnderWay(index);
         case 25:
             return _toggleLosingTexts();
+        case 26:
+            return _retry(index);
+        case 27:
+            return _loseEcho(index);
+        case 28:
+            return _endUnderWay(index);
         default:
             return _wait();
         }
@@ -364,8 +408,10 @@ private:
         case 0:
         case 1:
             return _burst(index);
-        case 2:
-            return _comeBack(index);
+        case 2: {
+            const QString back = _comeBack(index);
+            return back + _retryAtStart(index);
+        }
         case 3:
             return _toggleFullDisk();
         default:
@@ -382,6 +428,7 @@ private:
         _quiet();
         client->setIosChatPageVisible(*client->activeChat(), client->activeChatGeneration(), true);
         _open[std::size_t(index)] = target;
+        _shuffledSinceOpen[std::size_t(index)] = false;
         return "opens " + nameOf(target);
     }
 
@@ -399,6 +446,168 @@ private:
                        .clientId = clientId,
                        .roomSinceTyped = !_fullDisk});
         return "sends " + text + " as " + clientId;
+    }
+
+    /// The own texts that the open conversation shows as failed, with their retry.
+    QList<KivMessage> _failedShown(int index) {
+        ChatDevice& client = _client(index);
+        QList<KivMessage> failed;
+        if (!client.controller || !client->activeChat()) {
+            return failed;
+        }
+        for (const KivMessage& message : client->messages()) {
+            if (!message.mid() && messageSendFailed(message) && message.senderUid() == QString::number(client.uid)) {
+                failed.append(message);
+            }
+        }
+        return failed;
+    }
+
+    /// A press of a failed text's retry, as the user sees the text.
+    void _press(int index, const KivMessage& shown) {
+        _client(index)->retryMessage(shown);
+        ++_outcome.retries;
+    }
+
+    /// The user presses retry on a failed text of the open conversation: once, twice in a row before the screen
+    /// changes, or while an older page loads.
+    QString _retry(int index) {
+        ChatDevice& client = _client(index);
+        const QList<KivMessage> failed = _failedShown(index);
+        if (failed.isEmpty()) {
+            return "has no failed text to retry";
+        }
+        const KivMessage chosen = failed[qsizetype(_random.below(failed.size()))];
+        const QString id = clientIdOf(chosen);
+        switch (_random.below(3)) {
+        case 0:
+            _press(index, chosen);
+            _press(index, chosen);
+            return "retries " + id + " twice in a row";
+        case 1:
+            if (client->canLoadOlderMessages()) {
+                client->loadOlderMessages();
+                _press(index, chosen);
+                return "retries " + id + " while an older page loads";
+            }
+            break;
+        default:
+            break;
+        }
+        _press(index, chosen);
+        return "retries " + id;
+    }
+
+    /// Right after a start the user opens a conversation where a text of theirs may show as failed, and presses retry
+    /// on every failed text at once: before the page that holds the server's copy loads, or even before the newest.
+    QString _retryAtStart(int index) {
+        if (_off[std::size_t(index)] != Off::running || _random.below(3) == 0) {
+            return {};
+        }
+        QList<Target> candidates;
+        for (const Typed& typed : _typed) {
+            if (typed.client == index && (typed.abandoned || typed.echoLost) && !typed.cleared &&
+                !candidates.contains(typed.target)) {
+                candidates.append(typed.target);
+            }
+        }
+        if (candidates.isEmpty()) {
+            return {};
+        }
+        ChatDevice& client = _client(index);
+        const Target target = candidates[qsizetype(_random.below(candidates.size()))];
+        client->openChat(client.chatWith(target));
+        _quiet();
+        client->setIosChatPageVisible(*client->activeChat(), client->activeChatGeneration(), true);
+        _open[std::size_t(index)] = target;
+        _shuffledSinceOpen[std::size_t(index)] = false;
+        const bool atOnce = _random.below(3) == 0;
+        if (!atOnce) {
+            _quiet();
+        }
+        const QList<KivMessage> failed = _failedShown(index);
+        for (const KivMessage& message : failed) {
+            _press(index, message);
+        }
+        return QString(", opens %1 and retries its %2 failed texts %3")
+            .arg(nameOf(target))
+            .arg(failed.size())
+            .arg(atOnce ? "before its newest page shows" : "once its newest page shows");
+    }
+
+    /// The server takes a text, but nothing that names it comes back: not its echo, nor the page that the client asks
+    /// for after a send. The text times out, and the user may press its retry at once.
+    QString _loseEcho(int index) {
+        ChatDevice& client = _client(index);
+        standin::Socket* const socket = client.socket();
+        if (!socket || _held.contains(socket)) {
+            return "cannot lose an echo now";
+        }
+        QString what = _open[std::size_t(index)] ? QString() : _openOne(index) + ", then ";
+        socket->hold();
+        const qsizetype typed = _typed.size();
+        what += _type(index);
+        if (_typed.size() == typed) {
+            socket->release();
+            return what;
+        }
+        const QByteArray clientId = _typed[typed].clientId.toUtf8();
+        _quiet();
+        // Past the page that the client asks for after a send.
+        _clock.advance(1500ms);
+        socket->release([&clientId](QList<SocketMessage>& messages) {
+            messages.removeIf([&clientId](const SocketMessage& message) { return message.bytes.contains(clientId); });
+        });
+        _quiet();
+        if (_serverCopyOf(_typed[typed])) {
+            _typed[typed].echoLost = true;
+            ++_outcome.echoesLost;
+            what += ", whose echo is lost";
+        }
+        // Past its time-out.
+        _clock.advance(15s);
+        _quiet();
+        const QList<KivMessage> failed = _failedShown(index);
+        const auto shown = std::ranges::find(failed, _typed[typed].clientId, &KivMessage::localId);
+        if (shown == failed.end()) {
+            return what + ", and sees it settle";
+        }
+        if (_random.below(3) == 0) {
+            return what + ", and sees it fail";
+        }
+        _press(index, *shown);
+        return what + ", sees it fail and retries it";
+    }
+
+    /// The user types a text whose echo does not come, and the client ends: in order, by a kill or by a sign-out.
+    /// Meanwhile the peer writes more than a page, so that at the next start the server's copy, if it took the text,
+    /// is on an older page than the newest.
+    QString _endUnderWay(int index) {
+        ChatDevice& client = _client(index);
+        standin::Socket* const socket = client.socket();
+        if (!socket) {
+            return "is offline, so it cannot end with a text under way";
+        }
+        QString what = _open[std::size_t(index)] ? QString() : _openOne(index) + ", then ";
+        const Target target = *_open[std::size_t(index)];
+        if (!_held.contains(socket)) {
+            _hold(index, *socket);
+            what += "has its socket held, ";
+        }
+        what += _type(index);
+        _quiet();
+        switch (_random.below(3)) {
+        case 0:
+            what += ", " + _endInOrder(index);
+            break;
+        case 1:
+            what += ", " + _kill(index);
+            break;
+        default:
+            what += ", " + _signOut(index);
+            break;
+        }
+        return what + ", and " + _burstIn(index, target, kMostInAShortBurst);
     }
 
     QString _wait() {
@@ -472,9 +681,9 @@ private:
         Instant at;
     };
 
-    /// The client ends, and what it showed of the texts, and the clears, that never met room on the disk is lost with
-    /// it. An orderly end writes them again, so only a kill loses those whose room the client had yet to notice, and
-    /// of the texts only those that no write took meanwhile.
+    /// The client ends, and what it showed of the texts, and the history clears, that never met room on the disk is
+    /// lost with it. An orderly end writes them again, so only a kill loses those whose room the client had yet to
+    /// notice, and of the texts only those that no write took meanwhile.
     void _endWithoutRoom(int index, const std::optional<Kill>& kill = std::nullopt) {
         const Instant now = kill ? kill->at : _clock.now();
         const auto unnoticed = [&](const std::optional<Instant>& roomSince) {
@@ -492,12 +701,8 @@ private:
                 return false;
             }
             if (!refused.roomSince || unnoticed(refused.roomSince)) {
-                if (refused.message != 0) {
-                    _lostDeletes.insert({index, refused.message});
-                } else {
-                    Id& upTo = _lostClears[{index, refused.target}];
-                    upTo = std::max(upTo, refused.upTo);
-                }
+                Id& upTo = _lostClears[{index, refused.target}];
+                upTo = std::max(upTo, refused.upTo);
             }
             return true;
         });
@@ -509,8 +714,8 @@ private:
     QString _kill(int index) {
         ChatDevice& client = _client(index);
         const Instant killedAt = _clock.now();
-        if (chat.isOnline(client.uid)) {
-            chat.socketOf(client.uid).cut();
+        if (standin::Socket* const socket = client.socket()) {
+            socket->cut();
         }
         const int writes = int(_random.below(kWritesBeforeAKill + 1));
         const QString copy = testPath(QString("client-%1-killed-%2.db").arg(index).arg(++_outcome.kills));
@@ -569,7 +774,17 @@ private:
         return "signs out";
     }
 
-    /// Starts the client again after a kill, or signs it in again after a sign-out.
+    /// The user ends the program in order, as from its menu.
+    QString _endInOrder(int index) {
+        _endWithoutRoom(index);
+        _abandonPending(index);
+        _open[std::size_t(index)].reset();
+        _client(index).end();
+        _off[std::size_t(index)] = Off::ended;
+        return "ends in order";
+    }
+
+    /// Starts the client again after an end or a kill, or signs it in again after a sign-out.
     QString _comeBack(int index) {
         ChatDevice& client = _client(index);
         QString what;
@@ -580,6 +795,9 @@ private:
                 return "cannot sign in, as its preferences take no writes";
             }
             what = "signs in again";
+        } else if (_off[std::size_t(index)] == Off::ended) {
+            client.restartWithDatabase(client.database());
+            what = "starts again";
         } else {
             client.restartWithDatabase(_killedCopies[std::size_t(index)]);
             what = "starts again after the kill";
@@ -592,9 +810,12 @@ private:
 
     /// Someone in one of the client's conversations writes more than a page while the client is off.
     QString _burst(int index) {
-        const Id uid = _client(index).uid;
         const QList<Target>& targets = _targets[std::size_t(index)];
-        const Target target = targets[qsizetype(_random.below(targets.size()))];
+        return _burstIn(index, targets[qsizetype(_random.below(targets.size()))], kMostInABurst);
+    }
+
+    QString _burstIn(int index, const Target& target, int most) {
+        const Id uid = _client(index).uid;
         Id sender = target.id;
         if (target.isGroup) {
             QList<Id> others = _uids;
@@ -602,7 +823,7 @@ private:
             sender = others[qsizetype(_random.below(others.size()))];
         }
         const Target toward = target.isGroup ? target : toUser(uid);
-        const int count = kFewestInABurst + int(_random.below(kMostInABurst - kFewestInABurst + 1));
+        const int count = kFewestInABurst + int(_random.below(most - kFewestInABurst + 1));
         for (int number = 1; number <= count; ++number) {
             chat.say(sender, toward, QString("%1 连发第%2条").arg(sender).arg(number));
         }
@@ -621,6 +842,8 @@ private:
             _open[std::size_t(index)].reset();
         }
         const Id clearedBefore = chat.state.link(client.uid, target).clearedUpTo;
+        // A clear of a history without messages moves no bound, but touches the list as any clear does.
+        const qint64 listBefore = chat.state.mailbox(client.uid).indexVersion;
         const QList<standin::chat::Message> heldBefore = chat.messages(client.uid, target);
         const Task<> deleted = client->deleteChatSession(client.chatWith(target), true);
         _tasks.push_back(deleted);
@@ -630,6 +853,9 @@ private:
             try {
                 deleted.result();
             } catch (const std::exception& failure) {
+                if (chat.state.mailbox(client.uid).indexVersion != listBefore) {
+                    _tellOtherDevices(index, target, heldBefore);
+                }
                 if (chat.state.link(client.uid, target).clearedUpTo != clearedBefore) {
                     for (Typed& typed : _typed) {
                         typed.clearedUnawares =
@@ -649,13 +875,15 @@ private:
         if (link.clearedUpTo == clearedBefore && link.thread->lastMid() != clearedBefore) {
             return "cannot delete " + nameOf(target) + " with its history";
         }
+        _tellOtherDevices(index, target, heldBefore);
         for (Typed& typed : _typed) {
             if (typed.client == index && typed.target == target) {
                 typed.cleared = true;
                 typed.clearedFromDisk = typed.clearedFromDisk || !_fullDisk;
             }
         }
-        const auto heldSocket = chat.isOnline(client.uid) ? _held.constFind(&chat.socketOf(client.uid)) : _held.cend();
+        standin::Socket* const socket = client.socket();
+        const auto heldSocket = socket ? _held.constFind(socket) : _held.cend();
         if (heldSocket != _held.cend()) {
             _heldThroughClears[{index, target}] = {.after = *heldSocket, .upTo = link.clearedUpTo};
         } else {
@@ -669,6 +897,28 @@ private:
         _untoldClears.erase({index, target});
         ++_outcome.clears;
         return "deletes " + nameOf(target) + " with its history";
+    }
+
+    /// The server tells the user's other devices of a history clear once, and only those that are connected. One
+    /// that is off, whose socket holds what the server sends, or whose disk is full may never clear what it stored:
+    /// the cleared history may go on showing there, and what it typed there may show or be gone.
+    void _tellOtherDevices(int index, const Target& target, const QList<standin::chat::Message>& heldBefore) {
+        for (int other = 0; other < int(_clients.size()); ++other) {
+            if (other == index || _client(other).uid != _client(index).uid) {
+                continue;
+            }
+            for (Typed& typed : _typed) {
+                typed.clearedElsewhere = typed.clearedElsewhere || (typed.client == other && typed.target == target);
+            }
+            standin::Socket* const socket =
+                _off[std::size_t(other)] == Off::running ? _client(other).socket() : nullptr;
+            if (!socket || _held.contains(socket) || _fullDisk) {
+                QSet<QString>& untold = _untoldClears[{other, target}];
+                for (const standin::chat::Message& message : heldBefore) {
+                    untold.insert(QString::number(message.mid));
+                }
+            }
+        }
     }
 
     /// The user's other device recalls a text that the server has taken but whose echo has not come here yet. The
@@ -688,11 +938,11 @@ private:
         };
         QList<qsizetype> underWay = textsUnderWay();
         QString typedFirst;
-        if (underWay.isEmpty() && _open[std::size_t(index)] && chat.isOnline(client.uid)) {
+        standin::Socket* const socket = client.socket();
+        if (underWay.isEmpty() && _open[std::size_t(index)] && socket) {
             // The echo of a text that the user types now is held, so that the text stays under way.
-            standin::Socket& socket = chat.socketOf(client.uid);
-            if (!_held.contains(&socket)) {
-                _hold(index, socket);
+            if (!_held.contains(socket)) {
+                _hold(index, *socket);
             }
             typedFirst = "has its socket held, " + _type(index) + ", and ";
             _quiet();
@@ -742,21 +992,23 @@ private:
         }
         socket.hold();
         _held.insert(&socket, newest);
+        _heldFor.insert(&socket, index);
     }
 
     /// A client whose recall-notice switch is off, as every switch is after a load of them failed, removes a recalled
     /// message from its history and its store, and shows the stored history without it once the switch is on again.
-    /// What the server had recalled by a step's end, while the switch was off then or at the step's start, may be
-    /// missing there.
+    /// What the server recalled in a step at whose start or end the switch was off may be missing there. A recall
+    /// while the client is off counts at the step in which it runs again.
     void _noteRecallsWhileNoticesOff(std::size_t index) {
-        const bool off =
-            _off[index] == Off::running && !_clients[index]->controller->featureFlags().isOpenBackMsgNotify;
-        if (off || _noticesWereOff[index]) {
-            for (const Target& target : _targets[index]) {
-                for (const auto& [mid, message] : chat.state.thread(_clients[index]->uid, target).messages) {
-                    if (message.recalled) {
-                        _recalledWhileNoticesOff.insert({int(index), mid});
-                    }
+        if (_off[index] != Off::running) {
+            _noticesWereOff[index] = false;
+            return;
+        }
+        const bool off = !_clients[index]->controller->featureFlags().isOpenBackMsgNotify;
+        for (const Target& target : _targets[index]) {
+            for (const auto& [mid, message] : chat.state.thread(_clients[index]->uid, target).messages) {
+                if (message.recalled && _recallsNoted[index].insert(mid).second && (off || _noticesWereOff[index])) {
+                    _recalledWhileNoticesOff.insert({int(index), mid});
                 }
             }
         }
@@ -773,6 +1025,7 @@ private:
                 continue;
             }
             const ChatController& controller = *_clients[index]->controller;
+            _checkPlaces(int(index));
             QStringList newest;
             const QList<KivMessage>& messages = controller.messages();
             for (qsizetype at = std::max<qsizetype>(0, messages.size() - 3); at < messages.size(); ++at) {
@@ -790,6 +1043,29 @@ private:
                              .arg(newest.join(", ")));
         }
         _events.append("  " + shown.join(" | "));
+    }
+
+    /// While the client runs, every delivered row of its open conversation stands where the server ranks it. Live
+    /// messages that came reordered stand as they came until the conversation is opened again.
+    void _checkPlaces(int index) {
+        const ChatController& controller = *_client(index).controller;
+        if (!controller.activeChat() || _shuffledSinceOpen[std::size_t(index)]) {
+            return;
+        }
+        std::optional<KivMessage> previous;
+        for (const KivMessage& message : controller.messages()) {
+            if (!message.mid() || message.chatlinkid() != controller.activeChat()->chatlinkid()) {
+                continue;
+            }
+            if (previous && message.mid()->toLongLong() < previous->mid()->toLongLong() &&
+                _misplaced.insert({index, *message.mid()}).second) {
+                _outcome.faults.append(QString("client %1, after “%2”: %3 %4 stands after %5, which the server ranks "
+                                               "after it [place]")
+                                           .arg(index)
+                                           .arg(_events.last(), clientIdOf(message), *message.mid(), *previous->mid()));
+            }
+            previous = message;
+        }
     }
 
     void _quiet() { _network.wait(); }
@@ -824,6 +1100,7 @@ private:
     /// Lets what the socket kept back go, reordered, with some packets repeated.
     void _releaseShuffled(standin::Socket& socket) {
         _held.remove(&socket);
+        _shuffledSinceOpen[std::size_t(_heldFor.take(&socket))] = true;
         socket.release([this](QList<SocketMessage>& messages) {
             for (qsizetype index = messages.size() - 1; index > 0; --index) {
                 messages.swapItemsAt(index, qsizetype(_random.below(index + 1)));
@@ -853,15 +1130,7 @@ private:
         for (standin::Socket* socket : _held.keys()) {
             _releaseShuffled(*socket);
         }
-        for (int round = 0; round < 3; ++round) {
-            for (const auto& client : _clients) {
-                client->waitUntilConnected();
-            }
-            _clock.advance(20s);
-            for (const auto& client : _clients) {
-                client->roundTrip();
-            }
-        }
+        _letSettle();
         // A refusal, such as recalling what the user has just deleted, is the user's to read, not a fault.
         for (const Task<>& task : _tasks) {
             waitUntil([&] { return task.isDone(); });
@@ -872,14 +1141,45 @@ private:
         }
     }
 
+    /// Lets every client connect and the server and the clients answer all that is asked, in a few rounds.
+    void _letSettle() {
+        for (int round = 0; round < 3; ++round) {
+            for (const auto& client : _clients) {
+                client->waitUntilConnected();
+            }
+            _clock.advance(20s);
+            for (const auto& client : _clients) {
+                client->roundTrip();
+            }
+        }
+    }
+
+    /// Ends every client in order, after the last settle, and starts it again over what it stored.
+    void _restartInOrder() {
+        for (int index = 0; index < int(_clients.size()); ++index) {
+            ChatDevice& client = _client(index);
+            _open[std::size_t(index)].reset();
+            client.restart();
+            _startOnTheClock(client);
+            _useBothRoutes(client);
+        }
+        _letSettle();
+    }
+
     /// Where a client shows the rows that carry one client id.
     struct Shown {
         QList<Target> delivered;
         QList<Target> failed;
         QList<Target> otherwise;
+        /// The notice that a text was recalled while under way, which carries no server id.
+        QList<Target> notices;
     };
 
-    void _compare() {
+    /// The end is checked once all has settled, and again once every client has ended in order and started again.
+    enum class Check { settled, restarted };
+
+    void _compare(Check check) {
+        _checkedAt = check == Check::restarted ? "after the orderly restart, " : "";
         std::vector<QHash<QString, Shown>> shownByClient(_clients.size());
         for (int index = 0; index < int(_clients.size()); ++index) {
             ChatDevice& client = _client(index);
@@ -891,8 +1191,33 @@ private:
         }
         for (const Typed& typed : _typed) {
             _compareTyped(typed, shownByClient[std::size_t(typed.client)].value(typed.clientId));
-            ++_outcome.typed;
-            _outcome.abandoned += typed.abandoned ? 1 : 0;
+            if (check == Check::restarted) {
+                _compareHandedIn(typed);
+            } else {
+                ++_outcome.typed;
+                _outcome.abandoned += typed.abandoned ? 1 : 0;
+            }
+        }
+    }
+
+    /// The server was handed a typed text at most once, and holds it at most once: a retry never sends what the
+    /// server already holds. A delete of the conversation that its client was told had failed, or a delete of the
+    /// conversation or the copy that another device made, hides the copy from all the client can ask, so that it may
+    /// be sent again.
+    void _compareHandedIn(const Typed& typed) {
+        const Id uid = _client(typed.client).uid;
+        const standin::chat::Thread& thread = *chat.state.link(uid, typed.target).thread;
+        const int handed = thread.handInsBySenderAndClientId.value({uid, typed.clientId});
+        const auto held = std::ranges::count_if(thread.messages, [&](const auto& entry) {
+            return entry.second.sender == uid && entry.second.clientId == typed.clientId;
+        });
+        if ((handed > 1 || held > 1) && !typed.clearedUnawares && !typed.clearedElsewhere && !typed.deletedElsewhere) {
+            _outcome.faults.append(QString("client %1, %2 typed in %3: the server was handed it %4 times and holds %5 "
+                                           "copies [handed again]")
+                                       .arg(typed.client)
+                                       .arg(typed.clientId, nameOf(typed.target))
+                                       .arg(handed)
+                                       .arg(held));
         }
     }
 
@@ -900,7 +1225,7 @@ private:
     void _compareOne(int index, const Target& target, QHash<QString, Shown>& shownById) {
         ChatDevice& client = _client(index);
         QStringList& faults = _outcome.faults;
-        const QString where = QString("client %1, conversation %2: ").arg(index).arg(nameOf(target));
+        const QString where = QString("%1client %2, conversation %3: ").arg(_checkedAt).arg(index).arg(nameOf(target));
         const qsizetype faultsBefore = faults.size();
         QStringList expected;
         QHash<QString, standin::chat::Message> held;
@@ -913,19 +1238,23 @@ private:
         const auto heldThrough = _heldThroughClears.find({index, target});
         const auto leftByClear = [&](const QString& mid) {
             const Id id = mid.toLongLong();
-            return !held.contains(mid) &&
-                   ((lost != _lostClears.end() && id <= lost->second) || _lostDeletes.contains({index, id}) ||
-                    (untold != _untoldClears.end() && untold->second.contains(mid)) ||
-                    (heldThrough != _heldThroughClears.end() && id > heldThrough->second.after &&
-                     id <= heldThrough->second.upTo));
+            return !held.contains(mid) && ((lost != _lostClears.end() && id <= lost->second) ||
+                                           (untold != _untoldClears.end() && untold->second.contains(mid)) ||
+                                           (heldThrough != _heldThroughClears.end() && id > heldThrough->second.after &&
+                                            id <= heldThrough->second.upTo));
         };
         QStringList shown;
         std::optional<KivMessage> previous;
+        std::optional<KivMessage> previousDelivered;
         for (const KivMessage& message : client->messages()) {
             if (message.chatlinkid() != client->activeChat()->chatlinkid()) {
                 faults.append(where + "message " + message.text() + " from another conversation [misplaced]");
             }
             if (isSystemMessage(message) && !message.mid()) {
+                // The local notice of a text that was recalled while under way stands for the text.
+                if (_typedById.contains(clientIdOf(message))) {
+                    shownById[clientIdOf(message)].notices.append(target);
+                }
                 continue;
             }
             if (previous && message.timeRank() < previous->timeRank()) {
@@ -933,7 +1262,15 @@ private:
                               " stands after " + stateOf(*previous) + " " + clientIdOf(*previous) + " at " +
                               previous->time() + " [out of time order]");
             }
+            if (message.mid() && previousDelivered &&
+                message.mid()->toLongLong() < previousDelivered->mid()->toLongLong()) {
+                faults.append(where + clientIdOf(message) + " " + *message.mid() + " stands after " +
+                              *previousDelivered->mid() + ", which the server ranks after it [place]");
+            }
             previous = message;
+            if (message.mid()) {
+                previousDelivered = message;
+            }
             Shown& rows = shownById[clientIdOf(message)];
             if (message.mid()) {
                 if (!leftByClear(*message.mid())) {
@@ -980,27 +1317,36 @@ private:
 
     /// A typed text ends once: delivered, or failed in its own conversation, unless the user cleared it away.
     void _compareTyped(const Typed& typed, const Shown& rows) {
-        const QString what = QString("client %1, %2 typed in %3%4: ")
+        const QString what = QString("%1client %2, %3 typed in %4%5: ")
+                                 .arg(_checkedAt)
                                  .arg(typed.client)
                                  .arg(typed.clientId, nameOf(typed.target))
                                  .arg(typed.abandoned ? ", left or ended before its echo" : "");
         const auto fault = [&](const QString& text, const char* kind) {
             _outcome.faults.append(what + text + " [" + kind + "]");
         };
-        const qsizetype everywhere = rows.delivered.size() + rows.failed.size() + rows.otherwise.size();
+        const qsizetype everywhere =
+            rows.delivered.size() + rows.failed.size() + rows.otherwise.size() + rows.notices.size();
         const standin::chat::Message* const copy = _serverCopyOf(typed);
         const bool visible =
             copy && chat.state.link(_client(typed.client).uid, typed.target).shows(*copy) && !typed.cleared;
-        if (rows.failed.size() + rows.delivered.size() > 1) {
-            fault(QString("shows %1 times delivered and %2 times failed")
+        if (rows.failed.size() + rows.delivered.size() + rows.notices.size() > 1) {
+            fault(QString("shows %1 times delivered, %2 times failed and %3 times as a recall notice of its own")
                       .arg(rows.delivered.size())
-                      .arg(rows.failed.size()),
+                      .arg(rows.failed.size())
+                      .arg(rows.notices.size()),
                   rows.failed.isEmpty() || rows.delivered.isEmpty() ? "twice" : "delivered and failed");
         }
-        if (std::ranges::any_of(rows.delivered + rows.failed, [&](const Target& at) { return at != typed.target; })) {
+        if (std::ranges::any_of(rows.delivered + rows.failed + rows.notices,
+                                [&](const Target& at) { return at != typed.target; })) {
             fault("shows in another conversation", "misplaced");
         }
-        if (typed.cleared) {
+        if (!rows.notices.isEmpty() && !typed.recalledUnderWay) {
+            fault("shows as recalled while under way, though nobody recalled it then", "notice");
+        }
+        if (typed.clearedElsewhere && !typed.cleared) {
+            // Held against the server's list where it shows delivered; failed, it may stay to be sent, or go.
+        } else if (typed.cleared) {
             // A delete that its client ended with before the disk took it leaves the stored rows, unless an earlier
             // one took them from the disk.
             if (everywhere > 0 && (typed.clearedFromDisk || !_lostClears.contains({typed.client, typed.target}))) {
@@ -1016,7 +1362,7 @@ private:
             }
         } else if (copy) {
             // Delivered, then deleted by the user: nothing may show.
-            if (everywhere > 0 && !_lostDeletes.contains({typed.client, copy->mid})) {
+            if (everywhere > 0 && !(typed.deletedElsewhere && everywhere == rows.failed.size())) {
                 fault("was deleted and still shows", "back after delete");
             }
         } else if (rows.failed.isEmpty() && !typed.mayBeGone) {
@@ -1047,19 +1393,27 @@ private:
     /// For a client and conversation, how far a clear reached that its client ended with before the disk took it:
     /// the stored rows up to there may show again.
     std::map<std::pair<int, Target>, Id> _lostClears;
-    /// For a client, the messages that it deleted and ended with before the disk took the delete: they may show again.
-    std::set<std::pair<int, Id>> _lostDeletes;
     /// For a client and conversation, what a clear took on the server while its client was told that the delete
     /// failed: those of the rows that it stored may show.
     std::map<std::pair<int, Target>, QSet<QString>> _untoldClears;
     std::map<std::pair<int, Target>, HeldThroughClear> _heldThroughClears;
     /// For each client, whether its recall-notice switch was off at the last step's end.
     std::vector<bool> _noticesWereOff;
+    /// For each client, the recalls that it has run through, and of them those that came while its switch was off.
+    std::vector<std::set<Id>> _recallsNoted;
     std::set<std::pair<int, Id>> _recalledWhileNoticesOff;
+    /// The delivered rows already found out of the server's rank while the clients ran, by client and server id.
+    std::set<std::pair<int, QString>> _misplaced;
+    /// What the checks of the end report before their faults.
+    QString _checkedAt;
     QList<Typed> _typed;
     QHash<QString, qsizetype> _typedById;
-    /// The sockets that hold what the server sends, each with the newest message that the server had when it began.
+    /// The sockets that hold what the server sends, each with the newest message that the server had when it began,
+    /// and the client that each was held for.
     QHash<standin::Socket*, Id> _held;
+    QHash<standin::Socket*, int> _heldFor;
+    /// For each client, whether live messages came reordered since it opened its conversation.
+    std::vector<bool> _shuffledSinceOpen;
     std::vector<Task<>> _tasks;
     int _count = 0;
     bool _outage = false;
@@ -1084,6 +1438,10 @@ public:
         _totals.clears += outcome.clears;
         _totals.recallsUnderWay += outcome.recallsUnderWay;
         _totals.stepsOnTheSpare += outcome.stepsOnTheSpare;
+        _totals.retries += outcome.retries;
+        _totals.echoesLost += outcome.echoesLost;
+        _keepingRepeats += outcome.keepsRepeats ? 1 : 0;
+        _withSecondDevice += outcome.secondDevice ? 1 : 0;
     }
 
     void TearDown() override {
@@ -1093,18 +1451,22 @@ public:
         std::printf(
             "simulation summary: %d seeds, %d passed, %lld failed%s%s; %d texts typed, %d left or ended before "
             "their echo; %d kills (%d before one of the client's writes), %d sign-outs, %d full-disk periods, %d "
-            "bursts while off, %d histories deleted, %d recalls under way, %d steps after fail-over; %.1f s in "
-            "all, %.2f s a seed\n",
+            "bursts while off, %d histories deleted, %d recalls under way, %d steps after fail-over, %d echoes "
+            "lost, %d presses of retry; %d seeds with a server that keeps repeats, %d with a second device; %.1f s "
+            "in all, %.2f s a seed\n",
             _seeds, _seeds - int(_failed.size()), qlonglong(_failed.size()), _failed.isEmpty() ? "" : ": ",
             qPrintable(_failed.join(',')), _totals.typed, _totals.abandoned, _totals.kills, _totals.killsWithinWrites,
             _totals.signOuts, _totals.fullDiskPeriods, _totals.bursts, _totals.clears, _totals.recallsUnderWay,
-            _totals.stepsOnTheSpare, _elapsed.elapsed() / 1000.0, _elapsed.elapsed() / 1000.0 / _seeds);
+            _totals.stepsOnTheSpare, _totals.echoesLost, _totals.retries, _keepingRepeats, _withSecondDevice,
+            _elapsed.elapsed() / 1000.0, _elapsed.elapsed() / 1000.0 / _seeds);
     }
 
     void SetUp() override { _elapsed.start(); }
 
 private:
     int _seeds = 0;
+    int _keepingRepeats = 0;
+    int _withSecondDevice = 0;
     QStringList _failed;
     Outcome _totals;
     QElapsedTimer _elapsed;
@@ -1120,10 +1482,10 @@ TEST_P(Simulation, EveryConversationSettlesToTheServersCopy) {
     summary->add(seed, outcome);
     std::printf("simulation seed %u: %s, %d texts typed, %d left or ended before their echo, %d kills, %d sign-outs, "
                 "%d full-disk periods, %d bursts, %d histories deleted, %d recalls under way, %d steps after "
-                "fail-over, events %s\n",
+                "fail-over, %d echoes lost, %d presses of retry, events %s\n",
                 seed, outcome.faults.isEmpty() ? "passed" : "failed", outcome.typed, outcome.abandoned, outcome.kills,
                 outcome.signOuts, outcome.fullDiskPeriods, outcome.bursts, outcome.clears, outcome.recallsUnderWay,
-                outcome.stepsOnTheSpare, qPrintable(digestOf(outcome.events)));
+                outcome.stepsOnTheSpare, outcome.echoesLost, outcome.retries, qPrintable(digestOf(outcome.events)));
     if (qEnvironmentVariableIsSet("QUORVIA_SIMULATION_EVENTS")) {
         std::printf("%s\n", qPrintable(outcome.events.join('\n')));
     }

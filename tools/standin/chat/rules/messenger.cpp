@@ -49,8 +49,9 @@ bool Messenger::maySend(Id sender, Target target) {
 const Message& Messenger::send(Id sender, Target target, Draft draft) {
     checkMaySend(sender, target);
     const Link& link = _state.link(sender, target);
-    if (const Id known = link.thread->midBySenderAndClientId.value({sender, draft.clientId});
-        known && !_state.keepsRepeats) {
+    const std::pair<Id, QString> key{sender, draft.clientId};
+    if (const Id known = link.thread->midBySenderAndClientId.value(key); known && !_state.keepsRepeats) {
+        ++link.thread->handInsBySenderAndClientId[key];
         const Message& message = link.thread->messages.at(known);
         _push(link, message);
         return message;
@@ -60,6 +61,9 @@ const Message& Messenger::send(Id sender, Target target, Draft draft) {
     if (target.isGroup) {
         Group& group = _state.group(target.id);
         _checkFrequency(group.members.at(sender), group);
+    }
+    if (!draft.clientId.isEmpty()) {
+        ++link.thread->handInsBySenderAndClientId[key];
     }
     return post(sender, target, std::move(draft));
 }

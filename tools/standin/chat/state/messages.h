@@ -86,6 +86,8 @@ struct Thread {
     /// Raised when clients must throw away what they have stored.
     int epoch = 1;
     QHash<std::pair<Id, QString>, Id> midBySenderAndClientId;
+    /// How often the server took in each sender's client id, a repeat answered with its first copy included.
+    QHash<std::pair<Id, QString>, int> handInsBySenderAndClientId;
 
     Id lastMid() const { return messages.empty() ? 0 : messages.rbegin()->first; }
 };

@@ -125,6 +125,8 @@ Task<bool> HistoryLoader::_restore(KivChat chat, int generation) {
     const QString link = chatlinkidOf(chat);
     // A read does not wait for the writes before it, so the clear that the store had yet to take may follow it.
     const bool clearPendingBefore = _writeBehind.clearPending(chat);
+    // The server's page may show, and the list be written, before the read returns.
+    _open.view().storedReading = true;
     std::optional<QList<KivMessage>> read =
         co_await orNothing(cache.cachedMessages(chat, _context.userId()), u"message_restore"_s, link);
     const ChatSyncState sync =
@@ -132,6 +134,7 @@ Task<bool> HistoryLoader::_restore(KivChat chat, int generation) {
     if (!_isCurrent(generation)) {
         co_return false;
     }
+    _open.view().storedReading = false;
     if (clearPendingBefore || _writeBehind.clearPending(chat)) {
         // The user cleared what the store held when the read began; it goes when the store takes the clear.
         co_return false;

@@ -185,7 +185,8 @@ void OpenConversation::_writeMessages() {
             stored.append(asStored(message));
         }
     }
-    _writeBehind.store(*_chat, std::move(stored), _view.storedUnread ? BatchKind::receivedOnly : BatchKind::complete);
+    const bool mayLackStored = _view.storedUnread || _view.storedReading;
+    _writeBehind.store(*_chat, std::move(stored), mayLackStored ? BatchKind::receivedOnly : BatchKind::complete);
 }
 
 } // namespace quorvia

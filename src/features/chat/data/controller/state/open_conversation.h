@@ -39,6 +39,8 @@ public:
         /// The stored messages could not be read, so the list may lack failed texts that the store holds: a write of
         /// it must not take those.
         bool storedUnread = false;
+        /// The stored messages are still being read: the same holds until they are.
+        bool storedReading = false;
     };
 
     OpenConversation(SessionContext& context, StoreWriteBehind& writeBehind);
