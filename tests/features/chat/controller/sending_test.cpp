@@ -310,6 +310,53 @@ TEST_F(Sending, ATextThatNeverLeftIsRetriedAtOnce) {
     }
 }
 
+// A text that never left is retried while the disk is full, so the store keeps it as it was: failed, and never
+// handed over. The server takes it, and its copy is soon more than a page back. After a restart the row cannot tell
+// that it went out, so it is asked about before anything goes out again.
+TEST_F(Sending, ATextRetriedOnAFullDiskIsAskedAboutAfterARestart) {
+    SqliteDisk disk;
+    const Id other = chat.addFriend(me, "苏晴");
+    chat.say(other, toUser(me), "早");
+    const QString database = testPath("retried-on-a-full-disk.db");
+    app.restartWithDatabase(database);
+    app.start();
+    app.open(toUser(other));
+    app.cutSocket();
+    standin::Script& admit = server.script("/recovery/admit").hold();
+    ASSERT_TRUE(app->sendText("别丢"));
+    const QString clientId = last().localId();
+    clock.advance(15s);
+    admit.release();
+    app.waitUntilConnected();
+    app.roundTrip();
+    ASSERT_TRUE(messageSendFailed(last()));
+    ASSERT_FALSE(mayHaveReachedServer(last()));
+    settle();
+
+    disk.failWrites(ENOSPC);
+    app->retryMessage(last());
+    waitUntil([&] { return !chat.gateway.received(me, Command::SendToPeer).isEmpty(); });
+    app.roundTrip();
+    chat.sayMany(other, toUser(me), 60);
+    app.restartWithDatabase(database);
+    disk.failWrites(0);
+    app.start();
+    app.open(toUser(other));
+    const QList<KivMessage> shown = app->messages();
+    const auto failed = std::ranges::find_if(shown, [&](const KivMessage& message) {
+        return !message.mid() && message.localId() == clientId && messageSendFailed(message);
+    });
+    if (failed != shown.end()) {
+        app->retryMessage(*failed);
+    }
+    app.roundTrip();
+    clock.advance(1s);
+    app.roundTrip();
+    EXPECT_EQ(chat.state.thread(me, toUser(other)).handInsBySenderAndClientId.value({me, clientId}), 1);
+    EXPECT_EQ(serverTexts(toUser(other)).count("别丢"), 1);
+    EXPECT_FALSE(std::ranges::any_of(app->messages(), isUnconfirmedMessage));
+}
+
 TEST_F(Sending, ATextThatWaitsForTheConnectionIsKeptWhenTheUserLeaves) {
     app.cutSocket();
     standin::Script& admit = server.script("/recovery/admit").hold();

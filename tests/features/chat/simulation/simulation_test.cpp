@@ -998,17 +998,32 @@ private:
     /// A client whose recall-notice switch is off, as every switch is after a load of them failed, removes a recalled
     /// message from its history and its store, and shows the stored history without it once the switch is on again.
     /// What the server recalled in a step at whose start or end the switch was off may be missing there. A recall
-    /// while the client is off counts at the step in which it runs again.
+    /// while the client is off counts at the step in which it runs again. A recall that the client has not shown yet
+    /// counts at each step until it does: a client whose socket is held, or that never opened the conversation, hears
+    /// of it only from a later page, which its switch may meet off, as after a restart whose load of them failed.
     void _noteRecallsWhileNoticesOff(std::size_t index) {
         if (_off[index] != Off::running) {
             _noticesWereOff[index] = false;
             return;
         }
-        const bool off = !_clients[index]->controller->featureFlags().isOpenBackMsgNotify;
+        const ChatController& controller = *_clients[index]->controller;
+        const bool off = !controller.featureFlags().isOpenBackMsgNotify;
+        QSet<QString> shownRecalled;
+        for (const KivMessage& message : controller.messages()) {
+            if (message.mid() && message.recalled()) {
+                shownRecalled.insert(*message.mid());
+            }
+        }
         for (const Target& target : _targets[index]) {
             for (const auto& [mid, message] : chat.state.thread(_clients[index]->uid, target).messages) {
-                if (message.recalled && _recallsNoted[index].insert(mid).second && (off || _noticesWereOff[index])) {
+                if (!message.recalled || _recallsNoted[index].contains(mid)) {
+                    continue;
+                }
+                if (off || _noticesWereOff[index]) {
                     _recalledWhileNoticesOff.insert({int(index), mid});
+                }
+                if (shownRecalled.contains(QString::number(mid))) {
+                    _recallsNoted[index].insert(mid);
                 }
             }
         }
@@ -1150,6 +1165,9 @@ private:
             _clock.advance(20s);
             for (const auto& client : _clients) {
                 client->roundTrip();
+            }
+            for (std::size_t index = 0; index < _clients.size(); ++index) {
+                _noteRecallsWhileNoticesOff(index);
             }
         }
     }

@@ -4,6 +4,7 @@
 #include "features/chat/data/cache/local_write_alarm.h"
 #include "features/chat/data/chat_repository.h"
 #include "features/chat/data/controller/rules/chat_identity.h"
+#include "features/chat/data/controller/rules/delivery_state.h"
 #include "features/chat/data/controller/rules/operation_bodies.h"
 
 #include <algorithm>
@@ -123,7 +124,19 @@ QList<KivMessage> StoreWriteBehind::withRefusedChanges(const KivChat& chat, QLis
             stored = withOperation(std::move(stored), step.ids, step.change);
         }
     }
-    return _withSettledCopies(chatlinkid, std::move(stored));
+    return _withEarlierRunsDoubted(_withSettledCopies(chatlinkid, std::move(stored)));
+}
+
+QList<KivMessage> StoreWriteBehind::_withEarlierRunsDoubted(QList<KivMessage> stored) const {
+    for (KivMessage& message : stored) {
+        const QString stated = clientMessageIdOf(message.raw());
+        const QString clientId = stated.isEmpty() ? message.localId() : stated;
+        if (message.isLocal() && !message.mid() && message.senderUid() == _context.userId() &&
+            messageSendFailed(message) && !typedAfterMidOf(message).isEmpty() && !_sentHere.contains(clientId)) {
+            message = asHandedOver(message);
+        }
+    }
+    return stored;
 }
 
 Task<> StoreWriteBehind::clear(const KivChat& chat, std::optional<Duration> askedAt) {

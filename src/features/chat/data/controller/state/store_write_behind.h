@@ -51,6 +51,8 @@ public:
     Task<> removeUnsent(const KivChat& chat, const QStringList& localIds);
     /// Rows read from the store, with the changes that it refused, and with the server's copies in the list that it
     /// refused in place of the unsent rows that they settled: they are what the server holds meanwhile.
+    /// An own unsent row that an earlier run left may have reached the server, whatever it says: that run may have
+    /// handed it over while the store refused to take the mark, and then ended.
     [[nodiscard]] QList<KivMessage> withRefusedChanges(const KivChat& chat, QList<KivMessage> stored) const;
 
     /// Removes the conversation's stored history in place of all that it still had to take, at the user's word.
@@ -128,6 +130,7 @@ private:
     /// Puts the server's copy in place of each unsent row that it has settled since the store last took a list of the
     /// conversation, or drops the row where the copy is no longer in the list, as once it was deleted.
     [[nodiscard]] QList<KivMessage> _withSettledCopies(const QString& chatlinkid, QList<KivMessage> messages) const;
+    [[nodiscard]] QList<KivMessage> _withEarlierRunsDoubted(QList<KivMessage> stored) const;
 
     /// By chat link id.
     QHash<QString, Queue> _queues;
