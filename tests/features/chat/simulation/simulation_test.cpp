@@ -219,7 +219,6 @@ public:
         _off.resize(_clients.size(), Off::running);
         _killedCopies.resize(_clients.size());
         _noticesWereOff.resize(_clients.size());
-        _recallsNoted.resize(_clients.size());
         _shuffledSinceOpen.resize(_clients.size());
     }
 
@@ -996,34 +995,24 @@ private:
     }
 
     /// A client whose recall-notice switch is off, as every switch is after a load of them failed, removes a recalled
-    /// message from its history and its store, and shows the stored history without it once the switch is on again.
-    /// What the server recalled in a step at whose start or end the switch was off may be missing there. A recall
-    /// while the client is off counts at the step in which it runs again. A recall that the client has not shown yet
-    /// counts at each step until it does: a client whose socket is held, or that never opened the conversation, hears
-    /// of it only from a later page, which its switch may meet off, as after a restart whose load of them failed.
+    /// message from its history and records a delete of it in its store, which keeps the row out from then on, so
+    /// that the stored history shows without it once the switch is on again. What the server recalled may therefore
+    /// be missing for a client whose switch was off at the start or end of any step after the recall, whether or not
+    /// it had shown the recall before: a page that carries the server's operations, as the first after a sign-in or
+    /// a restart does, tells it again, and which page did is not for the simulation to know. A recall while the
+    /// client is off counts at the step in which it runs again.
     void _noteRecallsWhileNoticesOff(std::size_t index) {
         if (_off[index] != Off::running) {
             _noticesWereOff[index] = false;
             return;
         }
-        const ChatController& controller = *_clients[index]->controller;
-        const bool off = !controller.featureFlags().isOpenBackMsgNotify;
-        QSet<QString> shownRecalled;
-        for (const KivMessage& message : controller.messages()) {
-            if (message.mid() && message.recalled()) {
-                shownRecalled.insert(*message.mid());
-            }
-        }
-        for (const Target& target : _targets[index]) {
-            for (const auto& [mid, message] : chat.state.thread(_clients[index]->uid, target).messages) {
-                if (!message.recalled || _recallsNoted[index].contains(mid)) {
-                    continue;
-                }
-                if (off || _noticesWereOff[index]) {
-                    _recalledWhileNoticesOff.insert({int(index), mid});
-                }
-                if (shownRecalled.contains(QString::number(mid))) {
-                    _recallsNoted[index].insert(mid);
+        const bool off = !_clients[index]->controller->featureFlags().isOpenBackMsgNotify;
+        if (off || _noticesWereOff[index]) {
+            for (const Target& target : _targets[index]) {
+                for (const auto& [mid, message] : chat.state.thread(_clients[index]->uid, target).messages) {
+                    if (message.recalled) {
+                        _recalledWhileNoticesOff.insert({int(index), mid});
+                    }
                 }
             }
         }
@@ -1417,8 +1406,7 @@ private:
     std::map<std::pair<int, Target>, HeldThroughClear> _heldThroughClears;
     /// For each client, whether its recall-notice switch was off at the last step's end.
     std::vector<bool> _noticesWereOff;
-    /// For each client, the recalls that it has run through, and of them those that came while its switch was off.
-    std::vector<std::set<Id>> _recallsNoted;
+    /// For each client, the recalls that it may have heard of while its switch was off.
     std::set<std::pair<int, Id>> _recalledWhileNoticesOff;
     /// The delivered rows already found out of the server's rank while the clients ran, by client and server id.
     std::set<std::pair<int, QString>> _misplaced;
