@@ -289,5 +289,30 @@ TEST_F(FriendScreens, WhatComesLateAboveMovesNoRequestUnderThePointer) {
     ui.shoot("friends/requests_under_curfew");
 }
 
+TEST_F(FriendScreens, ALabelsFailedRefreshMovesNoFriendUnderThePointer) {
+    showDirectory();
+    ui.click("研发");
+    ui.waitFor("研发(2)");
+    const QRect row = ui.rectOf("王思琪");
+    ui.hover("王思琪");
+
+    server.script(kLabelSearch).reply(Reply::fail("标签服务维护中"));
+    ui.press(Qt::Key_F5);
+    EXPECT_TRUE(ui.seesMessage("标签服务维护中"));
+    EXPECT_EQ(ui.rectOf("王思琪"), row);
+    EXPECT_TRUE(ui.has("陈远"));
+
+    // The tap lands on the friend under the pointer; while their chat opens, the pointer leaves and the banner shows.
+    standin::Script& opening = server.script("/chat/actChat").hold();
+    ui.clickAt(row.center());
+    waitUntil([&] { return opening.waiting() == 1; });
+    ui.hover("搜索标签内好友");
+    EXPECT_TRUE(ui.sees("标签服务维护中"));
+    EXPECT_LT(ui.rectOf("标签服务维护中").bottom(), ui.rectOf("陈远").top());
+    ui.shoot("friends/label_contacts_error");
+    opening.release();
+    waitForChat(1, "王思琪");
+}
+
 } // namespace
 } // namespace quorvia::testing

@@ -14,13 +14,15 @@ FriendLabelContactsPage::FriendLabelContactsPage(ChatController& controller, con
     : _controller(controller), _labelId(label.id), _onOpenChat(std::move(onOpenChat)), _friends(this, label.contacts) {
     setTitle([this, name = label.name] { return name + u"(%1)"_s.arg(_friends->size()); });
     _search = _buildSearchField();
+    // In the list's header, so that a failed refresh shows it without moving the rows under a resting pointer.
+    QWidget* errorBanner =
+        ui::shownWhile([this] { return !_error->isEmpty() && !_friends->isEmpty(); },
+                       ui::padded({16, 0, 16, 12}, ui::banner({.tone = ui::Tone::Danger, .text = _error})));
     _list = ui::paintedList({.name = u"标签好友"_s,
-                             .header = _buildEmptyBlock(),
+                             .header = ui::column({errorBanner, _buildEmptyBlock()}, {.gap = 0}),
                              .maxWidth = ui::kFormWidth,
                              .scroll = {.onRefresh = [this] { return _loadFriends(); }}});
-    QWidget* errorBanner = ui::shownWhile([this] { return !_error->isEmpty() && !_friends->isEmpty(); },
-                                          ui::banner({.tone = ui::Tone::Danger, .text = _error}));
-    setBody(ui::column({ui::widthCap(ui::column({_search, errorBanner}, {.padding = {16, 12}})), _list}, {.gap = 0}));
+    setBody(ui::column({ui::widthCap(ui::padded({16, 12}, _search)), _list}, {.gap = 0}));
     _loadFriends();
 }
 
