@@ -1253,9 +1253,12 @@ TEST_F(Sending, ARecalledTextUnderWayIsNeverStoredToBeSentAgain) {
 
 // The server took a text and then recalled it from the user's other device, but the echo and the recall were both lost
 // with the socket, so here the text failed at its time-out. The history's recalled copy still names its client id.
+// With enough written after it, the recalled copy is no longer on the newest page, and only the check that pages
+// forward from the text finds it.
 TEST_F(Sending, ATextRecalledWhileItsEchoWasLostIsSettledByTheRecalledCopy) {
-    for (const bool noticesShown : {true, false}) {
-        SCOPED_TRACE(noticesShown ? "recall notices shown" : "recall notices hidden");
+    for (const auto& [noticesShown, writtenAfter] : {std::pair{true, 0}, {false, 0}, {true, 25}, {false, 25}}) {
+        SCOPED_TRACE(::testing::Message() << (noticesShown ? "recall notices shown" : "recall notices hidden") << ", "
+                                          << writtenAfter << " written after");
         config.turn("isOpenBackMsgNotify", noticesShown);
         const Id other = chat.addFriend(me, "苏晴");
         chat.say(other, toUser(me), "在吗");
@@ -1269,15 +1272,27 @@ TEST_F(Sending, ATextRecalledWhileItsEchoWasLostIsSettledByTheRecalledCopy) {
         app.waitUntilConnected();
         clock.advance(15s);
         settle();
+        QStringList shown = noticesShown ? QStringList{"在吗", "消息已撤回"} : QStringList{"在吗"};
+        for (int i = 0; i < writtenAfter; ++i) {
+            chat.say(other, toUser(me), u"后来%1"_s.arg(i));
+            shown.append(u"后来%1"_s.arg(i));
+        }
 
         app.restart();
         app.start();
+        const qsizetype sent = chat.gateway.received(me, Command::SendToPeer).size();
         app.open(toUser(other));
-        const QStringList shown = noticesShown ? QStringList{"在吗", "消息已撤回"} : QStringList{"在吗"};
-        EXPECT_EQ(app.texts(), shown);
-        for (const KivMessage& message : app->messages()) {
-            EXPECT_FALSE(messageSendFailed(message)) << message.text().toStdString();
+        app.roundTrip();
+        if (writtenAfter == 0) {
+            EXPECT_EQ(app.texts(), shown);
         }
+        const QList<KivMessage> reopened = app->messages();
+        for (const KivMessage& message : reopened) {
+            EXPECT_FALSE(messageSendFailed(message)) << message.text().toStdString();
+            app->retryMessage(message);
+        }
+        app.roundTrip();
+        EXPECT_EQ(chat.gateway.received(me, Command::SendToPeer).size(), sent) << "the recalled text went out again";
         EXPECT_THAT(stored(toUser(other)).filter("(failed)"), IsEmpty());
         app.close();
     }

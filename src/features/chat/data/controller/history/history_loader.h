@@ -84,6 +84,7 @@ private:
     void _applyPage(const HistoryPage& page, const HistoryRequest& request, bool forCheck);
     [[nodiscard]] QList<KivMessage> _readMessages(const HistoryPage& page, bool isNewest);
     /// To the visible messages, the store and the page's own messages, which it answers.
+    void _settleByHiddenCopies(const HistoryPage& page);
     [[nodiscard]] QList<KivMessage> _applyOperations(const HistoryPage& page, QList<KivMessage> incoming);
     /// Answers whether the page brought anything.
     bool _merge(const HistoryRequest& request, const QList<KivMessage>& incoming);

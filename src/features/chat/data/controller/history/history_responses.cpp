@@ -105,6 +105,7 @@ void HistoryLoader::_applyPage(const HistoryPage& page, const HistoryRequest& re
     const KivChat chat = *_open.chat();
     OpenConversation::View& view = _open.view();
     const bool isNewest = request.startMid.isEmpty() && request.endMid.isEmpty();
+    _settleByHiddenCopies(page);
     const QList<KivMessage> incoming = _applyOperations(page, _readMessages(page, isNewest));
     const QString serverLastMid = firstText({page.serverLastMid, lastMessageIdOf(chat)});
     // An empty answer to a resync is not trusted over the messages that are shown, unless the user cleared the
@@ -162,6 +163,26 @@ QList<KivMessage> HistoryLoader::_readMessages(const HistoryPage& page, bool isN
     }
     return isNewest ? mergeMessagesChronologically(messages, std::exchange(_open.view().earlyMessages, {}).items())
                     : messages;
+}
+
+/// A copy that is not shown, such as a recall notice while those are hidden, is still the server's copy of the text
+/// whose client id it names: that text is settled by it, as a delete, and is never sent again.
+void HistoryLoader::_settleByHiddenCopies(const HistoryPage& page) {
+    QStringList ids;
+    for (const Json& row : page.rows) {
+        const KivMessage copy = messageFromHistoryRow(row, *_open.chat());
+        if (copy.mid() && copy.localId() != *copy.mid() && isSuppressedNotification(copy, _switches.flags()) &&
+            _open.findLocal(copy.localId())) {
+            ids << copy.localId() << *copy.mid();
+        }
+    }
+    if (ids.isEmpty()) {
+        return;
+    }
+    _open.setMessages(withOperation(_open.messages(), ids, MessageTombstone{}));
+    const Task<> written = _writeBehind.changeStored(*_open.chat(), ids);
+    written.ignoreFailure();
+    _operationWrites.push_back(written);
 }
 
 QList<KivMessage> HistoryLoader::_applyOperations(const HistoryPage& page, QList<KivMessage> incoming) {
