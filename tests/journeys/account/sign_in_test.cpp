@@ -204,7 +204,8 @@ TEST_F(SignInScreens, ASignInThatGetsNoAnswerSaysSoAndWhenItTriesAgain) {
     EXPECT_TRUE(ui().has(containing("1 秒后第 1 次重试")));
     clock.advance(1s);
     EXPECT_TRUE(ui().has(containing("正在第 1 次重试")));
-    EXPECT_EQ(silent.hits(), 2);
+    // The retry reaches the server over a real socket, which may take a moment on a busy machine.
+    waitUntil([&silent] { return silent.hits() == 2; });
 
     silent.cancel();
     clock.advanceUntil([this] { return ui().has(containing("2 次重试")); }, 1s, 2min);
