@@ -164,6 +164,12 @@ class Stage:
             xdotool("mousemove", "--sync", x, y, "click", "1")
         time.sleep(0.3)
 
+    def rest_off_window(self):
+        """Puts the pointer on the Windows program's part of the screen, below and right of its window."""
+        x, y = WIDTH - 10, HEIGHT - 10
+        if re.findall(r"^[XY]=(\d+)$", xdotool("getmouselocation", "--shell"), re.M) != [str(x), str(y)]:
+            xdotool("mousemove", "--sync", x, y)
+
     def paste(self, text):
         """Types a text as a paste, which takes any character, and sends it with Enter."""
         subprocess.run(["xclip", "-selection", "clipboard"], input=text.encode(), check=True)
@@ -310,7 +316,10 @@ def journey(stage):
             raise StepFailed(f"the window's title is “{title}”, not that of the first profile")
 
     def sign_in(first):
-        time.sleep(3)  # the page settles into its layout
+        # The pointer rests off the window while the page settles into its layout: over the page, it would hold the
+        # form in place when the row of earlier accounts comes, and the clicks below count on that row's room.
+        stage.rest_off_window()
+        time.sleep(3)
         if first:
             stage.click(ACCOUNT_FIELD)
             xdotool("type", "--delay", "30", login)
