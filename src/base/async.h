@@ -5,6 +5,7 @@
 
 #include <exception>
 #include <functional>
+#include <memory>
 #include <stop_token>
 #include <tuple>
 #include <vector>
@@ -19,6 +20,16 @@ public:
 
 /// Ends after the event loop has handled what is pending. Long work awaits it between slices.
 Task<> nextTurn();
+
+/// Runs `then` once the event loop has handled what is pending.
+void afterThisTurn(std::function<void()> then);
+
+/// Frees `value` once the event loop has handled what is pending, so that letting go of a large structure waits
+/// until what replaced it has been shown.
+template <class T>
+void releaseAfterThisTurn(T&& value) {
+    afterThisTurn([held = std::make_shared<std::decay_t<T>>(std::forward<T>(value))] {});
+}
 
 /// Ends when the task does, whatever its outcome. A failure stays unhandled.
 template <class T>

@@ -1,5 +1,7 @@
 #include "shared/components/kit/list/row_store.h"
 
+#include "base/async.h"
+
 #include <algorithm>
 #include <cstdlib>
 
@@ -7,6 +9,13 @@ namespace quorvia::ui {
 namespace {
 
 constexpr int kCachedRows = 300;
+
+} // namespace
+
+namespace {
+
+/// Freeing more rows than this takes longer than a frame, so they go after the rows that replace them are shown.
+constexpr std::size_t kRowsFreedAtOnce = 500;
 
 } // namespace
 
@@ -28,6 +37,9 @@ void RowStore::replace(ListRows rows, int estimate) {
             }
         }
         _totalHeight += entry.height;
+    }
+    if (_entries.size() > kRowsFreedAtOnce) {
+        releaseAfterThisTurn(std::move(_entries));
     }
     _entries = std::move(entries);
     _tops.resize(1);

@@ -1,5 +1,6 @@
 #include "features/chat/data/controller/state/open_conversation.h"
 
+#include "base/async.h"
 #include "features/chat/data/chat_repository.h"
 #include "features/chat/data/controller/rules/chat_identity.h"
 #include "features/chat/data/controller/rules/delivery_state.h"
@@ -15,6 +16,8 @@ namespace {
 
 /// The store keeps no more of a conversation, so older ones need not be written again and again.
 constexpr qsizetype kStoredMessages = 500;
+/// Freeing a longer history takes longer than a frame.
+constexpr qsizetype kMessagesFreedAtOnce = 500;
 
 template <class Messages>
 QString firstMidOf(const Messages& messages) {
@@ -85,6 +88,10 @@ QString OpenConversation::newestMid() const {
 }
 
 void OpenConversation::setMessages(QList<KivMessage> messages) {
+    // A long history is freed once the conversation that replaces it has been shown.
+    if (_messages.items().size() > kMessagesFreedAtOnce) {
+        releaseAfterThisTurn(std::move(_messages));
+    }
     _messages = MessageList(std::move(messages));
     _raiseRevision();
 }
