@@ -19,9 +19,7 @@ class Sending : public ControllerTest {
 protected:
     /// What the conversation shows after the client starts again.
     QStringList textsAfterARestart(standin::chat::Target target) {
-        app.restart();
-        app.start();
-        app.open(target);
+        restartAndOpen(target);
         return app.texts();
     }
 
@@ -60,13 +58,6 @@ protected:
         clock.advance(15s);
         settle();
         chat.gateway.ignored.clear();
-    }
-
-    /// Starts again over the store in `database` and opens the conversation.
-    void restartOverAStore(const QString& database, standin::chat::Target target) {
-        app.restartWithDatabase(database);
-        app.start();
-        app.open(target);
     }
 
     /// Starts again over a store whose disk is full from now on, until `full` is reset, and opens the conversation.
@@ -819,9 +810,7 @@ TEST_F(Sending, ATextSettledOnAFullDiskNeverComesBackUnsent) {
         app.close();
         app.open(toUser(other));
         expectNoUnsentRow("back once there is room");
-        app.restart();
-        app.start();
-        app.open(toUser(other));
+        restartAndOpen(toUser(other));
         expectNoUnsentRow("after a restart");
         app.close();
     }
@@ -973,9 +962,7 @@ TEST_F(Sending, AnUploadThatFailsOnAFullDiskAfterTheUserLeftIsKept) {
             disk.failWrites(0);
             break;
         }
-        app.restart();
-        app.start();
-        app.open(toUser(other));
+        restartAndOpen(toUser(other));
         expectTheFailedFile("after a restart");
     }
 }
@@ -1217,9 +1204,7 @@ TEST_F(Sending, ARecalledTextUnderWayIsNeverStoredToBeSentAgain) {
         }
 
         chat.gateway.ignored.clear();
-        app.restart();
-        app.start();
-        app.open(toUser(other));
+        restartAndOpen(toUser(other));
         if (way == Way::takenWithTheEchoHeld) {
             // Once, from the server's copy, which names the text's client id.
             EXPECT_THAT(app.texts(), ElementsAre("在吗", "消息已撤回"));
@@ -1246,9 +1231,7 @@ TEST_F(Sending, ATextRecalledWhileItsEchoWasLostIsSettledByTheRecalledCopy) {
         config.turn("isOpenBackMsgNotify", noticesShown);
         const Id other = chat.addFriend(me, "苏晴");
         chat.say(other, toUser(me), "在吗");
-        app.restart();
-        app.start();
-        app.open(toUser(other));
+        restartAndOpen(toUser(other));
         standin::Socket& mine = chat.socketOf(me);
         const QString clientId = sendAndLeaveBeforeTheEcho(mine);
         chat.recall(me, toUser(other), chat.messages(me, toUser(other)).last().mid);
