@@ -42,6 +42,19 @@ protected:
         return clientId;
     }
 
+    /// The peer writes "后一" and "后二" while `socket` holds the echo of the user's `text`, which then comes after
+    /// them.
+    void letTheEchoThroughAfterTwoTexts(standin::Socket& socket, const QString& text) {
+        chat.say(peer, toUser(me), "后一");
+        chat.say(peer, toUser(me), "后二");
+        socket.release([&text](QList<standin::SocketMessage>& held) {
+            const auto echo = std::ranges::find_if(
+                held, [&text](const standin::SocketMessage& message) { return message.bytes.contains(text.toUtf8()); });
+            ASSERT_NE(echo, held.end());
+            std::rotate(echo, echo + 1, held.end());
+        });
+    }
+
     /// Sends "到了" with the socket held, so that the server takes it but its echo stays back, and leaves the
     /// conversation. Answers the text's client id.
     QString sendAndLeaveBeforeTheEcho(standin::Socket& socket) {
@@ -198,14 +211,7 @@ TEST_F(Sending, AnEchoThatComesLateStandsByItsRankAndLeavesTheSummaryOnTheNewest
     socket.hold();
     ASSERT_TRUE(app->sendText("先发"));
     waitUntil([&] { return chat.gateway.received(me, Command::SendToPeer).size() == 1; });
-    chat.say(peer, toUser(me), "后一");
-    chat.say(peer, toUser(me), "后二");
-    socket.release([](QList<standin::SocketMessage>& held) {
-        const auto echo = std::ranges::find_if(
-            held, [](const standin::SocketMessage& message) { return message.bytes.contains("先发"); });
-        ASSERT_NE(echo, held.end());
-        std::rotate(echo, echo + 1, held.end());
-    });
+    letTheEchoThroughAfterTwoTexts(socket, "先发");
     waitUntil([&] { return last().mid() && app.texts().size() == 4; });
     EXPECT_THAT(app.texts(), ElementsAre("早", "先发", "后一", "后二"));
     EXPECT_EQ(app.chatWith(toUser(peer)).lastMessage(), "后二");
@@ -217,14 +223,7 @@ TEST_F(Sending, AnEchoThatComesLateStandsByItsRankAndLeavesTheSummaryOnTheNewest
 TEST_F(Sending, AnEchoThatComesLateToAConversationNotOpenLeavesTheSummaryOnTheNewest) {
     standin::Socket& socket = chat.socketOf(me);
     sendAndLeaveBeforeTheEcho(socket);
-    chat.say(peer, toUser(me), "后一");
-    chat.say(peer, toUser(me), "后二");
-    socket.release([](QList<standin::SocketMessage>& held) {
-        const auto echo = std::ranges::find_if(
-            held, [](const standin::SocketMessage& message) { return message.bytes.contains("到了"); });
-        ASSERT_NE(echo, held.end());
-        std::rotate(echo, echo + 1, held.end());
-    });
+    letTheEchoThroughAfterTwoTexts(socket, "到了");
     app.roundTrip();
     deliverBatch();
     app.roundTrip();
