@@ -188,7 +188,9 @@ def journey(stage, first, second):
     step("exit the second", lambda: exit_program(second))
 
 
-def approval(stage, first, second):
+def ask_from_a_new_device(stage, first, second):
+    """Trusts the first's device, then has the second ask to sign in on a new device while the first signs in again;
+    answers the first's new window."""
     (_, login, password), _ = stage.accounts
 
     step("sign in the first", lambda: first.sign_in(stage.enterprise, login, password))
@@ -203,9 +205,13 @@ def approval(stage, first, second):
     step("sign in the second on a new device", wait_for_approval)
     again = stage.add_client("again", 0)
     step("sign in the first again", lambda: again.sign_in(stage.enterprise, login, password))
+    return again
+
+
+def let_the_second_in(again, second):
+    """Allows the request that the first's prompt shows, and ends both windows."""
 
     def let_in():
-        again.sees("新设备登录申请", limit=20)
         again.click("允许登录", "push button")
         again.gone("新设备登录申请")
         second.sees("沟通", limit=30)
@@ -215,19 +221,14 @@ def approval(stage, first, second):
     step("exit the second", lambda: exit_program(second))
 
 
+def approval(stage, first, second):
+    again = ask_from_a_new_device(stage, first, second)
+    step("see the prompt", lambda: again.sees("新设备登录申请", limit=20))
+    let_the_second_in(again, second)
+
+
 def approval_after_a_retry(stage, first, second):
-    (_, login, password), _ = stage.accounts
-
-    step("sign in the first", lambda: first.sign_in(stage.enterprise, login, password))
-    step("exit the first", lambda: exit_program(first))
-
-    def wait_for_approval():
-        second.submit_sign_in(stage.enterprise, login, password)
-        second.sees("新设备登录保护", limit=30)
-
-    step("sign in the second on a new device", wait_for_approval)
-    again = stage.add_client("again", 0)
-    step("sign in the first again", lambda: again.sign_in(stage.enterprise, login, password))
+    again = ask_from_a_new_device(stage, first, second)
     codes = {}
 
     def prompt():
@@ -244,15 +245,7 @@ def approval_after_a_retry(stage, first, second):
         wait("the prompt of the second request", lambda: approval_code(again) not in (None, codes["first"]), 20)
 
     step("sign in the second again", try_again)
-
-    def let_in():
-        again.click("允许登录", "push button")
-        again.gone("新设备登录申请")
-        second.sees("沟通", limit=30)
-
-    step("let the second in", let_in)
-    step("exit the first again", lambda: exit_program(again))
-    step("exit the second", lambda: exit_program(second))
+    let_the_second_in(again, second)
 
 
 def approval_code(client):

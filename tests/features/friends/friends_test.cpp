@@ -31,6 +31,15 @@ protected:
         return ui.show(new FriendListPage(*app.controller, {.onOpenChat = [this] { ++openedChats; }}));
     }
 
+    /// 赵敏 and 韩雪, who are not friends of the user, have each asked to be. Answers their ids.
+    std::pair<Id, Id> receiveTwoRequests() {
+        const Id zhao = chat.addUser("赵敏");
+        const Id han = chat.addUser("韩雪");
+        chat.friends.request(zhao, me, "我是设计部的赵敏");
+        chat.friends.request(han, me, "你好");
+        return {zhao, han};
+    }
+
     void search(const Target& field, const QString& text) {
         ui.fill(field, text);
         ui.press(Qt::Key_Return);
@@ -221,10 +230,7 @@ TEST_F(FriendScreens, SearchesByTheEnterprisesRuleAndFallsBackOnTheDirectory) {
 }
 
 TEST_F(FriendScreens, AcceptsOneRequestWithARemarkAndIgnoresAnother) {
-    const Id zhao = chat.addUser("赵敏");
-    const Id han = chat.addUser("韩雪");
-    chat.friends.request(zhao, me, "我是设计部的赵敏");
-    chat.friends.request(han, me, "你好");
+    const auto [zhao, han] = receiveTwoRequests();
     showDirectory();
     waitUntil([&] { return app->friendApplyCount() == 2; });
     ui.click("新的朋友");
@@ -249,10 +255,7 @@ TEST_F(FriendScreens, AcceptsOneRequestWithARemarkAndIgnoresAnother) {
 }
 
 TEST_F(FriendScreens, WhatComesLateAboveMovesNoRequestUnderThePointer) {
-    const Id zhao = chat.addUser("赵敏");
-    const Id han = chat.addUser("韩雪");
-    chat.friends.request(zhao, me, "我是设计部的赵敏");
-    chat.friends.request(han, me, "你好");
+    const Id han = receiveTwoRequests().second;
     showDirectory();
     ui.click("新的朋友");
     EXPECT_TRUE(ui.sees("你好 · 待处理"));

@@ -50,6 +50,20 @@ protected:
         app->handlePacket({command, Json::object(body)});
     }
 
+    /// Starts again and opens the conversation with `target`.
+    void restartAndOpen(standin::chat::Target target) {
+        app.restart();
+        app.start();
+        app.open(target);
+    }
+
+    /// Starts again over the store in `database` and opens the conversation with `target`.
+    void restartOverAStore(const QString& database, standin::chat::Target target) {
+        app.restartWithDatabase(database);
+        app.start();
+        app.open(target);
+    }
+
     /// Lets the packets under way arrive, and the unread batch be counted.
     void deliverBatch() {
         app.roundTrip();

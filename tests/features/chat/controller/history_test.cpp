@@ -39,14 +39,53 @@ private:
 class History : public ControllerTest {
 protected:
     /// The client is off while the peer writes 50 more than the 10 stored, so that the newest page no longer joins the
-    /// stored rows.
-    void peerWritesPastAPageWhileOff(const QString& database) {
+    /// stored rows, and starts again in the peer's conversation on a disk that is full until `full` is reset, so that
+    /// those rows cannot be dropped.
+    void strandTheStoredRowsOnAFullDisk(const QString& database, std::optional<FailingWrites>& full) {
         app.close();
         app.restartWithDatabase(database);
         waitUntil([this] { return !chat.isOnline(me); });
         for (const QString& line : numbered(11, 60)) {
             chat.say(peer, toUser(me), line);
         }
+        full.emplace(ENOSPC);
+        restartOverAStore(database, toUser(peer));
+    }
+
+    /// Every text of the conversation with `target` after a restart, paged back to its start.
+    QStringList everyTextAfterARestart(standin::chat::Target target) {
+        restartAndOpen(target);
+        loadEverythingOlder();
+        return app.texts();
+    }
+
+    /// A new friend's two texts, and the user's "到了", which the server takes while its echo stays back until the
+    /// client ends; the client is then off. Answers the friend, and how many texts the server had received before.
+    std::pair<Id, qsizetype> endBeforeTheEchoOfATakenText() {
+        const Id other = chat.addFriend(me, "苏晴");
+        chat.sayMany(other, toUser(me), 2);
+        app.start();
+        app.open(toUser(other));
+        chat.socketOf(me).hold();
+        const qsizetype sent = chat.gateway.received(me, Command::SendToPeer).size();
+        EXPECT_TRUE(app->sendText("到了"));
+        waitUntil([&] { return chat.gateway.received(me, Command::SendToPeer).size() > sent; });
+        app.restart();
+        waitUntil([this] { return !chat.isOnline(me); });
+        return {other, sent};
+    }
+
+    /// Opens the conversation with the peer again while `lock` keeps the store's rows back: they are read after the
+    /// write that this answers, and so after the server's page, which shows meanwhile.
+    Task<> reopenWhileTheStoredRowsWait(std::optional<StoreWriteLock>& lock) {
+        const KivChat stored = app.chatWith(toUser(peer));
+        MessageCache& cache = app->repository()->messageCache();
+        lock.emplace();
+        Task<> write = cache.cacheSyncState(stored, await(cache.cachedSyncState(stored, text(me))), text(me));
+        app->openChat(stored);
+        setVisible(true);
+        waitUntil([&] { return app.texts() == numbered(1, 2); });
+        return write;
     }
 
     void loadEverythingOlder() {
@@ -165,25 +204,16 @@ TEST_F(History, AnOlderPageAskedForAtOnceNeverJumpsWhatArrivedOffline) {
 TEST_F(History, WhatArrivedOfflineIsFetchedThoughAFullDiskKeptWhatNoLongerJoinsOn) {
     const QString database = testPath("full-disk.db");
     chat.sayMany(peer, toUser(me), 10);
-    app.restartWithDatabase(database);
-    app.start();
-    app.open(toUser(peer));
-    peerWritesPastAPageWhileOff(database);
-    // The rows that the newest page leaves stranded cannot be dropped, and room comes back only afterwards.
-    std::optional<FailingWrites> full(std::in_place, ENOSPC);
-    app.restartWithDatabase(database);
-    app.start();
-    app.open(toUser(peer));
+    restartOverAStore(database, toUser(peer));
+    // Room comes back only after the newest page has shown.
+    std::optional<FailingWrites> full;
+    strandTheStoredRowsOnAFullDisk(database, full);
     ASSERT_EQ(app.texts(), numbered(41, 60));
     full.reset();
     loadEverythingOlder();
     EXPECT_EQ(app.texts(), numbered(1, 60));
 
-    app.restart();
-    app.start();
-    app.open(toUser(peer));
-    loadEverythingOlder();
-    EXPECT_EQ(app.texts(), numbered(1, 60));
+    EXPECT_EQ(everyTextAfterARestart(toUser(peer)), numbered(1, 60));
 }
 
 // The user deletes an older message and a newer one while the disk is full, so the store still holds their rows. The
@@ -198,16 +228,12 @@ TEST_F(History, AMessageDeletedOnAFullDiskNeverComesBack) {
         const Id other = chat.addFriend(me, "苏晴");
         chat.sayMany(other, toUser(me), 40);
         const QString database = testPath("full-disk.db");
-        app.restartWithDatabase(database);
-        app.start();
-        app.open(toUser(other));
+        restartOverAStore(database, toUser(other));
         loadEverythingOlder();
         disk.failWrites(ENOSPC);
         if (way == Way::startedOnAFullDisk) {
             // As when the disk filled while the client was off.
-            app.restartWithDatabase(database);
-            app.start();
-            app.open(toUser(other));
+            restartOverAStore(database, toUser(other));
             loadEverythingOlder();
         }
         ASSERT_EQ(app.texts(), numbered(1, 40));
@@ -249,11 +275,7 @@ TEST_F(History, AMessageDeletedOnAFullDiskNeverComesBack) {
             disk.failWrites(0);
             break;
         }
-        app.restart();
-        app.start();
-        app.open(toUser(other));
-        loadEverythingOlder();
-        EXPECT_EQ(app.texts(), left);
+        EXPECT_EQ(everyTextAfterARestart(toUser(other)), left);
     }
 }
 
@@ -264,18 +286,13 @@ TEST_F(History, AnotherConversationStillPagesBackFromTheStoreThoughAFullDiskKept
     chat.sayMany(other, toUser(me), 45);
     chat.sayMany(peer, toUser(me), 10);
     const QString database = testPath("full-disk.db");
-    app.restartWithDatabase(database);
-    app.start();
-    app.open(toUser(other));
+    restartOverAStore(database, toUser(other));
     app->loadOlderMessages();
     waitUntil([this] { return !app->loadingOlderMessages(); });
     ASSERT_EQ(app.texts(), numbered(6, 45));
     app.open(toUser(peer));
-    peerWritesPastAPageWhileOff(database);
-    std::optional<FailingWrites> full(std::in_place, ENOSPC);
-    app.restartWithDatabase(database);
-    app.start();
-    app.open(toUser(peer));
+    std::optional<FailingWrites> full;
+    strandTheStoredRowsOnAFullDisk(database, full);
     ASSERT_EQ(app.texts(), numbered(41, 60));
     full.reset();
 
@@ -346,14 +363,8 @@ TEST_F(History, AStoreReadThatComesAfterTheServersPageKeepsWhatFailedToSend) {
     leaveATextThatFailed();
     settle();
 
-    const KivChat stored = app.chatWith(toUser(peer));
-    MessageCache& cache = app->repository()->messageCache();
-    std::optional<StoreWriteLock> lock(std::in_place);
-    // The stored messages are read after this write, and so after the server's page.
-    const Task<> write = cache.cacheSyncState(stored, await(cache.cachedSyncState(stored, text(me))), text(me));
-    app->openChat(stored);
-    setVisible(true);
-    waitUntil([&] { return app.texts() == numbered(1, 2); });
+    std::optional<StoreWriteLock> lock;
+    const Task<> write = reopenWhileTheStoredRowsWait(lock);
     lock.reset();
     await(write);
     app.roundTrip();
@@ -367,20 +378,13 @@ TEST_F(History, AFailedTextOutlivesAnEndBeforeTheStoredRowsWereRead) {
     leaveATextThatFailed();
     settle();
 
-    const KivChat stored = app.chatWith(toUser(peer));
-    MessageCache& cache = app->repository()->messageCache();
-    std::optional<StoreWriteLock> lock(std::in_place);
-    // The stored messages are read after this write, and so after the server's page and the end.
-    cache.cacheSyncState(stored, await(cache.cachedSyncState(stored, text(me))), text(me));
-    app->openChat(stored);
-    setVisible(true);
-    waitUntil([&] { return app.texts() == numbered(1, 2); });
+    std::optional<StoreWriteLock> lock;
+    // The stored messages are read after the server's page and the end.
+    reopenWhileTheStoredRowsWait(lock);
     app.controller.reset();
     lock.reset();
 
-    app.restart();
-    app.start();
-    app.open(toUser(peer));
+    restartAndOpen(toUser(peer));
     EXPECT_EQ(app.texts(), numbered(1, 2) << "没发出");
 }
 
@@ -414,16 +418,7 @@ TEST_F(History, ATextTheServerTookShowsOnceWhenItsCopyIsOnAnOlderPage) {
 TEST_F(History, ATextTheServerTookIsSettledAtOnceAfterAStartThoughItsCopyIsPagesBack) {
     for (const bool pressed : {false, true}) {
         SCOPED_TRACE(pressed ? "retry pressed at once" : "left alone");
-        const Id other = chat.addFriend(me, "苏晴");
-        chat.sayMany(other, toUser(me), 2);
-        app.start();
-        app.open(toUser(other));
-        chat.socketOf(me).hold();
-        const qsizetype sent = chat.gateway.received(me, Command::SendToPeer).size();
-        ASSERT_TRUE(app->sendText("到了"));
-        waitUntil([&] { return chat.gateway.received(me, Command::SendToPeer).size() > sent; });
-        app.restart();
-        waitUntil([this] { return !chat.isOnline(me); });
+        const auto [other, sent] = endBeforeTheEchoOfATakenText();
         for (const QString& line : numbered(3, 62)) {
             chat.say(other, toUser(me), line);
         }
@@ -448,11 +443,7 @@ TEST_F(History, ATextTheServerTookIsSettledAtOnceAfterAStartThoughItsCopyIsPages
         const QStringList whole = numbered(1, 2) << "到了" << numbered(3, 62);
         loadEverythingOlder();
         EXPECT_EQ(app.texts(), whole);
-        app.restart();
-        app.start();
-        app.open(toUser(other));
-        loadEverythingOlder();
-        EXPECT_EQ(app.texts(), whole);
+        EXPECT_EQ(everyTextAfterARestart(toUser(other)), whole);
         EXPECT_FALSE(std::ranges::any_of(app->messages(), isUnconfirmedMessage));
         EXPECT_EQ(app.chatWith(toUser(other)).lastMessage(), "消息 62");
         app.restart();
@@ -463,17 +454,7 @@ TEST_F(History, ATextTheServerTookIsSettledAtOnceAfterAStartThoughItsCopyIsPages
 // start unanswered. A retry pressed meanwhile does not wait for ever: once the page has timed out the text shows as
 // failed again, and a retry once the server answers sends nothing that it holds.
 TEST_F(History, ARetryThatWaitsForAFirstPageThatTimesOutFailsAgain) {
-    const Id other = chat.addFriend(me, "苏晴");
-    chat.sayMany(other, toUser(me), 2);
-    app.start();
-    app.open(toUser(other));
-    chat.socketOf(me).hold();
-    const qsizetype sent = chat.gateway.received(me, Command::SendToPeer).size();
-    ASSERT_TRUE(app->sendText("到了"));
-    waitUntil([&] { return chat.gateway.received(me, Command::SendToPeer).size() > sent; });
-    app.restart();
-    waitUntil([this] { return !chat.isOnline(me); });
-
+    const auto [other, sent] = endBeforeTheEchoOfATakenText();
     app.start();
     chat.gateway.ignored = {Command::AskPeerHistory};
     app->openChat(app.chatWith(toUser(other)));
@@ -533,11 +514,7 @@ TEST_F(History, ARetryAnsweredWithACopyPagesBackStandsThereWithNothingSkipped) {
     const QStringList whole = numbered(1, 2) << "没发出" << numbered(3, 62);
     loadEverythingOlder();
     EXPECT_EQ(app.texts(), whole);
-    app.restart();
-    app.start();
-    app.open(toUser(peer));
-    loadEverythingOlder();
-    EXPECT_EQ(app.texts(), whole);
+    EXPECT_EQ(everyTextAfterARestart(toUser(peer)), whole);
     EXPECT_EQ(app.chatWith(toUser(peer)).lastMessage(), "消息 62");
 }
 

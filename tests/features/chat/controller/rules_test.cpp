@@ -32,6 +32,13 @@ KivMessage echo(const QString& id, const QString& text, int type = ContentType::
         {.localId = id, .chatlinkid = "5", .text = text, .senderUid = "1", .contentType = type, .isLocal = true}));
 }
 
+/// The list `current` once `message` has come into it, as an echo or a live message does.
+QList<KivMessage> upserted(const QList<KivMessage>& current, const KivMessage& message) {
+    MessageList list(current);
+    list.upsert(message);
+    return list.items();
+}
+
 QStringList idsOf(const QList<KivMessage>& messages) {
     QStringList ids;
     for (const KivMessage& message : messages) {
@@ -129,11 +136,6 @@ TEST(MessageMerge, TheServersCopySettlesItsUnconfirmedTextWhereverItComes) {
     const KivMessage failed = asFailed(echo("a", "好"), "超时");
     const KivMessage sending = echo("a", "好");
     const KivMessage other = fromServer("10", "别的");
-    const auto upserted = [](const QList<KivMessage>& current, const KivMessage& message) {
-        MessageList list(current);
-        list.upsert(message);
-        return list.items();
-    };
     const std::vector<std::tuple<const char*, QList<KivMessage>, QStringList>> cases{
         {"an older page", withOlderMessages({other, failed}, {copy}).value(), {"9", "10"}},
         {"an older page, still sending", withOlderMessages({other, sending}, {copy}).value(), {"9", "10"}},
@@ -166,11 +168,6 @@ TEST(MessageMerge, ACopyThatSettlesAnOwnTextStandsWhereTheServerRanksIt) {
     const KivMessage sending = echo("a", "好");
     const KivMessage failed = asFailed(sending, "超时");
     const KivMessage other = echo("b", "另一条");
-    const auto upserted = [](const QList<KivMessage>& current, const KivMessage& message) {
-        MessageList list(current);
-        list.upsert(message);
-        return list.items();
-    };
     const std::vector<std::tuple<const char*, QList<KivMessage>, QStringList>> cases{
         {"the first copy answers a retry that was shown last",
          upserted({early, answer, later, sending}, copyAt("2")),

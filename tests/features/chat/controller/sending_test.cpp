@@ -19,9 +19,7 @@ class Sending : public ControllerTest {
 protected:
     /// What the conversation shows after the client starts again.
     QStringList textsAfterARestart(standin::chat::Target target) {
-        app.restart();
-        app.start();
-        app.open(target);
+        restartAndOpen(target);
         return app.texts();
     }
 
@@ -34,28 +32,75 @@ protected:
     KivMessage last() const { return app->messages().last(); }
     QString lastError() const { return last().raw()["lastSendError"].textOr(); }
 
+    /// Sends `text` and waits until the server has received it, whatever it then does with it. Answers the text's
+    /// client id.
+    QString sendUntilTheServerHasIt(const QString& text, const std::optional<KivMessage>& quote = {}) {
+        const qsizetype sent = chat.gateway.received(me, Command::SendToPeer).size();
+        EXPECT_TRUE(app->sendText(text, {}, quote));
+        const QString clientId = last().localId();
+        waitUntil([&] { return chat.gateway.received(me, Command::SendToPeer).size() > sent; });
+        return clientId;
+    }
+
+    /// The peer writes "后一" and "后二" while `socket` holds the echo of the user's `text`, which then comes after
+    /// them.
+    void letTheEchoThroughAfterTwoTexts(standin::Socket& socket, const QString& text) {
+        chat.say(peer, toUser(me), "后一");
+        chat.say(peer, toUser(me), "后二");
+        socket.release([&text](QList<standin::SocketMessage>& held) {
+            const auto echo = std::ranges::find_if(
+                held, [&text](const standin::SocketMessage& message) { return message.bytes.contains(text.toUtf8()); });
+            ASSERT_NE(echo, held.end());
+            std::rotate(echo, echo + 1, held.end());
+        });
+    }
+
     /// Sends "到了" with the socket held, so that the server takes it but its echo stays back, and leaves the
     /// conversation. Answers the text's client id.
     QString sendAndLeaveBeforeTheEcho(standin::Socket& socket) {
         socket.hold();
-        const qsizetype sent = chat.gateway.received(me, Command::SendToPeer).size();
-        EXPECT_TRUE(app->sendText("到了"));
-        const QString clientId = last().localId();
-        waitUntil([&] { return chat.gateway.received(me, Command::SendToPeer).size() > sent; });
+        const QString clientId = sendUntilTheServerHasIt("到了");
         app.close();
         return clientId;
+    }
+
+    /// Sends `text`, which the server loses, and lets its time-out pass.
+    void letALostTextTimeOut(const QString& text) {
+        chat.gateway.ignored = {Command::SendToPeer};
+        app.say(text);
+        clock.advance(15s);
+        settle();
+        chat.gateway.ignored.clear();
     }
 
     /// Starts again over a store whose disk is full from now on, until `full` is reset, and opens the conversation.
     void restartOnAFullDisk(std::optional<FailingWrites>& full, standin::chat::Target target) {
         const QString database = testPath("full-disk.db");
-        app.restartWithDatabase(database);
-        app.start();
-        app.open(target);
+        restartOverAStore(database, target);
         full.emplace(ENOSPC);
-        app.restartWithDatabase(database);
-        app.start();
-        app.open(target);
+        restartOverAStore(database, target);
+    }
+
+    /// What the user does to the own delivered text that the conversation with `other` shows last, or what happens to
+    /// it there.
+    enum class Step { deleted, recalled, edited, pagedAway };
+    void take(Step step, Id other) {
+        switch (step) {
+        case Step::deleted:
+            await(app->deleteMessages({last()}));
+            break;
+        case Step::recalled:
+            await(app->recallMessage(last()));
+            break;
+        case Step::edited:
+            await(app->editTextMessage(last(), "到了，在门口"));
+            break;
+        case Step::pagedAway:
+            // The peer writes more than a page after it.
+            chat.sayMany(other, toUser(me), 45);
+            deliverBatch();
+            break;
+        }
     }
 
     /// The stored texts of the conversation, those that failed marked so.
@@ -166,14 +211,7 @@ TEST_F(Sending, AnEchoThatComesLateStandsByItsRankAndLeavesTheSummaryOnTheNewest
     socket.hold();
     ASSERT_TRUE(app->sendText("先发"));
     waitUntil([&] { return chat.gateway.received(me, Command::SendToPeer).size() == 1; });
-    chat.say(peer, toUser(me), "后一");
-    chat.say(peer, toUser(me), "后二");
-    socket.release([](QList<standin::SocketMessage>& held) {
-        const auto echo = std::ranges::find_if(
-            held, [](const standin::SocketMessage& message) { return message.bytes.contains("先发"); });
-        ASSERT_NE(echo, held.end());
-        std::rotate(echo, echo + 1, held.end());
-    });
+    letTheEchoThroughAfterTwoTexts(socket, "先发");
     waitUntil([&] { return last().mid() && app.texts().size() == 4; });
     EXPECT_THAT(app.texts(), ElementsAre("早", "先发", "后一", "后二"));
     EXPECT_EQ(app.chatWith(toUser(peer)).lastMessage(), "后二");
@@ -185,14 +223,7 @@ TEST_F(Sending, AnEchoThatComesLateStandsByItsRankAndLeavesTheSummaryOnTheNewest
 TEST_F(Sending, AnEchoThatComesLateToAConversationNotOpenLeavesTheSummaryOnTheNewest) {
     standin::Socket& socket = chat.socketOf(me);
     sendAndLeaveBeforeTheEcho(socket);
-    chat.say(peer, toUser(me), "后一");
-    chat.say(peer, toUser(me), "后二");
-    socket.release([](QList<standin::SocketMessage>& held) {
-        const auto echo = std::ranges::find_if(
-            held, [](const standin::SocketMessage& message) { return message.bytes.contains("到了"); });
-        ASSERT_NE(echo, held.end());
-        std::rotate(echo, echo + 1, held.end());
-    });
+    letTheEchoThroughAfterTwoTexts(socket, "到了");
     app.roundTrip();
     deliverBatch();
     app.roundTrip();
@@ -318,9 +349,7 @@ TEST_F(Sending, ATextRetriedOnAFullDiskIsAskedAboutAfterARestart) {
     const Id other = chat.addFriend(me, "苏晴");
     chat.say(other, toUser(me), "早");
     const QString database = testPath("retried-on-a-full-disk.db");
-    app.restartWithDatabase(database);
-    app.start();
-    app.open(toUser(other));
+    restartOverAStore(database, toUser(other));
     app.cutSocket();
     standin::Script& admit = server.script("/recovery/admit").hold();
     ASSERT_TRUE(app->sendText("别丢"));
@@ -489,9 +518,7 @@ TEST_F(Sending, ATextReadBackAsFailedIsSentAgainOnce) {
             chat.gateway.ignored = {Command::SendToPeer};
         }
         const qsizetype sent = chat.gateway.received(me, Command::SendToPeer).size();
-        ASSERT_TRUE(app->sendText("别丢", {}, last()));
-        const QString clientId = last().localId();
-        waitUntil([&] { return chat.gateway.received(me, Command::SendToPeer).size() > sent; });
+        const QString clientId = sendUntilTheServerHasIt("别丢", last());
 
         // The next start reads the store before the server answers.
         app.restart();
@@ -679,7 +706,6 @@ TEST_F(Sending, OfTheTextsUnderWayWhenTheUserLeavesOnlyTheLostOneFails) {
 // The echo of a text is lost with the socket after the user has left its conversation; the server's copy comes back by
 // the history page of the next opening, and the user acts on it before the text's time-out.
 TEST_F(Sending, ATextWhoseCopyCameByAHistoryPageIsNeverBroughtBackAsFailed) {
-    enum class Step { deleted, recalled, edited };
     for (const Step step : {Step::deleted, Step::recalled, Step::edited}) {
         for (const bool leaves : {false, true}) {
             SCOPED_TRACE(::testing::Message() << "step " << int(step) << (leaves ? ", left" : ", stayed"));
@@ -691,17 +717,7 @@ TEST_F(Sending, ATextWhoseCopyCameByAHistoryPageIsNeverBroughtBackAsFailed) {
             app.open(toUser(other));
             ASSERT_TRUE(last().localId() == clientId && last().mid());
 
-            switch (step) {
-            case Step::deleted:
-                await(app->deleteMessages({last()}));
-                break;
-            case Step::recalled:
-                await(app->recallMessage(last()));
-                break;
-            case Step::edited:
-                await(app->editTextMessage(last(), "到了，在门口"));
-                break;
-            }
+            take(step, other);
             if (leaves) {
                 app.close();
             }
@@ -762,13 +778,10 @@ TEST_F(Sending, ATextDeletedInAnotherWindowBeforeThisOneSawItsCopyIsKeptAsFailed
 // page settles that row: the text stays delivered, and the row never comes back, while the disk is full or after.
 TEST_F(Sending, ATextSettledOnAFullDiskNeverComesBackUnsent) {
     SqliteDisk disk;
-    enum class Step { deleted, recalled, pagedAway };
     for (const Step step : {Step::deleted, Step::recalled, Step::pagedAway}) {
         SCOPED_TRACE(::testing::Message() << "step " << int(step));
         const Id other = chat.addFriend(me, "苏晴");
-        app.restartWithDatabase(testPath("settled-on-a-full-disk.db"));
-        app.start();
-        app.open(toUser(other));
+        restartOverAStore(testPath("settled-on-a-full-disk.db"), toUser(other));
         standin::Socket& mine = chat.socketOf(me);
         mine.hold();
         ASSERT_TRUE(app->sendText("到了"));
@@ -779,18 +792,7 @@ TEST_F(Sending, ATextSettledOnAFullDiskNeverComesBackUnsent) {
         waitUntil([&] { return last().mid().has_value(); });
         ASSERT_EQ(last().localId(), clientId);
 
-        switch (step) {
-        case Step::deleted:
-            await(app->deleteMessages({last()}));
-            break;
-        case Step::recalled:
-            await(app->recallMessage(last()));
-            break;
-        case Step::pagedAway:
-            chat.sayMany(other, toUser(me), 45);
-            deliverBatch();
-            break;
-        }
+        take(step, other);
         const auto expectNoUnsentRow = [&](const char* when) {
             SCOPED_TRACE(when);
             for (const KivMessage& message : app->messages()) {
@@ -807,9 +809,7 @@ TEST_F(Sending, ATextSettledOnAFullDiskNeverComesBackUnsent) {
         app.close();
         app.open(toUser(other));
         expectNoUnsentRow("back once there is room");
-        app.restart();
-        app.start();
-        app.open(toUser(other));
+        restartAndOpen(toUser(other));
         expectNoUnsentRow("after a restart");
         app.close();
     }
@@ -826,12 +826,8 @@ TEST_F(Sending, ATextThatFailedOnAFullDiskIsWrittenOnceThereIsRoom) {
         chat.say(other, toUser(me), "早");
         std::optional<FailingWrites> full;
         restartOnAFullDisk(full, toUser(other));
-        chat.gateway.ignored = {Command::SendToPeer};
-        app.say("别丢");
-        clock.advance(15s);
-        settle();
+        letALostTextTimeOut("别丢");
         ASSERT_EQ(lastError(), "消息发送超时，请检查网络后点击重试");
-        chat.gateway.ignored.clear();
 
         switch (way) {
         case Way::leftAndBack:
@@ -877,20 +873,12 @@ TEST_F(Sending, AFailedTextThatAStartOnAFullDiskCouldNotReadIsKept) {
     const Id other = chat.addFriend(me, "苏晴");
     chat.say(other, toUser(me), "早");
     const QString database = testPath("unreadable.db");
-    app.restartWithDatabase(database);
-    app.start();
-    app.open(toUser(other));
-    chat.gateway.ignored = {Command::SendToPeer};
-    app.say("别丢");
-    clock.advance(15s);
-    settle();
-    chat.gateway.ignored.clear();
+    restartOverAStore(database, toUser(other));
+    letALostTextTimeOut("别丢");
     ASSERT_THAT(stored(toUser(other)), ElementsAre("早", "别丢 (failed)"));
 
     std::optional<FullDisk> full(std::in_place, disk);
-    app.restartWithDatabase(database);
-    app.start();
-    app.open(toUser(other));
+    restartOverAStore(database, toUser(other));
     EXPECT_THAT(app.texts(), ElementsAre("早"));
     full.reset();
     chat.say(other, toUser(me), "在吗");
@@ -935,9 +923,7 @@ TEST_F(Sending, AnUploadThatFailsOnAFullDiskAfterTheUserLeftIsKept) {
         SCOPED_TRACE(::testing::Message() << "way " << int(way));
         const Id other = chat.addFriend(me, "苏晴");
         chat.say(other, toUser(me), "早");
-        app.restartWithDatabase(testPath("upload-on-a-full-disk.db"));
-        app.start();
-        app.open(toUser(other));
+        restartOverAStore(testPath("upload-on-a-full-disk.db"), toUser(other));
         standin::Script& refusal = server.script("/chat/file.tio_x").reply(Reply::fail("空间不足")).holdRequest();
         const Task<bool> sent = app->sendFile(newFile("周报.txt", "内容"), "周报.txt");
         waitUntil([&] { return refusal.waiting() == 1; });
@@ -975,9 +961,7 @@ TEST_F(Sending, AnUploadThatFailsOnAFullDiskAfterTheUserLeftIsKept) {
             disk.failWrites(0);
             break;
         }
-        app.restart();
-        app.start();
-        app.open(toUser(other));
+        restartAndOpen(toUser(other));
         expectTheFailedFile("after a restart");
     }
 }
@@ -1139,14 +1123,8 @@ TEST_F(Sending, AHistoryClearedOnAFullDiskStaysCleared) {
 TEST_F(Sending, AFailedTextDeletedOnAFullDiskStaysDeleted) {
     SqliteDisk disk;
     const Id other = chat.addFriend(me, "苏晴");
-    app.restartWithDatabase(testPath("deleted.db"));
-    app.start();
-    app.open(toUser(other));
-    chat.gateway.ignored = {Command::SendToPeer};
-    app.say("别发了");
-    clock.advance(15s);
-    settle();
-    chat.gateway.ignored.clear();
+    restartOverAStore(testPath("deleted.db"), toUser(other));
+    letALostTextTimeOut("别发了");
     ASSERT_THAT(stored(toUser(other)), ElementsAre("别发了 (failed)"));
 
     std::optional<FullDisk> full(std::in_place, disk);
@@ -1170,14 +1148,8 @@ TEST_F(Sending, AFailedTextClearedOnAFullDiskStaysClearedWhenRoomComesBackOnRetu
     SqliteDisk disk;
     const Id other = chat.addFriend(me, "苏晴");
     chat.say(other, toUser(me), "早");
-    app.restartWithDatabase(testPath("cleared.db"));
-    app.start();
-    app.open(toUser(other));
-    chat.gateway.ignored = {Command::SendToPeer};
-    app.say("别丢");
-    clock.advance(15s);
-    settle();
-    chat.gateway.ignored.clear();
+    restartOverAStore(testPath("cleared.db"), toUser(other));
+    letALostTextTimeOut("别丢");
     ASSERT_THAT(stored(toUser(other)), ElementsAre("早", "别丢 (failed)"));
     app.open(toUser(peer));
 
@@ -1208,10 +1180,8 @@ TEST_F(Sending, ARecalledTextUnderWayIsNeverStoredToBeSentAgain) {
         } else {
             chat.gateway.ignored = {Command::SendToPeer};
         }
-        const qsizetype received = chat.gateway.received(me, Command::SendToPeer).size();
-        ASSERT_TRUE(app->sendText("别丢"));
+        sendUntilTheServerHasIt("别丢");
         const KivMessage echo = last();
-        waitUntil([&] { return chat.gateway.received(me, Command::SendToPeer).size() > received; });
         if (way == Way::afterTheUserLeft) {
             app.open(toUser(peer));
         }
@@ -1233,9 +1203,7 @@ TEST_F(Sending, ARecalledTextUnderWayIsNeverStoredToBeSentAgain) {
         }
 
         chat.gateway.ignored.clear();
-        app.restart();
-        app.start();
-        app.open(toUser(other));
+        restartAndOpen(toUser(other));
         if (way == Way::takenWithTheEchoHeld) {
             // Once, from the server's copy, which names the text's client id.
             EXPECT_THAT(app.texts(), ElementsAre("在吗", "消息已撤回"));
@@ -1262,9 +1230,7 @@ TEST_F(Sending, ATextRecalledWhileItsEchoWasLostIsSettledByTheRecalledCopy) {
         config.turn("isOpenBackMsgNotify", noticesShown);
         const Id other = chat.addFriend(me, "苏晴");
         chat.say(other, toUser(me), "在吗");
-        app.restart();
-        app.start();
-        app.open(toUser(other));
+        restartAndOpen(toUser(other));
         standin::Socket& mine = chat.socketOf(me);
         const QString clientId = sendAndLeaveBeforeTheEcho(mine);
         chat.recall(me, toUser(other), chat.messages(me, toUser(other)).last().mid);
@@ -1301,10 +1267,7 @@ TEST_F(Sending, ATextRecalledWhileItsEchoWasLostIsSettledByTheRecalledCopy) {
 TEST_F(Sending, ADeletedFailedTextStaysDeletedThoughItWasTheOnlyMessage) {
     const Id other = chat.addFriend(me, "苏晴");
     app.open(toUser(other));
-    chat.gateway.ignored = {Command::SendToPeer};
-    app.say("在吗");
-    clock.advance(15s);
-    settle();
+    letALostTextTimeOut("在吗");
     await(app->deleteMessages({last()}));
     app.close();
     app.open(toUser(other));

@@ -41,6 +41,13 @@ protected:
         return texts;
     }
 
+    /// Shows `messages` in the open conversation and hands its list to the store at once.
+    void showAndFlush(const QList<KivMessage>& messages) {
+        open.setMessages(messages);
+        open.publish();
+        open.flushCache();
+    }
+
     /// What the store holds of the conversation.
     QStringList stored() { return textsOf(await(context.messageCache().cachedMessages(chat, "7"))); }
 
@@ -76,9 +83,7 @@ protected:
 // becomes of each attempt.
 TEST_F(WriteBehind, AnOlderEditNeverComesBackOverANewerOne) {
     open.open(chat);
-    open.setMessages({received(1, "原文")});
-    open.publish();
-    open.flushCache();
+    showAndFlush({received(1, "原文")});
     ASSERT_THAT(stored(), ElementsAre("原文"));
 
     disk.failWrites(ENOSPC);
@@ -103,9 +108,7 @@ TEST_F(WriteBehind, AnOlderEditNeverComesBackOverANewerOne) {
 // clear, which would otherwise take it along when it is made again.
 TEST_F(WriteBehind, AListTakenWhileAClearIsRefusedComesBackAfterIt) {
     open.open(chat);
-    open.setMessages({received(1, "旧")});
-    open.publish();
-    open.flushCache();
+    showAndFlush({received(1, "旧")});
     ASSERT_THAT(stored(), ElementsAre("旧"));
 
     disk.failWrites(ENOSPC);
@@ -128,13 +131,9 @@ TEST_F(WriteBehind, AListTakenWhileAClearIsRefusedComesBackAfterIt) {
 // waiting, makes the waiting steps again: what it writes again is that list, never the withdrawn history.
 TEST_F(WriteBehind, AWithdrawnHistoryIsNeverWrittenBack) {
     open.open(chat);
-    open.setMessages({received(1, "旧")});
-    open.publish();
-    open.flushCache();
+    showAndFlush({received(1, "旧")});
     disk.failWrites(ENOSPC);
-    open.setMessages({received(1, "旧"), failed("新")});
-    open.publish();
-    open.flushCache();
+    showAndFlush({received(1, "旧"), failed("新")});
     settle();
     ASSERT_TRUE(writeBehind.writeFailed(chat));
     disk.failWrites(0);
