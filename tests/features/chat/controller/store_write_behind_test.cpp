@@ -32,6 +32,11 @@ protected:
         return KivMessage::fromJson(
             Json::object({{"localId", text}, {"c", text}, {"isLocal", true}, {"failed", true}, {"chatlinkid", "-42"}}));
     }
+    /// The server's copy of the own text that `failed(clientId)` made.
+    static KivMessage copyOf(const QString& clientId, qint64 mid) {
+        return KivMessage::fromJson(Json::object(
+            {{"mid", mid}, {"c", clientId}, {"clientmsgid", clientId}, {"uid", "7"}, {"chatlinkid", "-42"}}));
+    }
     static MessageTombstone edit(const QString& text) { return {.operation = MessageOperation::edit, .content = text}; }
     static QStringList textsOf(const QList<KivMessage>& messages) {
         QStringList texts;
@@ -144,6 +149,28 @@ TEST_F(WriteBehind, AWithdrawnHistoryIsNeverWrittenBack) {
     await(deleted);
     settle();
     EXPECT_THAT(stored(), ElementsAre("新"));
+}
+
+// Two own texts failed, and the later one reached the server first: their copies settle them in a list that the store
+// refuses. What is read back meanwhile, as at the next opening, has each copy where the server ranks it, as the list
+// had it, and not where its unsent row stood.
+TEST_F(WriteBehind, ACopyThatSettlesARowIsReadBackWhereTheServerRanksIt) {
+    open.open(chat);
+    open.setMessages({received(1, "前"), failed("甲"), failed("乙")});
+    open.publish();
+    open.flushCache();
+    ASSERT_THAT(stored(), ElementsAre("前", "甲", "乙"));
+
+    disk.failWrites(ENOSPC);
+    open.setMessages({received(1, "前"), copyOf("乙", 2), copyOf("甲", 3)});
+    open.publish();
+    open.flushCache();
+    open.close();
+    settle();
+    ASSERT_TRUE(writeBehind.writeFailed(chat));
+
+    const QList<KivMessage> read = await(context.messageCache().cachedMessages(chat, "7"));
+    EXPECT_THAT(textsOf(writeBehind.withRefusedChanges(chat, read)), ElementsAre("前", "乙", "甲"));
 }
 
 } // namespace

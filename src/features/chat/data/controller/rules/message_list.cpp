@@ -101,7 +101,7 @@ void MessageList::upsert(const KivMessage& message) {
             settleByClientId();
         }
         if (const std::optional<qsizetype> copy = settles ? findByMid(message) : std::nullopt) {
-            _moveToServerRank(*copy);
+            moveToServerRank(*copy);
         }
     } else {
         append(message);
@@ -145,7 +145,7 @@ std::optional<qsizetype> MessageList::_confirmedCopyOf(const KivMessage& entry) 
     });
 }
 
-void MessageList::_moveToServerRank(qsizetype position) {
+void MessageList::moveToServerRank(qsizetype position) {
     const qint64 id = intValue(_items.at(position).mid());
     if (id <= 0) {
         return;

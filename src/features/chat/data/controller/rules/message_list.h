@@ -32,13 +32,13 @@ public:
     /// Drops every own message not yet confirmed whose server copy is in the list; the copy takes its identity.
     /// Answers whether any was dropped.
     bool settleByClientId();
+    /// Puts the server's copy that settled an own message where the server's id ranks it.
+    void moveToServerRank(qsizetype position);
 
 private:
     using Positions = std::set<qsizetype>;
 
     void _index(qsizetype position);
-    /// Puts the server's copy that settled an own message where the server's id ranks it.
-    void _moveToServerRank(qsizetype position);
     [[nodiscard]] std::optional<qsizetype> _confirmedCopyOf(const KivMessage& entry) const;
 
     QList<KivMessage> _items;

@@ -5,6 +5,7 @@
 #include "features/chat/data/chat_repository.h"
 #include "features/chat/data/controller/rules/chat_identity.h"
 #include "features/chat/data/controller/rules/delivery_state.h"
+#include "features/chat/data/controller/rules/message_list.h"
 #include "features/chat/data/controller/rules/operation_bodies.h"
 
 #include <algorithm>
@@ -350,23 +351,30 @@ QList<KivMessage> StoreWriteBehind::_withSettledCopies(const QString& chatlinkid
             mids.insert(*message.mid());
         }
     }
-    QList<KivMessage> settled;
-    settled.reserve(messages.size());
+    MessageList settled;
+    QList<KivMessage> placed;
     for (KivMessage& message : messages) {
         const QString stated = clientMessageIdOf(message.raw());
         const QString clientId = stated.isEmpty() ? message.localId() : stated;
         if (message.mid() || !message.isLocal()) {
-            settled.append(std::move(message));
+            settled.append(message);
         } else if (const auto copy = copies.find(clientId); copy != copies.end()) {
-            // In the row's place, unless the store holds the copy too.
+            // Unless the store holds the copy too.
             if (!mids.contains(*copy->mid())) {
                 settled.append(*copy);
+                placed.append(*copy);
             }
         } else if (!list->settled.contains(clientId)) {
-            settled.append(std::move(message));
+            settled.append(message);
         }
     }
-    return settled;
+    // Where the server ranks the copy, as the list shown had it, and not where the row stood.
+    for (const KivMessage& copy : std::as_const(placed)) {
+        if (const std::optional<qsizetype> position = settled.findByMid(copy)) {
+            settled.moveToServerRank(*position);
+        }
+    }
+    return settled.items();
 }
 
 } // namespace quorvia

@@ -128,7 +128,8 @@ private:
     void _startWriteRetry();
     [[nodiscard]] const Step* _list(const QString& chatlinkid) const;
     /// Puts the server's copy in place of each unsent row that it has settled since the store last took a list of the
-    /// conversation, or drops the row where the copy is no longer in the list, as once it was deleted.
+    /// conversation, where the server ranks it, or drops the row where the copy is no longer in the list, as once it
+    /// was deleted.
     [[nodiscard]] QList<KivMessage> _withSettledCopies(const QString& chatlinkid, QList<KivMessage> messages) const;
     [[nodiscard]] QList<KivMessage> _withEarlierRunsDoubted(QList<KivMessage> stored) const;
 
