@@ -1,4 +1,7 @@
 #include "features/chat/controller/controller_fixture.h"
+#include "features/chat/data/cache/message_cache.h"
+#include "features/chat/data/controller/rules/delivery_state.h"
+#include "features/chat/data/controller/state/store_write_behind.h"
 #include "support/disk/sqlite_disk.h"
 
 #include <cerrno>
@@ -313,6 +316,75 @@ INSTANTIATE_TEST_SUITE_P(
                    .followedByAnother = true,
                    .summary = "这句才对"}),
     [](const ::testing::TestParamInfo<RecallCase>& info) { return std::string(info.param.name); });
+
+/// A clear of the history made on the user's other device, which never knew the texts that this one has yet to send.
+struct SyncedClearCase {
+    const char* name;
+    /// The conversation stays open while the clear comes.
+    bool open = false;
+    /// The text is still on its way when the clear comes, and fails only after it.
+    bool underWay = false;
+    /// The store refuses every write from before the text fails until after the clear.
+    bool diskFull = false;
+};
+
+void PrintTo(const SyncedClearCase& test, std::ostream* out) {
+    *out << test.name;
+}
+
+class SyncedClears : public ControllerTest, public ::testing::WithParamInterface<SyncedClearCase> {};
+
+TEST_P(SyncedClears, SpareTheTextsThatNeverReachedTheServer) {
+    const SyncedClearCase& test = GetParam();
+    chat.sayMany(peer, toUser(me), 2);
+    app.start();
+    app.open(toUser(peer));
+    std::optional<FailingWrites> full;
+    if (test.diskFull) {
+        full.emplace(ENOSPC);
+    }
+    chat.gateway.ignored = {Command::SendToPeer};
+    app.say("没发出");
+    if (!test.underWay) {
+        clock.advance(15s);
+        ASSERT_TRUE(messageSendFailed(app->messages().last()));
+    }
+    if (!test.open) {
+        app.close();
+    }
+
+    chat.messenger.clear({.uid = me}, toUser(peer));
+    app.roundTrip();
+    clock.advance(15s);
+    settle();
+    if (test.open) {
+        EXPECT_EQ(app.texts(), QStringList{"没发出"});
+    }
+    full.reset();
+    clock.advance(StoreWriteBehind::kWriteRetry);
+    settle();
+
+    const QList<KivMessage> stored =
+        await(app->repository()->messageCache().cachedMessages(app.chatWith(toUser(peer)), text(me)));
+    ASSERT_THAT(stored, SizeIs(1));
+    EXPECT_EQ(stored.first().text(), "没发出");
+    EXPECT_TRUE(messageSendFailed(stored.first()));
+    if (test.open) {
+        app.close();
+    }
+    app.open(toUser(peer));
+    EXPECT_EQ(app.texts(), QStringList{"没发出"});
+    EXPECT_TRUE(messageSendFailed(app->messages().last()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Actions, SyncedClears,
+    ::testing::Values(SyncedClearCase{.name = "FailedInAClosedConversation"},
+                      SyncedClearCase{.name = "UnderWayInAClosedConversation", .underWay = true},
+                      SyncedClearCase{.name = "FailedInTheOpenConversation", .open = true},
+                      SyncedClearCase{.name = "UnderWayInTheOpenConversation", .open = true, .underWay = true},
+                      SyncedClearCase{.name = "RefusedByAFullDiskInAClosedConversation", .diskFull = true}),
+    [](const ::testing::TestParamInfo<SyncedClearCase>& info) { return std::string(info.param.name); });
 
 } // namespace
 

@@ -153,6 +153,23 @@ TEST_F(CacheTest, ARemovalTakesEffectAfterTheWritesMadeBeforeIt) {
     EXPECT_THAT(await(cache.cachedMessages(single, uid)), IsEmpty());
 }
 
+TEST_F(CacheTest, AClearMadeElsewhereSparesTheTextsThatNeverReachedTheServer) {
+    const KivMessage failed({.localId = "draft-1",
+                             .chatlinkid = "55",
+                             .text = "没发出",
+                             .isLocal = true,
+                             .raw = json(R"({"failed": true})")});
+    for (const bool withStore : {true, false}) {
+        const std::shared_ptr<ChatRepository> kept = withStore ? repository : newRepository(false);
+        MessageCache& cache = kept->messageCache();
+        cache.cacheMessages(single, numbered(1, 3) << failed, uid);
+        cache.clearCachedMessages(single, uid, ClearKind::received);
+        EXPECT_THAT(await(cache.cachedMessages(single, uid)),
+                    ElementsAre(::testing::Property(&KivMessage::localId, "draft-1")))
+            << (withStore ? "with a store" : "without one");
+    }
+}
+
 TEST_F(CacheTest, AWaitingClearIsSeenByLaterReadsAndSparesLaterWrites) {
     MessageCache& cache = repository->messageCache();
     const ChatSyncState renewed{.cacheEpoch = "2", .hasForwardGap = true};

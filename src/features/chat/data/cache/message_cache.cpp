@@ -123,9 +123,10 @@ Task<> MessageCache::deleteCachedMessagesByLocalIds(const KivChat& chat, const Q
                                [self = shared_from_this(), place, ids] { return self->_removeLocal(place, ids); });
 }
 
-Task<> MessageCache::clearCachedMessages(const KivChat& chat, const QString& userId) {
+Task<> MessageCache::clearCachedMessages(const KivChat& chat, const QString& userId, ClearKind kind) {
     const Place place = _placeOf(chat, userId);
-    return _caches.writes->add(place.writeKey, [self = shared_from_this(), place] { return self->_clear(place); });
+    return _caches.writes->add(place.writeKey,
+                               [self = shared_from_this(), place, kind] { return self->_clear(place, kind); });
 }
 
 MessageCache::Place MessageCache::_placeOf(const KivChat& chat, const QString& userId) const {
@@ -158,11 +159,22 @@ Task<> MessageCache::_removeLocal(Place place, QStringList localIds) {
     co_await _write(place, messages, BatchKind::complete);
 }
 
-Task<> MessageCache::_clear(Place place) {
+Task<> MessageCache::_clear(Place place, ClearKind kind) {
     if (_store) {
-        co_await _store->clearConversation(place.scope);
+        co_await _store->clearConversation(place.scope, kind);
     }
-    co_await _caches.preferences->remove(place.listKey);
+    // With a store, the list is one that an older version left, which the first reading moves into the store.
+    QList<KivMessage> unsent;
+    if (kind == ClearKind::received && !_store) {
+        unsent = co_await _legacyCachedMessages(place.listKey);
+        unsent.removeIf([](const KivMessage& message) { return message.mid() || !message.isLocal(); });
+    }
+    if (unsent.isEmpty()) {
+        co_await _caches.preferences->remove(place.listKey);
+    } else {
+        co_await _caches.preferences->writeString(place.listKey,
+                                                  Json::arrayOf(unsent, &KivMessage::toStoredJson).encode());
+    }
 }
 
 Task<QList<KivMessage>> MessageCache::_readNewest(Place place) {

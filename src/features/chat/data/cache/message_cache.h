@@ -49,7 +49,7 @@ public:
                                 const MessageTombstone& tombstone = {});
     /// These three run after the conversation's queued writes, which would bring the rows back.
     Task<> deleteCachedMessagesByLocalIds(const KivChat& chat, const QStringList& localIds, const QString& userId);
-    Task<> clearCachedMessages(const KivChat& chat, const QString& userId);
+    Task<> clearCachedMessages(const KivChat& chat, const QString& userId, ClearKind kind = ClearKind::everything);
 
 private:
     /// Where one user's copy of one conversation is kept.
@@ -62,7 +62,7 @@ private:
     [[nodiscard]] Place _placeOf(const KivChat& chat, const QString& userId) const;
     Task<> _write(Place place, QList<KivMessage> messages, BatchKind kind);
     Task<> _removeLocal(Place place, QStringList localIds);
-    Task<> _clear(Place place);
+    Task<> _clear(Place place, ClearKind kind);
     Task<QList<KivMessage>> _readNewest(Place place);
     Task<QList<KivMessage>> _readOlder(Place place, KivMessage anchor);
     Task<ChatSyncState> _readSyncState(Place place);

@@ -124,8 +124,8 @@ Task<> SqliteChatMessageStore::deleteMessagesBefore(ChatCacheScope scope, KivMes
                 [anchor = std::move(anchor)](StoredConversation rows) { rows.removeReceivedBefore(anchor); });
 }
 
-Task<> SqliteChatMessageStore::clearConversation(ChatCacheScope scope) {
-    return _run(std::move(scope), [](StoredConversation rows) { rows.clear(); });
+Task<> SqliteChatMessageStore::clearConversation(ChatCacheScope scope, ClearKind kind) {
+    return _run(std::move(scope), [kind](StoredConversation rows) { rows.clear(kind); });
 }
 
 Task<ChatSyncState> SqliteChatMessageStore::readSyncState(ChatCacheScope scope) {

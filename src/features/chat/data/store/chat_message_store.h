@@ -50,8 +50,8 @@ public:
     Task<> deleteMessagesByLocalIds(ChatCacheScope scope, const QStringList& localIds);
     /// Removes the server's messages that are older than the anchor. Local rows and tombstones stay.
     Task<> deleteMessagesBefore(ChatCacheScope scope, KivMessage anchor);
-    /// Removes the conversation's messages, tombstones and sync state.
-    Task<> clearConversation(ChatCacheScope scope);
+    /// Removes the conversation's messages, tombstones and sync state; of the messages, what `kind` says.
+    Task<> clearConversation(ChatCacheScope scope, ClearKind kind = ClearKind::everything);
 
     Task<ChatSyncState> readSyncState(ChatCacheScope scope);
     Task<> writeSyncState(ChatCacheScope scope, ChatSyncState state);

@@ -115,6 +115,10 @@ inline constexpr std::string_view kTouch =
 
 inline constexpr std::string_view kClearMessages =
     "DELETE FROM chat_message_cache WHERE tenant_key = ?1 AND owner_uid = ?2 AND chat_key = ?3";
+/// Spares the own rows without a server id, which the server never held.
+inline constexpr std::string_view kClearReceivedMessages =
+    "DELETE FROM chat_message_cache WHERE tenant_key = ?1 AND owner_uid = ?2 AND chat_key = ?3 "
+    "AND NOT (is_local = 1 AND mid = '')";
 inline constexpr std::string_view kClearTombstones =
     "DELETE FROM chat_message_tombstone WHERE tenant_key = ?1 AND owner_uid = ?2 AND chat_key = ?3";
 inline constexpr std::string_view kClearState =

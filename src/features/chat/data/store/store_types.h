@@ -41,6 +41,15 @@ enum class BatchKind {
     receivedOnly,
 };
 
+/// What a clear of a conversation's history takes.
+enum class ClearKind {
+    /// Everything, at the user's word on this device.
+    everything,
+    /// What the server holds, as a clear made on another device of the user, which never knew the own messages that
+    /// this one has yet to send: those stay.
+    received,
+};
+
 enum class MessageOperation { remove, recall, edit };
 
 /// An operation on messages, remembered so that an old copy from the server cannot undo it.

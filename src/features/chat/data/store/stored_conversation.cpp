@@ -73,9 +73,9 @@ void StoredConversation::removeReceivedBefore(const KivMessage& anchor) {
     _execute(sql::kDeleteReceivedBefore, _positionOf(anchor));
 }
 
-void StoredConversation::clear() {
-    _database.transaction([this] {
-        _execute(sql::kClearMessages);
+void StoredConversation::clear(ClearKind kind) {
+    _database.transaction([this, kind] {
+        _execute(kind == ClearKind::everything ? sql::kClearMessages : sql::kClearReceivedMessages);
         _execute(sql::kClearTombstones);
         _execute(sql::kClearState);
     });

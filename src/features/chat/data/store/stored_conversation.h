@@ -31,7 +31,7 @@ public:
     void bury(const QStringList& ids, const MessageTombstone& tombstone);
     void removeByLocalIds(const QStringList& localIds);
     void removeReceivedBefore(const KivMessage& anchor);
-    void clear();
+    void clear(ClearKind kind);
 
     [[nodiscard]] ChatSyncState syncState();
     void setSyncState(const ChatSyncState& state);

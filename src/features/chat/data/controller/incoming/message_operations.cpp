@@ -74,7 +74,7 @@ void MessageOperations::handleSyncRecords(const Json& body) {
                    recallTombstone(kRecalledText.toString(), _switches.flags().isOpenBackMsgNotify),
                    u"sync_delete_cache_failed"_s);
         } else if (const std::optional<KivChat> chat = _chatForChatlinkid(chatId); type == kSyncedClear && chat) {
-            loggingFailure(_open.clearHistory(*chat), u"sync_clear_cache_failed"_s, chatlinkidOf(*chat), {});
+            loggingFailure(_open.clearReceivedHistory(*chat), u"sync_clear_cache_failed"_s, chatlinkidOf(*chat), {});
             _context.notify();
         }
     }

@@ -141,6 +141,19 @@ Task<> OpenConversation::clearHistory(const KivChat& chat, std::optional<Duratio
     return _writeBehind.clear(chat, askedAt);
 }
 
+Task<> OpenConversation::clearReceivedHistory(const KivChat& chat) {
+    QList<KivMessage> unsent = messages();
+    unsent.removeIf([](const KivMessage& message) { return message.mid() || !message.isLocal(); });
+    const bool keeps = isOpen(chat) && !unsent.isEmpty();
+    _forgetView(chat, std::move(unsent));
+    const Task<> cleared = _writeBehind.clearReceived(chat);
+    if (keeps) {
+        // After the clear, so that the store holds them as the view does.
+        _cacheWrite.request();
+    }
+    return cleared;
+}
+
 Task<> OpenConversation::withdrawHistory(QList<KivMessage> kept) {
     _forgetView(*_chat);
     const Task<> cleared = _context.messageCache().clearCachedMessages(*_chat, _context.userId());
@@ -152,12 +165,13 @@ Task<> OpenConversation::withdrawHistory(QList<KivMessage> kept) {
     return cleared;
 }
 
-void OpenConversation::_forgetView(const KivChat& chat) {
+void OpenConversation::_forgetView(const KivChat& chat, QList<KivMessage> kept) {
     emit clearing(chatlinkidOf(chat));
     if (isOpen(chat)) {
-        setMessages({});
+        const bool empty = kept.isEmpty();
+        setMessages(std::move(kept));
         _view.earlyMessages = {};
-        if (_view.loaded) {
+        if (_view.loaded && empty) {
             setViewState(ChatHistoryViewState::loadedEmpty);
         }
     }

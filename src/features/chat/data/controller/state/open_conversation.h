@@ -92,6 +92,9 @@ public:
     /// was under way in it before comes back. Where the user asked the server at `askedAt` (the clock's `elapsed()`
     /// time) to clear it there too, what was sent from here before then and arrives late is cleared as well.
     Task<> clearHistory(const KivChat& chat, std::optional<Duration> askedAt = std::nullopt);
+    /// The same for a clear that the user made on another device, which never knew the own texts that this one has
+    /// yet to send, and which the server never held: they stay, shown and stored, and so does what is under way.
+    Task<> clearReceivedHistory(const KivChat& chat);
     /// Removes the history of the open conversation that the server has withdrawn. What the user has typed or sent is
     /// no part of it: `kept` shows in its place and goes to the store at once, in place of a list that waits to be
     /// written again, which holds the withdrawn history.
@@ -107,7 +110,8 @@ signals:
 
 private:
     void _switchTo(std::optional<KivChat> chat);
-    void _forgetView(const KivChat& chat);
+    /// Shows only `kept` if the conversation is open.
+    void _forgetView(const KivChat& chat, QList<KivMessage> kept = {});
     void _writeMessages();
     void _raiseRevision();
 

@@ -113,11 +113,20 @@ Task<> StoreWriteBehind::removeUnsent(const KivChat& chat, const QStringList& lo
 QList<KivMessage> StoreWriteBehind::withRefusedChanges(const KivChat& chat, QList<KivMessage> stored) const {
     const QString chatlinkid = chatlinkidOf(chat);
     const Queue queue = _queues.value(chatlinkid);
+    // A refused clear made elsewhere takes the received rows that the store still holds, and the copies in a list
+    // before it that the store has yet to take.
+    bool receivedCleared = false;
     for (const Step& step : queue.steps) {
+        if (step.isList()) {
+            receivedCleared = false;
+        }
         if (!step.failed) {
             continue;
         }
-        if (step.kind == Step::Kind::unsentRemoval) {
+        if (step.kind == Step::Kind::receivedClear) {
+            receivedCleared = true;
+            stored.removeIf([](const KivMessage& message) { return message.mid() || !message.isLocal(); });
+        } else if (step.kind == Step::Kind::unsentRemoval) {
             stored.removeIf([&step](const KivMessage& message) {
                 return message.isLocal() && !message.mid() && step.ids.contains(message.localId());
             });
@@ -125,7 +134,11 @@ QList<KivMessage> StoreWriteBehind::withRefusedChanges(const KivChat& chat, QLis
             stored = withOperation(std::move(stored), step.ids, step.change);
         }
     }
-    return _withEarlierRunsDoubted(_withSettledCopies(chatlinkid, std::move(stored)));
+    stored = _withSettledCopies(chatlinkid, std::move(stored));
+    if (receivedCleared) {
+        stored.removeIf([](const KivMessage& message) { return message.mid() || !message.isLocal(); });
+    }
+    return _withEarlierRunsDoubted(std::move(stored));
 }
 
 QList<KivMessage> StoreWriteBehind::_withEarlierRunsDoubted(QList<KivMessage> stored) const {
@@ -150,6 +163,10 @@ Task<> StoreWriteBehind::clear(const KivChat& chat, std::optional<Duration> aske
     // Nothing that the conversation had asked before comes back.
     _queues.remove(chatlinkid);
     return _append(chat, {.kind = Step::Kind::clear});
+}
+
+Task<> StoreWriteBehind::clearReceived(const KivChat& chat) {
+    return _append(chat, {.kind = Step::Kind::receivedClear});
 }
 
 bool StoreWriteBehind::clearPending(const KivChat& chat) const {
@@ -233,8 +250,9 @@ Task<> StoreWriteBehind::_attempt(const KivChat& chat, const Step& step) {
     if (step.kind == Step::Kind::unsentRemoval) {
         return cache.deleteCachedMessagesByLocalIds(chat, step.ids, userId);
     }
-    if (step.kind == Step::Kind::clear) {
-        return cache.clearCachedMessages(chat, userId);
+    if (step.kind == Step::Kind::clear || step.kind == Step::Kind::receivedClear) {
+        return cache.clearCachedMessages(chat, userId,
+                                         step.kind == Step::Kind::clear ? ClearKind::everything : ClearKind::received);
     }
     const Task<> written = cache.cacheMessages(chat, step.stored, userId, step.batch);
     // The store drops an unsent row for a copy that the list holds, but not for one deleted or paged away since.

@@ -59,6 +59,10 @@ public:
     /// Where the user asked the server at `askedAt` (the clock's `elapsed()` time) to clear it there too, what was
     /// sent from here before then and arrives late is cleared as well.
     Task<> clear(const KivChat& chat, std::optional<Duration> askedAt = std::nullopt);
+    /// Removes what the server held of the conversation's stored history, after all that it still has to take, as a
+    /// clear made on another device of the user. That device never knew the own texts that this one has yet to send,
+    /// so their rows stay, and so does all that is under way here: this is not counted by `clearsOf`.
+    Task<> clearReceived(const KivChat& chat);
     /// The store refused the last clear of the conversation's history, so its stored rows are no longer the history.
     [[nodiscard]] bool clearPending(const KivChat& chat) const;
     /// Raised by each clear of the conversation's history: what was under way before it must not come back.
@@ -73,7 +77,7 @@ public:
 private:
     /// One thing asked of the store, until it takes it.
     struct Step {
-        enum class Kind { list, change, unsentRemoval, clear };
+        enum class Kind { list, change, unsentRemoval, clear, receivedClear };
 
         [[nodiscard]] bool isList() const { return kind == Kind::list; }
 
