@@ -144,6 +144,57 @@ protected:
         app.start();
     }
 
+    /// Sends "到了" with the socket held, so that its echo stays back, and ends the client once the server has the
+    /// packet, which it takes unless it is to lose it. `other` then writes "消息 3" to "消息 62" while the client is
+    /// off. Answers the text's client id.
+    QString sendAndEndBeforeTheEcho(standin::chat::Target target, Id other, bool lost = false) {
+        const standin::chat::Target toOwner = target.isGroup ? target : toUser(me);
+        const Command command = target.isGroup ? Command::SendToGroup : Command::SendToPeer;
+        chat.sayMany(other, toOwner, 2);
+        app.start();
+        app.open(target);
+        chat.socketOf(me).hold();
+        if (lost) {
+            chat.gateway.ignored = {command};
+        }
+        const qsizetype sent = chat.gateway.received(me, command).size();
+        EXPECT_TRUE(app->sendText("到了"));
+        const QString clientId = app->messages().last().localId();
+        waitUntil([&] { return chat.gateway.received(me, command).size() > sent; });
+        app.restart();
+        chat.gateway.ignored.clear();
+        waitUntil([this] { return !chat.isOnline(me); });
+        for (const QString& line : numbered(3, 62)) {
+            chat.say(other, toOwner, line);
+        }
+        return clientId;
+    }
+
+    /// The stored row of the user's text, if there is one, as the next opening would read it.
+    std::optional<KivMessage> storedRow(standin::chat::Target target, const QString& clientId) {
+        for (const KivMessage& message :
+             await(app->repository()->messageCache().cachedMessages(app.chatWith(target), text(me)))) {
+            if (message.localId() == clientId) {
+                return message;
+            }
+        }
+        return std::nullopt;
+    }
+
+    /// How often the user's window has entered a conversation, marked one read, asked for history or sent a text.
+    QList<qsizetype> visitsAndSends() const {
+        QList<qsizetype> counts;
+        for (const Command command : {Command::EnterOrLeave, Command::MarkRead, Command::AskPeerHistory,
+                                      Command::AskGroupHistory, Command::SendToPeer, Command::SendToGroup}) {
+            counts.append(chat.gateway.received(me, command).size());
+        }
+        return counts;
+    }
+
+    static QString searchPathFor(standin::chat::Target target) {
+        return target.isGroup ? "/chat/searchGroupMessages.tio_x" : "/chat/searchP2PMessages.tio_x";
+    }
+
     /// The peer's first ten texts are stored here; the next fifty arrive while the client is away.
     void storeTenThenMissFifty() {
         chat.sayMany(peer, toUser(me), 10);
@@ -422,6 +473,8 @@ TEST_F(History, ATextTheServerTookIsSettledAtOnceAfterAStartThoughItsCopyIsPages
         for (const QString& line : numbered(3, 62)) {
             chat.say(other, toUser(me), line);
         }
+        // The search at the start finds nothing, so that the opening asks.
+        server.script(searchPathFor(toUser(other))).reply(Reply::fail("服务繁忙"));
 
         app.start();
         app->openChat(app.chatWith(toUser(other)));
@@ -450,11 +503,126 @@ TEST_F(History, ATextTheServerTookIsSettledAtOnceAfterAStartThoughItsCopyIsPages
     }
 }
 
+// The server took "到了", whose echo never came before the client ended, and the other side wrote 60 texts while it
+// was off. The next start finds the text by searching its conversation over HTTP, without opening it: the stored row
+// is settled by the server's copy, and nothing enters the conversation, marks it read, asks for its history or sends
+// a packet. Opened later, it shows the text once, delivered, in its place.
+TEST_F(History, ATextTheServerTookIsSettledAtAStartWithoutOpeningItsConversation) {
+    for (const bool group : {false, true}) {
+        SCOPED_TRACE(group ? "group" : "peer");
+        const Id other = chat.addFriend(me, "苏晴");
+        const standin::chat::Target target = group ? toGroup(chat.addGroup(me, {other}).id) : toUser(other);
+        const QString clientId = sendAndEndBeforeTheEcho(target, other);
+        const QList<qsizetype> before = visitsAndSends();
+        const qsizetype searched = server.count(searchPathFor(target));
+
+        app.start();
+        waitUntil([&] { return server.count(searchPathFor(target)) > searched; });
+        app.roundTrip();
+        settle();
+        const std::optional<KivMessage> row = storedRow(target, clientId);
+        ASSERT_TRUE(row.has_value());
+        EXPECT_TRUE(row->mid().has_value());
+        EXPECT_FALSE(isUnconfirmedMessage(*row));
+        EXPECT_EQ(visitsAndSends(), before);
+        const QList<standin::Request> searches = server.requests(searchPathFor(target));
+        ASSERT_EQ(searches.size(), searched + 1);
+        EXPECT_EQ(searches.last().query["searchkey"], "到了");
+        EXPECT_EQ(app.chatWith(target).lastMessage(), "消息 62");
+        EXPECT_FALSE(app->error().has_value());
+
+        app.open(target);
+        loadEverythingOlder();
+        EXPECT_EQ(app.texts(), numbered(1, 2) << "到了" << numbered(3, 62));
+        EXPECT_FALSE(std::ranges::any_of(app->messages(), isUnconfirmedMessage));
+        EXPECT_EQ(visitsAndSends().mid(4), before.mid(4));
+        EXPECT_EQ(chat.messages(me, target).size(), 63);
+        app.restart();
+    }
+}
+
+// A search cannot prove a text absent. Where it finds no copy with the text's client id (the server lost the text,
+// though the peer and the user's other device wrote the same words), fails, or goes unanswered, the stored row stays
+// as it was, nothing is shown or sent, and opening the conversation still asks the server through its history.
+TEST_F(History, AStartSearchThatFindsNoCopyLeavesTheTextToTheCheckAtOpen) {
+    enum class Search { findsOnlyTheSameWords, fails, goesUnanswered };
+    for (const Search search : {Search::findsOnlyTheSameWords, Search::fails, Search::goesUnanswered}) {
+        SCOPED_TRACE(::testing::Message() << "search " << int(search));
+        const Id other = chat.addFriend(me, "苏晴");
+        const bool lost = search == Search::findsOnlyTheSameWords;
+        const QString clientId = sendAndEndBeforeTheEcho(toUser(other), other, lost);
+        // Texts of earlier rounds are searched for too.
+        const auto ofThisRound = [other](const standin::Request& request) {
+            return request.query["peeruid"] == text(other);
+        };
+        const auto searches = [&] {
+            return std::ranges::count_if(server.requests(searchPathFor(toUser(other))), ofThisRound);
+        };
+        standin::Script* held = nullptr;
+        if (lost) {
+            standin::chat::Thread& thread = chat.state.thread(me, toUser(other));
+            const Id mid = chat.state.nextId();
+            thread.messages[mid] = {.mid = mid,
+                                    .sender = me,
+                                    .content = "到了",
+                                    .clientId = "local-other-device",
+                                    .time = chat.state.now()};
+            chat.say(other, toUser(me), "到了");
+        } else if (search == Search::fails) {
+            server.script(searchPathFor(toUser(other))).when(ofThisRound).reply(Reply::fail("服务繁忙"));
+        } else {
+            held = &server.script(searchPathFor(toUser(other))).when(ofThisRound).hold().always();
+        }
+        const QList<qsizetype> before = visitsAndSends();
+
+        app.start();
+        waitUntil([&] { return searches() == 1; });
+        // A search that gets no answer is tried three times in all, as any call that reads.
+        for (int attempt = 1; held != nullptr && attempt <= 3; ++attempt) {
+            waitUntil([&] { return held->waiting() == attempt; });
+            clock.advance(16s);
+        }
+        app.roundTrip();
+        settle();
+        const std::optional<KivMessage> row = storedRow(toUser(other), clientId);
+        ASSERT_TRUE(row.has_value());
+        EXPECT_TRUE(messageSendFailed(*row));
+        EXPECT_TRUE(mayHaveReachedServer(*row));
+        // Nothing else that the search found is taken in.
+        EXPECT_EQ(storedTexts(toUser(other)), numbered(1, 2) << "到了");
+        EXPECT_EQ(visitsAndSends(), before);
+        EXPECT_FALSE(app->error().has_value());
+        EXPECT_EQ(searches(), held != nullptr ? 3 : 1);
+
+        app.open(toUser(other));
+        app.roundTrip();
+        loadEverythingOlder();
+        const auto shown = std::ranges::find(app->messages(), clientId, &KivMessage::localId);
+        ASSERT_NE(shown, app->messages().end());
+        if (lost) {
+            // The history told that the server lacks it: a retry sends it at once.
+            EXPECT_TRUE(messageSendFailed(*shown));
+            EXPECT_FALSE(mayHaveReachedServer(*shown));
+        } else {
+            EXPECT_TRUE(shown->mid().has_value());
+            EXPECT_FALSE(std::ranges::any_of(app->messages(), isUnconfirmedMessage));
+        }
+        EXPECT_EQ(visitsAndSends().mid(4), before.mid(4));
+        if (held != nullptr) {
+            held->release();
+        }
+        app.restart();
+    }
+}
+
 // The server took "到了", whose echo never came before the client ended, and then leaves the first page after the next
 // start unanswered. A retry pressed meanwhile does not wait for ever: once the page has timed out the text shows as
 // failed again, and a retry once the server answers sends nothing that it holds.
 TEST_F(History, ARetryThatWaitsForAFirstPageThatTimesOutFailsAgain) {
     const auto [other, sent] = endBeforeTheEchoOfATakenText();
+    // The search at the start finds nothing, so that the opening asks.
+    server.script(searchPathFor(toUser(other))).reply(Reply::fail("服务繁忙"));
+
     app.start();
     chat.gateway.ignored = {Command::AskPeerHistory};
     app->openChat(app.chatWith(toUser(other)));

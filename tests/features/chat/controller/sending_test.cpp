@@ -520,7 +520,8 @@ TEST_F(Sending, ATextReadBackAsFailedIsSentAgainOnce) {
         const qsizetype sent = chat.gateway.received(me, Command::SendToPeer).size();
         const QString clientId = sendUntilTheServerHasIt("别丢", last());
 
-        // The next start reads the store before the server answers.
+        // The next start reads the store before the server answers, and its search finds nothing.
+        server.script("/chat/searchP2PMessages.tio_x").reply(Reply::fail("服务繁忙"));
         app.restart();
         chat.gateway.ignored.clear();
         chat.gateway.greets = false;

@@ -7,8 +7,6 @@
 namespace quorvia {
 namespace {
 
-constexpr qsizetype kMaxKeywordSize = 100;
-
 /// Where to search one conversation, and the link id of hits that name none.
 struct SearchScope {
     QString path;
@@ -37,7 +35,7 @@ SearchScope scopeOf(const KivChat& chat) {
 }
 
 Form queryFor(const QString& keyword, int pageNumber) {
-    if (trim(keyword).size() > kMaxKeywordSize) {
+    if (trim(keyword).size() > SearchApi::kMaxKeywordSize) {
         throw ApiException(u"搜索内容不能超过100个字符"_s);
     }
     return {{"searchkey", trim(keyword)}, {"pageNumber", std::max(pageNumber, 1)}, {"pageSize", SearchApi::kPageSize}};

@@ -9,6 +9,8 @@ namespace quorvia {
 class SearchApi : public ApiModule {
 public:
     static constexpr int kPageSize = 30;
+    /// In code units, as the keyword is sent.
+    static constexpr qsizetype kMaxKeywordSize = 100;
 
     using ApiModule::ApiModule;
 

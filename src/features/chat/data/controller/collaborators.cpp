@@ -22,6 +22,7 @@ ChatController::Collaborators::Collaborators(const Setup& setup)
         stickers->load().ignoreFailure();
         calls.loadConfig();
     });
+    connect(&lifecycle, &SessionLifecycle::started, &search, &DeliverySearch::start);
 
     connect(&lifecycle, &SessionLifecycle::connectionLost, &calls, &CallSession::handleSignalingLost);
     connect(&lifecycle, &SessionLifecycle::connectionEstablished, &calls, &CallSession::handleSignalingRestored);

@@ -12,6 +12,7 @@
 #include "features/chat/data/controller/library/session_recorder.h"
 #include "features/chat/data/controller/library/sticker_library.h"
 #include "features/chat/data/controller/people/friend_actions.h"
+#include "features/chat/data/controller/sending/delivery_search.h"
 #include "features/chat/data/controller/sending/media_sender.h"
 #include "features/chat/data/controller/sending/message_actions.h"
 #include "features/chat/data/controller/sending/text_sender.h"
@@ -36,6 +37,7 @@ struct ChatController::Collaborators {
     HomeLoader home{state};
     HistoryLoader history{state, connection};
     DeliveryCheck check{state, history};
+    DeliverySearch search{state};
     GroupSettings groupSettings{state};
     SendPolicy policy{state, groupSettings};
     PeerSettings peerSettings{context};

@@ -98,7 +98,7 @@ void MessageSender::_keepFailed(const KivChat& chat, const KivMessage& failed, i
         return;
     }
     if (!_open.isOpen(chat)) {
-        _writeBehind.keepFailed(chat, failed);
+        _writeBehind.keepOwn(chat, failed);
     } else if (!_open.findLocal(failed.localId())) {
         _open.append(failed);
         _open.publish();

@@ -82,19 +82,20 @@ std::optional<QList<KivMessage>> StoreWriteBehind::refusedUnsent(const KivChat& 
     return _withSettledCopies(chatlinkid, std::move(unsent));
 }
 
-void StoreWriteBehind::keepFailed(const KivChat& chat, const KivMessage& failed) {
+void StoreWriteBehind::keepOwn(const KivChat& chat, const KivMessage& message) {
     // The store may hold no row of it, as of an upload, which it does not keep while under way: the message goes as a
     // list of the conversation, which the store takes in turn, or makes again when it refuses it.
     const Step* waiting = _list(chatlinkidOf(chat));
     QList<KivMessage> stored = waiting ? waiting->stored : QList<KivMessage>();
     const BatchKind kind = waiting ? waiting->batch : BatchKind::receivedOnly;
-    const auto echo = std::ranges::find_if(stored, [&failed](const KivMessage& message) {
-        return !message.mid() && message.localId() == failed.localId();
+    // A server's copy takes the place of its unsent row, or of itself; a failed row never takes a copy's.
+    const auto earlier = std::ranges::find_if(stored, [&message](const KivMessage& listed) {
+        return (!listed.mid() || message.mid()) && listed.localId() == message.localId();
     });
-    if (echo == stored.end()) {
-        stored.append(failed);
+    if (earlier == stored.end()) {
+        stored.append(message);
     } else {
-        *echo = failed;
+        *earlier = message;
     }
     store(chat, std::move(stored), kind);
 }

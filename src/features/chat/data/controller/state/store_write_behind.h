@@ -40,10 +40,10 @@ public:
     /// After a failed list, the store lacks what it refused: the own texts of that list that the server never
     /// numbered, with the server's copies that settled them since.
     [[nodiscard]] std::optional<QList<KivMessage>> refusedUnsent(const KivChat& chat) const;
-    /// Stores an own message that failed in a conversation that is not open, where the user finds it on coming back:
-    /// as a list of the conversation, which is the list that waits to be written with the message in it, if there is
-    /// one, so that neither drops it.
-    void keepFailed(const KivChat& chat, const KivMessage& failed);
+    /// Stores an own message of a conversation that is not open, where the user finds it on coming back: one that
+    /// failed, or the server's copy that settles its unsent row. It goes as a list of the conversation, which is the
+    /// list that waits to be written with the message in it, if there is one, so that neither drops it.
+    void keepOwn(const KivChat& chat, const KivMessage& message);
 
     /// Removes, recalls or edits the stored messages that `ids` names.
     Task<> changeStored(const KivChat& chat, const QStringList& ids, const MessageTombstone& change = {});

@@ -1,0 +1,115 @@
+#include "features/chat/data/controller/sending/delivery_search.h"
+
+#include "base/text.h"
+#include "core/diagnostics/kiv_operation_log.h"
+#include "features/chat/data/cache/message_cache.h"
+#include "features/chat/data/chat_repository.h"
+#include "features/chat/data/controller/rules/chat_identity.h"
+#include "features/chat/data/controller/rules/delivery_state.h"
+#include "features/chat/data/controller/rules/message_intake.h"
+
+#include <algorithm>
+#include <exception>
+#include <utility>
+
+namespace quorvia {
+namespace {
+
+/// The search takes so much of a text, and no half of a character.
+QString keywordOf(const QString& text) {
+    QString keyword = trim(text);
+    if (keyword.size() > SearchApi::kMaxKeywordSize) {
+        const qsizetype cut = keyword.at(SearchApi::kMaxKeywordSize - 1).isHighSurrogate()
+                                  ? SearchApi::kMaxKeywordSize - 1
+                                  : SearchApi::kMaxKeywordSize;
+        keyword = trim(keyword.left(cut));
+    }
+    return keyword;
+}
+
+} // namespace
+
+void DeliverySearch::start() {
+    if (std::exchange(_started, true)) {
+        return;
+    }
+    if (!_list.chats().isEmpty()) {
+        _searchAll().ignoreFailure();
+        return;
+    }
+    _waitingForList = connect(&_context, &SessionContext::changed, this, [this] {
+        if (!_list.chats().isEmpty()) {
+            disconnect(_waitingForList);
+            _searchAll().ignoreFailure();
+        }
+    });
+}
+
+Task<> DeliverySearch::_searchAll() {
+    int searches = 0;
+    const QList<KivChat> chats = _list.chats();
+    for (const KivChat& chat : chats) {
+        const QList<KivMessage> texts = co_await _doubtedTexts(chat);
+        for (const KivMessage& text : texts) {
+            if (searches++ == kSearchLimit) {
+                co_return;
+            }
+            co_await _lookFor(chat, text);
+        }
+    }
+}
+
+Task<QList<KivMessage>> DeliverySearch::_doubtedTexts(KivChat chat) {
+    QList<KivMessage> stored;
+    try {
+        stored = co_await _context.messageCache().cachedMessages(chat, _context.userId());
+    } catch (const std::exception&) {
+        // The opening reads the store again.
+        co_return {};
+    }
+    stored = _writeBehind.withRefusedChanges(chat, std::move(stored));
+    QList<KivMessage> doubted;
+    for (const KivMessage& row : std::as_const(stored)) {
+        const bool settled = std::ranges::any_of(
+            stored, [&row](const KivMessage& message) { return message.mid() && message.localId() == row.localId(); });
+        if (row.isLocal() && row.senderUid() == _context.userId() && row.contentType() == ContentType::kText &&
+            !isBlank(row.text()) && messageSendFailed(row) && mayHaveReachedServer(row) && !settled) {
+            doubted.append(row);
+        }
+    }
+    co_return doubted;
+}
+
+Task<> DeliverySearch::_lookFor(KivChat chat, KivMessage text) {
+    QString result = u"not_found"_s;
+    try {
+        const FilteredPage<KivMessage> hits =
+            co_await _context.repository()->search().searchChatMessages(chat, keywordOf(text.text()), 1);
+        for (const KivMessage& hit : hits.items) {
+            // Read as a history page reads its rows.
+            const KivMessage copy = messageFromHistoryRow(hit.raw(), chat);
+            if (copy.mid() && copy.senderUid() == _context.userId() &&
+                clientMessageIdOf(copy.raw()) == text.localId()) {
+                result = u"held"_s;
+                _settle(chat, copy);
+                break;
+            }
+        }
+    } catch (const std::exception&) {
+        result = u"error"_s;
+    }
+    KivOperationLog::record(u"chat"_s, u"delivery_searched"_s,
+                            {.result = result,
+                             .targetType = chatTargetType(chat),
+                             .targetId = chatlinkidOf(chat),
+                             .details = Json::object({{"localId", text.localId()}})});
+}
+
+void DeliverySearch::_settle(const KivChat& chat, const KivMessage& copy) {
+    // An open conversation asks the server through its history, which settles what it shows.
+    if (!_open.isOpen(chat)) {
+        _writeBehind.keepOwn(chat, copy);
+    }
+}
+
+} // namespace quorvia
