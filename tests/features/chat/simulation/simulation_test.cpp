@@ -100,6 +100,10 @@ struct Typed {
     /// Another device of the user deleted the server's copy, which names the copy by its server id alone: where the
     /// echo never came, the text may stay failed.
     bool deletedElsewhere = false;
+    /// The user deleted the server's copy here on a full disk, and the client ended before it met room, with files
+    /// that held the text's unsent row but not the copy: the delete names the copy by its server id alone, which no
+    /// stored row carries, and the server shows the copy no more, so the text may stay failed.
+    bool deletedUnstored = false;
     /// The disk had room at some time while the client that shows it ran.
     bool roomSinceTyped = true;
     /// When the room came back, for a text typed on a full disk: the client learns of it at its next write or at
@@ -109,14 +113,18 @@ struct Typed {
     bool mayBeGone = false;
 };
 
-/// A history clear that the disk refused: until the client's retry meets room, only its memory holds it. A refused
-/// delete of one message needs no note: the server names the delete among the changes of every page since the
-/// revision that the client knows, so that it is done again at the next start.
-struct RefusedClear {
+/// A history clear, or a delete of an own text's server copy, that the disk refused: until the client's retry meets
+/// room, only its memory holds it. The server names a delete among the changes of every page since the revision that
+/// the client knows, so that it is done again at the next start, but by the copy's server id alone: it finds the row
+/// only where the files hold the copy, not where they hold just the text's unsent row.
+struct RefusedDelete {
     int client = 0;
     Target target;
-    /// The newest message that the clear took on the server.
+    /// The newest message that a clear took on the server.
     Id upTo = 0;
+    /// For a delete of one message, the server's copy of the typed text, by its place among the typed texts.
+    std::optional<qsizetype> typed;
+    Id copy = 0;
     std::optional<Instant> roomSince;
 };
 
@@ -323,9 +331,15 @@ private:
             if (const QList<KivMessage> mine = own(); !mine.isEmpty()) {
                 const KivMessage chosen = pick(mine);
                 _tasks.push_back(client->deleteMessages({chosen}));
-                if (const auto typed = _typedById.constFind(clientIdOf(chosen));
-                    typed != _typedById.cend() && _typed[*typed].client != index) {
-                    _typed[*typed].deletedElsewhere = true;
+                if (const auto typed = _typedById.constFind(clientIdOf(chosen)); typed != _typedById.cend()) {
+                    if (_typed[*typed].client != index) {
+                        _typed[*typed].deletedElsewhere = true;
+                    } else if (_fullDisk) {
+                        _refusedDeletes.push_back({.client = index,
+                                                   .target = _typed[*typed].target,
+                                                   .typed = *typed,
+                                                   .copy = chosen.mid()->toLongLong()});
+                    }
                 }
                 return "deletes " + *chosen.mid();
             }
@@ -647,7 +661,7 @@ private:
                     typed.roomSince = _clock.now();
                 }
             }
-            for (RefusedClear& refused : _refusedClears) {
+            for (RefusedDelete& refused : _refusedDeletes) {
                 if (!refused.roomSince && _off[std::size_t(refused.client)] == Off::running) {
                     refused.roomSince = _clock.now();
                 }
@@ -663,8 +677,8 @@ private:
                 typed.roomSince.reset();
             }
         }
-        for (RefusedClear& refused : _refusedClears) {
-            // Nor did it let the client do a refused clear again.
+        for (RefusedDelete& refused : _refusedDeletes) {
+            // Nor did it let the client do a refused delete again.
             if (refused.roomSince && _clock.now() - *refused.roomSince < StoreWriteBehind::kWriteRetry) {
                 refused.roomSince.reset();
             }
@@ -694,14 +708,21 @@ private:
                     !typed.roomSinceTyped || (unnoticed(typed.roomSince) && !_holdsRow(kill->copy, typed.clientId));
             }
         }
-        // A clear that the disk never took ends with the client: the stored history it was to take stays.
-        std::erase_if(_refusedClears, [&](const RefusedClear& refused) {
+        // A clear that the disk never took ends with the client: the stored history it was to take stays. So does the
+        // unsent row of a text whose copy the disk never took either.
+        std::erase_if(_refusedDeletes, [&](const RefusedDelete& refused) {
             if (refused.client != index) {
                 return false;
             }
-            if (!refused.roomSince || unnoticed(refused.roomSince)) {
+            if (refused.roomSince && !unnoticed(refused.roomSince)) {
+                return true;
+            }
+            if (!refused.typed) {
                 Id& upTo = _lostClears[{index, refused.target}];
                 upTo = std::max(upTo, refused.upTo);
+            } else if (!(kill ? _holdsCopy(kill->copy, refused.copy)
+                              : _readsCopy(_client(index).database(), refused.copy))) {
+                _typed[*refused.typed].deletedUnstored = true;
             }
             return true;
         });
@@ -750,11 +771,31 @@ private:
     /// Whether a next start over the files would find the row of that client id: they are copied, so that looking
     /// leaves them as they are, and opened as the client opens them.
     [[nodiscard]] static bool _holdsRow(const QString& database, const QString& clientId) {
+        return _holds(database, "SELECT count(*) FROM chat_message_cache WHERE local_id = ?1", clientId);
+    }
+
+    /// The same for a row of the server's copy with that id.
+    [[nodiscard]] static bool _holdsCopy(const QString& database, Id mid) {
+        return _holds(database, kCopyRows, QString::number(mid));
+    }
+
+    /// Whether the files of a client that runs hold a row of the server's copy with that id. They are read where they
+    /// are, by a reader beside the client's store: it writes nothing, so that it works on a full disk and leaves the
+    /// disk full for the client, and it sees what the store has committed, which is what a next start finds.
+    [[nodiscard]] static bool _readsCopy(const QString& database, Id mid) {
+        sqlite::Database file(database);
+        sqlite::Query rows = file.query(kCopyRows, QString::number(mid));
+        return rows.next() && rows.integer(0) > 0;
+    }
+
+    static constexpr std::string_view kCopyRows = "SELECT count(*) FROM chat_message_cache WHERE mid = ?1";
+
+    [[nodiscard]] static bool _holds(const QString& database, std::string_view count, const QString& value) {
         const QString looked = database + ".looked-at.db";
         copyDatabaseFiles(database, looked);
         try {
             sqlite::Database file(looked);
-            sqlite::Query rows = file.query("SELECT count(*) FROM chat_message_cache WHERE local_id = ?1", clientId);
+            sqlite::Query rows = file.query(count, value);
             return rows.next() && rows.integer(0) > 0;
         } catch (const DatabaseException&) {
             // A file that was never written has no table.
@@ -889,7 +930,7 @@ private:
             _heldThroughClears.erase({index, target});
         }
         if (_fullDisk) {
-            _refusedClears.push_back({.client = index, .target = target, .upTo = link.clearedUpTo});
+            _refusedDeletes.push_back({.client = index, .target = target, .upTo = link.clearedUpTo});
         } else {
             _lostClears.erase({index, target});
         }
@@ -1208,9 +1249,10 @@ private:
     }
 
     /// The server was handed a typed text at most once, and holds it at most once: a retry never sends what the
-    /// server already holds. A delete of the conversation that its client was told had failed, or a delete of the
-    /// conversation or the copy that another device made, hides the copy from all the client can ask, so that it may
-    /// be sent again.
+    /// server already holds. A delete of the conversation that its client was told had failed, a delete of the
+    /// conversation or the copy that another device made, or one of the copy that this client ended with while its
+    /// files held only the text's unsent row, hides the copy from all the client can ask, so that it may be sent
+    /// again.
     void _compareHandedIn(const Typed& typed) {
         const Id uid = _client(typed.client).uid;
         const standin::chat::Thread& thread = *chat.state.link(uid, typed.target).thread;
@@ -1218,7 +1260,8 @@ private:
         const auto held = std::ranges::count_if(thread.messages, [&](const auto& entry) {
             return entry.second.sender == uid && entry.second.clientId == typed.clientId;
         });
-        if ((handed > 1 || held > 1) && !typed.clearedUnawares && !typed.clearedElsewhere && !typed.deletedElsewhere) {
+        if ((handed > 1 || held > 1) && !typed.clearedUnawares && !typed.clearedElsewhere && !typed.deletedElsewhere &&
+            !typed.deletedUnstored) {
             _outcome.faults.append(QString("client %1, %2 typed in %3: the server was handed it %4 times and holds %5 "
                                            "copies [handed again]")
                                        .arg(typed.client)
@@ -1369,7 +1412,8 @@ private:
             }
         } else if (copy) {
             // Delivered, then deleted by the user: nothing may show.
-            if (everywhere > 0 && !(typed.deletedElsewhere && everywhere == rows.failed.size())) {
+            if (everywhere > 0 &&
+                !((typed.deletedElsewhere || typed.deletedUnstored) && everywhere == rows.failed.size())) {
                 fault("was deleted and still shows", "back after delete");
             }
         } else if (rows.failed.isEmpty() && !typed.mayBeGone) {
@@ -1396,7 +1440,7 @@ private:
     std::vector<Off> _off;
     /// The files that a killed client's next start opens.
     std::vector<QString> _killedCopies;
-    std::vector<RefusedClear> _refusedClears;
+    std::vector<RefusedDelete> _refusedDeletes;
     /// For a client and conversation, how far a clear reached that its client ended with before the disk took it:
     /// the stored rows up to there may show again.
     std::map<std::pair<int, Target>, Id> _lostClears;
