@@ -783,9 +783,15 @@ private:
     /// are, by a reader beside the client's store: it writes nothing, so that it works on a full disk and leaves the
     /// disk full for the client, and it sees what the store has committed, which is what a next start finds.
     [[nodiscard]] static bool _readsCopy(const QString& database, Id mid) {
-        sqlite::Database file(database);
-        sqlite::Query rows = file.query(kCopyRows, QString::number(mid));
-        return rows.next() && rows.integer(0) > 0;
+        try {
+            sqlite::Database file(database);
+            sqlite::Query rows = file.query(kCopyRows, QString::number(mid));
+            return rows.next() && rows.integer(0) > 0;
+        } catch (const DatabaseException&) {
+            // A reader may have to write to open files that were left mid-way, as after a kill. Where it cannot read
+            // them, the text is owed no allowance.
+            return true;
+        }
     }
 
     static constexpr std::string_view kCopyRows = "SELECT count(*) FROM chat_message_cache WHERE mid = ?1";
