@@ -1,4 +1,5 @@
 #include "features/chat/controller/controller_fixture.h"
+#include "features/chat/data/cache/home_cache.h"
 #include "features/chat/data/cache/message_cache.h"
 #include "features/chat/data/controller/rules/delivery_state.h"
 #include "support/disk/sqlite_disk.h"
@@ -189,6 +190,24 @@ protected:
             counts.append(chat.gateway.received(me, command).size());
         }
         return counts;
+    }
+
+    /// When each stored conversation of the device was last read or written, by its key in the store.
+    QMap<QString, qint64> accessTimes() const {
+        QMap<QString, qint64> times;
+        sqlite3* database = nullptr;
+        EXPECT_EQ(sqlite3_open(QFile::encodeName(app.database()).constData(), &database), SQLITE_OK);
+        sqlite3_stmt* rows = nullptr;
+        EXPECT_EQ(
+            sqlite3_prepare_v2(database, "SELECT chat_key, last_access_at FROM chat_sync_state", -1, &rows, nullptr),
+            SQLITE_OK);
+        while (sqlite3_step(rows) == SQLITE_ROW) {
+            times.insert(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(rows, 0))),
+                         sqlite3_column_int64(rows, 1));
+        }
+        sqlite3_finalize(rows);
+        sqlite3_close(database);
+        return times;
     }
 
     static QString searchPathFor(standin::chat::Target target) {
@@ -515,11 +534,21 @@ TEST_F(History, ATextTheServerTookIsSettledAtAStartWithoutOpeningItsConversation
         const QString clientId = sendAndEndBeforeTheEcho(target, other);
         const QList<qsizetype> before = visitsAndSends();
         const qsizetype searched = server.count(searchPathFor(target));
+        const QMap<QString, qint64> accessed = accessTimes();
 
         app.start();
         waitUntil([&] { return server.count(searchPathFor(target)) > searched; });
         app.roundTrip();
         settle();
+        // Of the stored conversations, the start reads only the one that holds such a text.
+        const QMap<QString, qint64> accessedAfter = accessTimes();
+        QStringList read;
+        for (const auto& [key, time] : accessedAfter.asKeyValueRange()) {
+            if (accessed.value(key) != time) {
+                read.append(key);
+            }
+        }
+        EXPECT_EQ(read, QStringList{MessageCache::storeKeyOf(app.chatWith(target))}) << "of " << accessed.size();
         const std::optional<KivMessage> row = storedRow(target, clientId);
         ASSERT_TRUE(row.has_value());
         EXPECT_TRUE(row->mid().has_value());
@@ -539,6 +568,43 @@ TEST_F(History, ATextTheServerTookIsSettledAtAStartWithoutOpeningItsConversation
         EXPECT_EQ(chat.messages(me, target).size(), 63);
         app.restart();
     }
+}
+
+// The conversation of a text that may be on the server is not among those that the start shows (the saved list
+// lacks it), and comes in with the server's list. It is searched then, and its row is settled.
+TEST_F(History, AStartSearchesAConversationThatComesIntoTheListLater) {
+    const Id other = chat.addFriend(me, "苏晴");
+    chat.say(peer, toUser(me), "早");
+    const QString clientId = sendAndEndBeforeTheEcho(toUser(other), other);
+    HomeCache& saved = app->repository()->homeCache();
+    std::optional<ChatHomeSnapshot> snapshot = await(saved.cachedHomeSnapshot(text(me)));
+    ASSERT_TRUE(snapshot.has_value());
+    const QString lateLink = app.chatWith(toUser(other)).chatlinkid();
+    snapshot->bundle.chats.removeIf([&](const KivChat& listed) { return listed.chatlinkid() == lateLink; });
+    ASSERT_FALSE(snapshot->bundle.chats.isEmpty());
+    await(saved.cacheHomeDataWithMetadata(snapshot->bundle, text(me), snapshot->directoryLoaded, *snapshot));
+    standin::Script& list = server.script("/recovery/conversations").hold();
+
+    clock.advance(1s);
+    await(app->start());
+    Task<> refreshed = app->refresh();
+    waitUntil([&] { return list.waiting() == 1; });
+    app.roundTrip();
+    settle();
+    ASSERT_FALSE(app->chats().isEmpty());
+    ASSERT_EQ(std::ranges::count(app->chats(), lateLink, &KivChat::chatlinkid), 0);
+    EXPECT_EQ(server.count(searchPathFor(toUser(other))), 0);
+
+    list.release();
+    await(refreshed);
+    ASSERT_EQ(std::ranges::count(app->chats(), lateLink, &KivChat::chatlinkid), 1);
+    waitUntil([&] { return server.count(searchPathFor(toUser(other))) == 1; });
+    app.roundTrip();
+    settle();
+    const std::optional<KivMessage> row = storedRow(toUser(other), clientId);
+    ASSERT_TRUE(row.has_value());
+    EXPECT_TRUE(row->mid().has_value());
+    EXPECT_FALSE(isUnconfirmedMessage(*row));
 }
 
 // A search cannot prove a text absent. Where it finds no copy with the text's client id (the server lost the text,

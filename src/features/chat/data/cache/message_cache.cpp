@@ -85,6 +85,20 @@ Task<QList<KivMessage>> MessageCache::cachedOlderMessages(KivChat chat, KivMessa
     co_return co_await measureCacheRead(&_caches.clock, u"older_message_history"_s, read, countMessages);
 }
 
+Task<std::optional<QSet<QString>>> MessageCache::chatsWithUnsentMessages(QString userId) {
+    if (!_store) {
+        co_return std::nullopt;
+    }
+    const auto read = [&] { return _store->chatsWithUnsentMessages(_caches.tenantKey, cacheOwner(userId)); };
+    const auto countChats = [](const QStringList& chatKeys) { return std::optional(chatKeys.size()); };
+    const QStringList chatKeys = co_await measureCacheRead(&_caches.clock, u"unsent_chats"_s, read, countChats);
+    co_return QSet<QString>(chatKeys.begin(), chatKeys.end());
+}
+
+QString MessageCache::storeKeyOf(const KivChat& chat) {
+    return keySafe(firstText({chatlinkidOf(chat), chat.chatlinkid(), chat.groupid(), chat.peerUid(), chat.id()}));
+}
+
 Task<ChatSyncState> MessageCache::cachedSyncState(const KivChat& chat, const QString& userId) {
     return _store ? _readSyncState(_placeOf(chat, userId)) : Task<ChatSyncState>::ready();
 }
@@ -131,11 +145,7 @@ Task<> MessageCache::clearCachedMessages(const KivChat& chat, const QString& use
 
 MessageCache::Place MessageCache::_placeOf(const KivChat& chat, const QString& userId) const {
     const ChatCacheScope scope{
-        .tenantKey = _caches.tenantKey,
-        .ownerUid = cacheOwner(userId),
-        .chatKey =
-            keySafe(firstText({chatlinkidOf(chat), chat.chatlinkid(), chat.groupid(), chat.peerUid(), chat.id()})),
-    };
+        .tenantKey = _caches.tenantKey, .ownerUid = cacheOwner(userId), .chatKey = storeKeyOf(chat)};
     const QString listKey = u"kiv.chat.messages.%1.%2"_s.arg(scope.ownerUid, keySafe(chat.chatlinkid()));
     return {scope, listKey,
             _store ? u"sqlite:%1:%2:%3"_s.arg(scope.tenantKey, scope.ownerUid, scope.chatKey) : listKey};

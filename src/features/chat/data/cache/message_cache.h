@@ -36,6 +36,12 @@ public:
     Task<QList<KivMessage>> cachedMessages(KivChat chat, QString userId);
     Task<QList<KivMessage>> cachedOlderMessages(KivChat chat, KivMessage anchor, QString userId);
 
+    /// The conversations of the user whose stored rows hold own messages that the server has yet to confirm, each
+    /// by `storeKeyOf`. None without a message store, where each conversation's list has to be read.
+    Task<std::optional<QSet<QString>>> chatsWithUnsentMessages(QString userId);
+    /// What names the conversation among the user's in the store.
+    [[nodiscard]] static QString storeKeyOf(const KivChat& chat);
+
     Task<ChatSyncState> cachedSyncState(const KivChat& chat, const QString& userId);
     /// With `stranded`, the stored rows older than its anchor go first unless the stored state already joins them on
     /// to its newest page. A state that failed to drop them is not written, so the next newest page tries again.

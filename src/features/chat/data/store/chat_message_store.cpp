@@ -4,6 +4,7 @@
 #include "core/config/build_settings.h"
 #include "core/storage/session_store.h"
 #include "features/chat/data/store/schema.h"
+#include "features/chat/data/store/statements.h"
 #include "features/chat/data/store/stored_conversation.h"
 #include "features/chat/domain/json_readers.h"
 
@@ -73,14 +74,18 @@ SqliteChatMessageStore::~SqliteChatMessageStore() {
 }
 
 template <class Operation>
-auto SqliteChatMessageStore::_run(ChatCacheScope scope, Operation operation) {
+auto SqliteChatMessageStore::_runOnFile(Operation operation) {
     if (!_opening || _opening->hasFailed()) {
         _opening = std::make_shared<Opening>(_databasePathProvider);
     }
     return _worker.run(
-        [opening = _opening, scope = std::move(scope), now = _clock.now(), operation = std::move(operation)] {
-            return operation(StoredConversation(opening->database(), scope, now));
-        });
+        [opening = _opening, operation = std::move(operation)] { return operation(opening->database()); });
+}
+
+template <class Operation>
+auto SqliteChatMessageStore::_run(ChatCacheScope scope, Operation operation) {
+    return _runOnFile([scope = std::move(scope), now = _clock.now(), operation = std::move(operation)](
+                          sqlite::Database& database) { return operation(StoredConversation(database, scope, now)); });
 }
 
 Task<> SqliteChatMessageStore::upsertMessages(ChatCacheScope scope, QList<KivMessage> messages, BatchKind kind) {
@@ -126,6 +131,17 @@ Task<> SqliteChatMessageStore::deleteMessagesBefore(ChatCacheScope scope, KivMes
 
 Task<> SqliteChatMessageStore::clearConversation(ChatCacheScope scope, ClearKind kind) {
     return _run(std::move(scope), [kind](StoredConversation rows) { rows.clear(kind); });
+}
+
+Task<QStringList> SqliteChatMessageStore::chatsWithUnsentMessages(QString tenantKey, QString ownerUid) {
+    return _runOnFile([tenantKey = std::move(tenantKey), ownerUid = std::move(ownerUid)](sqlite::Database& database) {
+        QStringList chatKeys;
+        for (sqlite::Query row = database.query(message_store::sql::kChatsWithUnsentRows, tenantKey, ownerUid);
+             row.next();) {
+            chatKeys.append(row.text(0));
+        }
+        return chatKeys;
+    });
 }
 
 Task<ChatSyncState> SqliteChatMessageStore::readSyncState(ChatCacheScope scope) {

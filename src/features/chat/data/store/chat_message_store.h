@@ -53,12 +53,18 @@ public:
     /// Removes the conversation's messages, tombstones and sync state; of the messages, what `kind` says.
     Task<> clearConversation(ChatCacheScope scope, ClearKind kind = ClearKind::everything);
 
+    /// The chat keys of the user's conversations that hold own messages the server has yet to confirm.
+    Task<QStringList> chatsWithUnsentMessages(QString tenantKey, QString ownerUid);
+
     Task<ChatSyncState> readSyncState(ChatCacheScope scope);
     Task<> writeSyncState(ChatCacheScope scope, ChatSyncState state);
 
 private:
     class Opening;
 
+    /// On the store's thread, with the open file.
+    template <class Operation>
+    auto _runOnFile(Operation operation);
     template <class Operation>
     auto _run(ChatCacheScope scope, Operation operation);
 

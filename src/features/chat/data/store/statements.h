@@ -2,7 +2,8 @@
 
 #include <string_view>
 
-/// The store's SQL. In a statement about one conversation, ?1 to ?3 are its scope.
+/// The store's SQL. In a statement about one conversation, ?1 to ?3 are its scope; in one about all of a user's,
+/// ?1 and ?2 are its enterprise and owner.
 namespace quorvia::message_store::sql {
 
 inline constexpr std::string_view kWriteMessage = R"(
@@ -39,6 +40,11 @@ inline constexpr std::string_view kAllRows = R"(
 inline constexpr std::string_view kLocalRows = R"(
     SELECT message_key, mid, local_id, payload FROM chat_message_cache
     WHERE tenant_key = ?1 AND owner_uid = ?2 AND chat_key = ?3 AND is_local = 1)";
+
+/// Every conversation of one user of one enterprise that holds an own row without a server id.
+inline constexpr std::string_view kChatsWithUnsentRows = R"(
+    SELECT DISTINCT chat_key FROM chat_message_cache
+    WHERE tenant_key = ?1 AND owner_uid = ?2 AND is_local = 1 AND mid = '')";
 
 /// The server's copy of an own message is read with the client id as its local id.
 inline constexpr std::string_view kHasServerCopy = R"(

@@ -9,6 +9,10 @@
 namespace quorvia::testing {
 namespace {
 
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+using ::testing::UnorderedElementsAre;
+
 using StoredMessages = StoreFixture;
 using Tombstones = StoreFixture;
 
@@ -133,6 +137,30 @@ TEST_F(StoredMessages, TheNewestPageHoldsEveryUnsentRowWhereverItRanks) {
         put(recent());
         EXPECT_EQ(std::ranges::count_if(recent(), &KivMessage::isLocal), unsentRows) << rows;
     }
+}
+
+TEST_F(StoredMessages, NameTheConversationsOfAUserThatHoldUnsentRows) {
+    const QString otherTenant = "e2|https://api.example.com";
+    const auto in = [this](const QString& chatKey, const QList<KivMessage>& messages, const QString& ownerUid = "7",
+                           const QString& tenantKey = {}, BatchKind kind = BatchKind::complete) {
+        const ChatCacheScope where{
+            .tenantKey = tenantKey.isEmpty() ? scope.tenantKey : tenantKey, .ownerUid = ownerUid, .chatKey = chatKey};
+        await(store->upsertMessages(where, messages, kind));
+    };
+    in("-42", {received(1), unsent("a", json(R"({"failed": true})")), unsent("b")});
+    in("x' OR '1'='1", {unsent("c")});
+    in("received", {received(2), received(3, json(R"({"clientmsgid": "theirs"})"))});
+    in("numbered", {received(4, json(R"({"isLocal": true, "clientmsgid": "sent"})"))});
+    in("settled", {unsent("d", json(R"({"failed": true})"))});
+    in("settled", {received(5, json(R"({"clientmsgid": "d"})"))}, "7", {}, BatchKind::receivedOnly);
+    in("other owner", {unsent("e")}, "8");
+    in("other tenant", {unsent("f")}, "7", otherTenant);
+
+    EXPECT_THAT(await(store->chatsWithUnsentMessages(scope.tenantKey, "7")),
+                UnorderedElementsAre("-42", "x' OR '1'='1"));
+    EXPECT_THAT(await(store->chatsWithUnsentMessages(scope.tenantKey, "8")), ElementsAre("other owner"));
+    EXPECT_THAT(await(store->chatsWithUnsentMessages(otherTenant, "7")), ElementsAre("other tenant"));
+    EXPECT_THAT(await(store->chatsWithUnsentMessages(scope.tenantKey, "x' OR '1'='1")), IsEmpty());
 }
 
 // Every row that the server never numbered goes, whether typed here or a tip made here: a server's copy that carries

@@ -209,6 +209,7 @@ TEST_F(StoreOpening, PagesAndPruningUseTheirIndexes) {
         EXPECT_THAT(planOf(statement), AllOf(HasSubstr("idx_chat_message_window"), Not(HasSubstr("TEMP B-TREE"))));
     }
     EXPECT_THAT(planOf(kPruneGlobal), HasSubstr("USING INDEX idx_chat_message_updated"));
+    EXPECT_THAT(planOf(kChatsWithUnsentRows), AllOf(HasSubstr("SEARCH"), Not(HasSubstr("TEMP B-TREE"))));
 }
 
 } // namespace

@@ -30,31 +30,58 @@ QString keywordOf(const QString& text) {
 } // namespace
 
 void DeliverySearch::start() {
-    if (std::exchange(_started, true)) {
-        return;
+    if (!std::exchange(_started, true)) {
+        _findChats().ignoreFailure();
     }
-    if (!_list.chats().isEmpty()) {
-        _searchAll().ignoreFailure();
-        return;
-    }
-    _waitingForList = connect(&_context, &SessionContext::changed, this, [this] {
-        if (!_list.chats().isEmpty()) {
-            disconnect(_waitingForList);
-            _searchAll().ignoreFailure();
-        }
-    });
 }
 
-Task<> DeliverySearch::_searchAll() {
-    int searches = 0;
+Task<> DeliverySearch::_findChats() {
+    try {
+        _unlisted = co_await _context.messageCache().chatsWithUnsentMessages(_context.userId());
+    } catch (const std::exception&) {
+        // The openings read the store again.
+        co_return;
+    }
+    if (_unlisted && _unlisted->isEmpty()) {
+        co_return;
+    }
+    _watchingList = connect(&_context, &SessionContext::changed, this, &DeliverySearch::_takeListed);
+    _takeListed();
+}
+
+void DeliverySearch::_takeListed() {
     const QList<KivChat> chats = _list.chats();
+    if (!_unlisted) {
+        if (chats.isEmpty()) {
+            return;
+        }
+        _unlisted.emplace();
+        for (const KivChat& chat : chats) {
+            _unlisted->insert(MessageCache::storeKeyOf(chat));
+        }
+    }
     for (const KivChat& chat : chats) {
+        if (_unlisted->remove(MessageCache::storeKeyOf(chat))) {
+            _queued.append(chat);
+        }
+    }
+    if (_unlisted->isEmpty() || _searches >= kSearchLimit) {
+        disconnect(_watchingList);
+    }
+    if (!_searching && !_queued.isEmpty()) {
+        _searchQueued().ignoreFailure();
+    }
+}
+
+Task<> DeliverySearch::_searchQueued() {
+    _searching = true;
+    const Finally idle(this, [this] { _searching = false; });
+    while (!_queued.isEmpty() && _searches < kSearchLimit) {
+        const KivChat chat = _queued.takeFirst();
         const QList<KivMessage> texts = co_await _doubtedTexts(chat);
-        for (const KivMessage& text : texts) {
-            if (searches++ == kSearchLimit) {
-                co_return;
-            }
-            co_await _lookFor(chat, text);
+        for (qsizetype index = 0; index < texts.size() && _searches < kSearchLimit; ++index) {
+            ++_searches;
+            co_await _lookFor(chat, texts[index]);
         }
     }
 }

@@ -5,6 +5,9 @@
 
 #include <QList>
 #include <QMetaObject>
+#include <QSet>
+
+#include <optional>
 
 namespace quorvia {
 
@@ -19,18 +22,28 @@ public:
 
     explicit DeliverySearch(const ChatState& state) : ChatService(state) {}
 
-    /// Once a session, as soon as the conversations are known.
+    /// Once a session. The store names the conversations that hold such texts, which are searched as the list
+    /// comes to hold them; without a store, every conversation of the first list is read.
     void start();
 
 private:
-    Task<> _searchAll();
+    Task<> _findChats();
+    /// Queues the listed conversations that are still to be searched, and searches them in turn.
+    void _takeListed();
+    Task<> _searchQueued();
     /// The stored own texts of the conversation that may be on the server, as its opening would read them.
     Task<QList<KivMessage>> _doubtedTexts(KivChat chat);
     Task<> _lookFor(KivChat chat, KivMessage text);
     void _settle(const KivChat& chat, const KivMessage& copy);
 
     bool _started = false;
-    QMetaObject::Connection _waitingForList;
+    /// The store keys of the conversations to search that the list has yet to hold. Without a store, none until
+    /// the list is first known.
+    std::optional<QSet<QString>> _unlisted;
+    QList<KivChat> _queued;
+    bool _searching = false;
+    int _searches = 0;
+    QMetaObject::Connection _watchingList;
 };
 
 } // namespace quorvia
