@@ -16,8 +16,4 @@ Task<> nextTurn() {
     return done.task();
 }
 
-void afterThisTurn(std::function<void()> then) {
-    QTimer::singleShot(0, QCoreApplication::instance(), std::move(then));
-}
-
 } // namespace quorvia

@@ -3,6 +3,8 @@
 #include "base/clock.h"
 #include "base/task.h"
 
+#include <QTimer>
+
 #include <exception>
 #include <functional>
 #include <memory>
@@ -21,14 +23,12 @@ public:
 /// Ends after the event loop has handled what is pending. Long work awaits it between slices.
 Task<> nextTurn();
 
-/// Runs `then` once the event loop has handled what is pending.
-void afterThisTurn(std::function<void()> then);
-
 /// Frees `value` once the event loop has handled what is pending, so that letting go of a large structure waits
-/// until what replaced it has been shown.
+/// until what replaced it has been shown; or as `owner` goes, if that comes first, so that nothing it holds outlives
+/// the owner, or the application.
 template <class T>
-void releaseAfterThisTurn(T&& value) {
-    afterThisTurn([held = std::make_shared<std::decay_t<T>>(std::forward<T>(value))] {});
+void releaseAfterThisTurn(const QObject* owner, T&& value) {
+    QTimer::singleShot(0, owner, [held = std::make_shared<std::decay_t<T>>(std::forward<T>(value))] {});
 }
 
 /// Ends when the task does, whatever its outcome. A failure stays unhandled.

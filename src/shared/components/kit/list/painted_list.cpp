@@ -1,5 +1,6 @@
 #include "shared/components/kit/list/painted_list.h"
 
+#include "base/async.h"
 #include "shared/components/kit/binding/bind.h"
 #include "shared/components/kit/layout/item_layout.h"
 #include "shared/components/kit/list/row_store.h"
@@ -13,6 +14,12 @@
 #include <algorithm>
 
 namespace quorvia::ui {
+namespace {
+
+/// Freeing more rows than this takes longer than a frame, so they go once the rows that replace them are shown.
+constexpr std::size_t kRowsFreedAtOnce = 500;
+
+} // namespace
 
 PaintedList::PaintedList(ListOptions options)
     : Scroller(Qt::Vertical, options.scroll), _options(std::move(options)), _store(std::make_unique<RowStore>()) {
@@ -45,7 +52,10 @@ void PaintedList::setRows(ListRows rows) {
         seen.push_back({_store->at(index).row.key, _rectOf(index).y()});
     }
     const QSize hint = sizeHint();
-    _store->replace(std::move(rows), _options.rowHeight);
+    std::vector<RowStore::Entry> replaced = _store->replace(std::move(rows), _options.rowHeight);
+    if (replaced.size() > kRowsFreedAtOnce) {
+        releaseAfterThisTurn(this, std::move(replaced));
+    }
 
     std::vector<Anchor> candidates;
     for (const Seen& row : seen) {

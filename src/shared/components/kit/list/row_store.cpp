@@ -1,7 +1,5 @@
 #include "shared/components/kit/list/row_store.h"
 
-#include "base/async.h"
-
 #include <algorithm>
 #include <cstdlib>
 
@@ -12,14 +10,7 @@ constexpr int kCachedRows = 300;
 
 } // namespace
 
-namespace {
-
-/// Freeing more rows than this takes longer than a frame, so they go after the rows that replace them are shown.
-constexpr std::size_t kRowsFreedAtOnce = 500;
-
-} // namespace
-
-void RowStore::replace(ListRows rows, int estimate) {
+std::vector<RowStore::Entry> RowStore::replace(ListRows rows, int estimate) {
     const bool sameKeys =
         std::ranges::equal(rows, _entries, {}, &ListRow::key, [](const Entry& entry) { return entry.row.key; });
     std::vector<Entry> entries;
@@ -38,10 +29,7 @@ void RowStore::replace(ListRows rows, int estimate) {
         }
         _totalHeight += entry.height;
     }
-    if (_entries.size() > kRowsFreedAtOnce) {
-        releaseAfterThisTurn(std::move(_entries));
-    }
-    _entries = std::move(entries);
+    std::swap(_entries, entries);
     _tops.resize(1);
     if (!sameKeys) {
         _indexByKey.clear();
@@ -50,6 +38,7 @@ void RowStore::replace(ListRows rows, int estimate) {
             _indexByKey.insert(_entries[index].row.key, index);
         }
     }
+    return entries;
 }
 
 int RowStore::topOf(int index) const {

@@ -21,8 +21,9 @@ public:
         quint64 serial = 0;
     };
 
-    /// A row keeps the height of the one that had its key, and the layout too when their stamps match.
-    void replace(ListRows rows, int estimate);
+    /// A row keeps the height of the one that had its key, and the layout too when their stamps match. Answers the
+    /// rows replaced, for the caller to free when it suits.
+    [[nodiscard]] std::vector<Entry> replace(ListRows rows, int estimate);
 
     [[nodiscard]] int count() const { return int(_entries.size()); }
     [[nodiscard]] const Entry& at(int index) const { return _entries[index]; }

@@ -90,7 +90,7 @@ QString OpenConversation::newestMid() const {
 void OpenConversation::setMessages(QList<KivMessage> messages) {
     // A long history is freed once the conversation that replaces it has been shown.
     if (_messages.items().size() > kMessagesFreedAtOnce) {
-        releaseAfterThisTurn(std::move(_messages));
+        releaseAfterThisTurn(this, std::move(_messages));
     }
     _messages = MessageList(std::move(messages));
     _raiseRevision();
