@@ -23,12 +23,14 @@ public:
 /// Ends after the event loop has handled what is pending. Long work awaits it between slices.
 Task<> nextTurn();
 
-/// Frees `value` once the event loop has handled what is pending, so that letting go of a large structure waits
-/// until what replaced it has been shown; or as `owner` goes, if that comes first, so that nothing it holds outlives
-/// the owner, or the application.
+/// Frees `value` once the event loop has handled what is pending, the paint of what replaced it included, so that
+/// letting go of a large structure does not hold that up; or as `owner` goes, if that comes first, so that nothing it
+/// holds outlives the owner, or the application.
 template <class T>
 void releaseAfterThisTurn(const QObject* owner, T&& value) {
-    QTimer::singleShot(0, owner, [held = std::make_shared<std::decay_t<T>>(std::forward<T>(value))] {});
+    // A call posted at once would come before the paint that the same turn asks for; a timer comes after it.
+    constexpr std::chrono::milliseconds kAfterThePaint{1};
+    QTimer::singleShot(kAfterThePaint, owner, [held = std::make_shared<std::decay_t<T>>(std::forward<T>(value))] {});
 }
 
 /// Ends when the task does, whatever its outcome. A failure stays unhandled.
