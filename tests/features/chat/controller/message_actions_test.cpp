@@ -386,6 +386,34 @@ INSTANTIATE_TEST_SUITE_P(
                       SyncedClearCase{.name = "RefusedByAFullDiskInAClosedConversation", .diskFull = true}),
     [](const ::testing::TestParamInfo<SyncedClearCase>& info) { return std::string(info.param.name); });
 
+// The clear came while the disk was full, so the store still holds the history and its state when the conversation is
+// opened again: the list and the newest page that it asks for are those of a store that took the clear.
+TEST_F(Actions, AClearMadeElsewhereThatTheStoreRefusedIsOpenedAsIfTaken) {
+    SqliteDisk disk;
+    const QList<Id> mids = chat.sayMany(peer, toUser(me), 3);
+    chat.edit(peer, toUser(me), mids[0], "改过");
+    restartOverAStore(testPath("full-disk.db"), toUser(peer));
+    chat.gateway.ignored = {Command::SendToPeer};
+    app.say("没发出");
+    clock.advance(15s);
+    ASSERT_TRUE(messageSendFailed(app->messages().last()));
+    app.close();
+    settle();
+    disk.failWrites(ENOSPC);
+    chat.messenger.clear({.uid = me}, toUser(peer));
+    app.roundTrip();
+    settle();
+
+    const qsizetype asked = chat.gateway.received(me, Command::AskPeerHistory).size();
+    app.open(toUser(peer));
+    EXPECT_EQ(app.texts(), QStringList{"没发出"});
+    const QList<standin::chat::Packet> requests = chat.gateway.received(me, Command::AskPeerHistory);
+    ASSERT_THAT(requests, SizeIs(asked + 1));
+    // As a store that holds no state of the conversation asks.
+    EXPECT_FALSE(requests.last().body.contains("knownrevision")) << requests.last().text().toStdString();
+    EXPECT_FALSE(requests.last().body.contains("cacheepoch")) << requests.last().text().toStdString();
+}
+
 } // namespace
 
 } // namespace quorvia::testing

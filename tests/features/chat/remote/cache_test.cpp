@@ -157,12 +157,26 @@ TEST_F(CacheTest, AClearMadeElsewhereSparesTheTextsThatNeverReachedTheServer) {
     const KivMessage failed({.localId = "draft-1",
                              .chatlinkid = "55",
                              .text = "没发出",
+                             .senderUid = uid,
+                             .isLocal = true,
+                             .raw = json(R"({"failed": true})")});
+    // Local rows without a server id that are no text of the user's: they go with the rest.
+    const KivMessage tip({.localId = "tip-1",
+                          .chatlinkid = "55",
+                          .text = "本群已禁言",
+                          .senderUid = uid,
+                          .isLocal = true,
+                          .raw = json(R"({"system": true, "kivLocalTip": true})")});
+    const KivMessage others({.localId = "draft-2",
+                             .chatlinkid = "55",
+                             .text = "别人的",
+                             .senderUid = "9",
                              .isLocal = true,
                              .raw = json(R"({"failed": true})")});
     for (const bool withStore : {true, false}) {
         const std::shared_ptr<ChatRepository> kept = withStore ? repository : newRepository(false);
         MessageCache& cache = kept->messageCache();
-        cache.cacheMessages(single, numbered(1, 3) << failed, uid);
+        cache.cacheMessages(single, numbered(1, 3) << tip << failed << others, uid);
         cache.clearCachedMessages(single, uid, ClearKind::received);
         EXPECT_THAT(await(cache.cachedMessages(single, uid)),
                     ElementsAre(::testing::Property(&KivMessage::localId, "draft-1")))

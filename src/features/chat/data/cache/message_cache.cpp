@@ -177,7 +177,8 @@ Task<> MessageCache::_clear(Place place, ClearKind kind) {
     QList<KivMessage> unsent;
     if (kind == ClearKind::received && !_store) {
         unsent = co_await _legacyCachedMessages(place.listKey);
-        unsent.removeIf([](const KivMessage& message) { return message.mid() || !message.isLocal(); });
+        unsent.removeIf(
+            [&place](const KivMessage& message) { return !isOwnUnsentMessage(message, place.scope.ownerUid); });
     }
     if (unsent.isEmpty()) {
         co_await _caches.preferences->remove(place.listKey);

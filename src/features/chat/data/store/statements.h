@@ -121,7 +121,8 @@ inline constexpr std::string_view kTouch =
 
 inline constexpr std::string_view kClearMessages =
     "DELETE FROM chat_message_cache WHERE tenant_key = ?1 AND owner_uid = ?2 AND chat_key = ?3";
-/// Spares the own rows without a server id, which the server never held.
+/// Spares the local rows without a server id, of which the own messages, which the server never held, stay: which
+/// those are the payload tells, and the caller sorts out.
 inline constexpr std::string_view kClearReceivedMessages =
     "DELETE FROM chat_message_cache WHERE tenant_key = ?1 AND owner_uid = ?2 AND chat_key = ?3 "
     "AND NOT (is_local = 1 AND mid = '')";

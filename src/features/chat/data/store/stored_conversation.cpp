@@ -76,6 +76,9 @@ void StoredConversation::removeReceivedBefore(const KivMessage& anchor) {
 void StoredConversation::clear(ClearKind kind) {
     _database.transaction([this, kind] {
         _execute(kind == ClearKind::everything ? sql::kClearMessages : sql::kClearReceivedMessages);
+        if (kind == ClearKind::received) {
+            _removeLocalRowsNotOwnUnsent();
+        }
         _execute(sql::kClearTombstones);
         _execute(sql::kClearState);
     });
@@ -100,6 +103,17 @@ ChatSyncState StoredConversation::syncState() {
 void StoredConversation::setSyncState(const ChatSyncState& state) {
     _execute(sql::kWriteState, state.oldestMid, state.newestMid, state.serverLastMid, state.revision, state.cacheEpoch,
              state.hasMoreOlder, state.hasForwardGap, _nowMs);
+}
+
+void StoredConversation::_removeLocalRowsNotOwnUnsent() {
+    const QString ownUid = QString::fromUtf8(_ownerUid);
+    for (const Row& row : _rows(sql::kLocalRows)) {
+        // A damaged row may be the only record of a typed text: it stays, as it would with the rest of them.
+        if (row.mid.isEmpty() && row.payload.isObject() &&
+            !isOwnUnsentMessage(KivMessage::fromJson(row.payload), ownUid)) {
+            _execute(sql::kDeleteByKey, row.key);
+        }
+    }
 }
 
 std::vector<StoredConversation::Row> StoredConversation::_rows(std::string_view sql) {

@@ -67,6 +67,8 @@ private:
     [[nodiscard]] bool _hasServerCopy(const Row& localRow);
     void _applyToRow(const Row& row, const MessageTombstone& tombstone);
     void _writeStateFromMessages();
+    /// Of the local rows without a server id, removes those that are no own message of the owner, such as tips.
+    void _removeLocalRowsNotOwnUnsent();
     /// Marks the conversation as read now, where the disk lets it.
     void _touch();
 

@@ -142,4 +142,9 @@ bool messageSendFailed(const KivMessage& message) {
     return boolValue(message.raw()["failed"]);
 }
 
+bool isOwnUnsentMessage(const KivMessage& message, const QString& ownUid) {
+    return message.isLocal() && !message.mid() && !ownUid.isEmpty() && message.senderUid() == ownUid &&
+           !isSystemMessage(message);
+}
+
 } // namespace quorvia

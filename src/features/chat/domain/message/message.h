@@ -106,5 +106,8 @@ private:
 /// Whether the message is shown as a centred line instead of a bubble.
 [[nodiscard]] bool isSystemMessage(const KivMessage& message);
 [[nodiscard]] bool messageSendFailed(const KivMessage& message);
+/// A message that the user `ownUid` wrote here and the server never numbered, on its way or failed: the server may
+/// never have held it, and no other device knows it. No line of the client's own, such as a tip, is one.
+[[nodiscard]] bool isOwnUnsentMessage(const KivMessage& message, const QString& ownUid);
 
 } // namespace quorvia

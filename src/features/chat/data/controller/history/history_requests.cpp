@@ -125,11 +125,13 @@ Task<bool> HistoryLoader::_restore(KivChat chat, int generation) {
     const QString link = chatlinkidOf(chat);
     // A read does not wait for the writes before it, so the clear that the store had yet to take may follow it.
     const bool clearPendingBefore = _writeBehind.clearPending(chat);
+    const bool receivedClearPendingBefore = _writeBehind.receivedClearPending(chat);
+    const int receivedClearsBefore = _writeBehind.receivedClearsOf(chat);
     // The server's page may show, and the list be written, before the read returns.
     _open.view().storedReading = true;
     std::optional<QList<KivMessage>> read =
         co_await orNothing(cache.cachedMessages(chat, _context.userId()), u"message_restore"_s, link);
-    const ChatSyncState sync =
+    ChatSyncState sync =
         co_await orDefault(cache.cachedSyncState(chat, _context.userId()), u"sync_state_restore"_s, link);
     if (!_isCurrent(generation)) {
         co_return false;
@@ -144,6 +146,13 @@ Task<bool> HistoryLoader::_restore(KivChat chat, int generation) {
         // that the list lacks, which a write of the list must not take, and which are read again once writes work.
         _open.view().storedUnread = true;
         co_return false;
+    }
+    if (receivedClearPendingBefore || _writeBehind.receivedClearPending(chat) ||
+        _writeBehind.receivedClearsOf(chat) != receivedClearsBefore) {
+        // A clear made elsewhere that the store refused, or that came during the read: the rows and the state are read
+        // as the store holds them once it has taken the clear.
+        read->removeIf([this](const KivMessage& message) { return !isOwnUnsentMessage(message, _context.userId()); });
+        sync = ChatSyncState();
     }
     QList<KivMessage> stored = _writeBehind.withRefusedChanges(chat, *std::move(read));
     orDefault(cache.deleteCachedMessagesByLocalIds(chat, takeTransientTips(stored), _context.userId()),

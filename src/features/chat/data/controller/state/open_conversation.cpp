@@ -143,7 +143,7 @@ Task<> OpenConversation::clearHistory(const KivChat& chat, std::optional<Duratio
 
 Task<> OpenConversation::clearReceivedHistory(const KivChat& chat) {
     QList<KivMessage> unsent = messages();
-    unsent.removeIf([](const KivMessage& message) { return message.mid() || !message.isLocal(); });
+    unsent.removeIf([this](const KivMessage& message) { return !isOwnUnsentMessage(message, _context.userId()); });
     const bool keeps = isOpen(chat) && !unsent.isEmpty();
     _forgetView(chat, std::move(unsent));
     const Task<> cleared = _writeBehind.clearReceived(chat);

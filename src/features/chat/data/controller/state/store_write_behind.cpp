@@ -78,7 +78,7 @@ std::optional<QList<KivMessage>> StoreWriteBehind::refusedUnsent(const KivChat& 
         return std::nullopt;
     }
     QList<KivMessage> unsent = list->stored;
-    unsent.removeIf([](const KivMessage& message) { return message.mid() || !message.isLocal(); });
+    unsent.removeIf([this](const KivMessage& message) { return !isOwnUnsentMessage(message, _context.userId()); });
     return _withSettledCopies(chatlinkid, std::move(unsent));
 }
 
@@ -116,6 +116,7 @@ QList<KivMessage> StoreWriteBehind::withRefusedChanges(const KivChat& chat, QLis
     const Queue queue = _queues.value(chatlinkid);
     // A refused clear made elsewhere takes the received rows that the store still holds, and the copies in a list
     // before it that the store has yet to take.
+    const auto received = [this](const KivMessage& message) { return !isOwnUnsentMessage(message, _context.userId()); };
     bool receivedCleared = false;
     for (const Step& step : queue.steps) {
         if (step.isList()) {
@@ -126,7 +127,7 @@ QList<KivMessage> StoreWriteBehind::withRefusedChanges(const KivChat& chat, QLis
         }
         if (step.kind == Step::Kind::receivedClear) {
             receivedCleared = true;
-            stored.removeIf([](const KivMessage& message) { return message.mid() || !message.isLocal(); });
+            stored.removeIf(received);
         } else if (step.kind == Step::Kind::unsentRemoval) {
             stored.removeIf([&step](const KivMessage& message) {
                 return message.isLocal() && !message.mid() && step.ids.contains(message.localId());
@@ -137,7 +138,7 @@ QList<KivMessage> StoreWriteBehind::withRefusedChanges(const KivChat& chat, QLis
     }
     stored = _withSettledCopies(chatlinkid, std::move(stored));
     if (receivedCleared) {
-        stored.removeIf([](const KivMessage& message) { return message.mid() || !message.isLocal(); });
+        stored.removeIf(received);
     }
     return _withEarlierRunsDoubted(std::move(stored));
 }
@@ -167,6 +168,7 @@ Task<> StoreWriteBehind::clear(const KivChat& chat, std::optional<Duration> aske
 }
 
 Task<> StoreWriteBehind::clearReceived(const KivChat& chat) {
+    ++_clears[chatlinkidOf(chat)].received;
     return _append(chat, {.kind = Step::Kind::receivedClear});
 }
 
@@ -174,6 +176,16 @@ bool StoreWriteBehind::clearPending(const KivChat& chat) const {
     const Queue queue = _queues.value(chatlinkidOf(chat));
     return std::ranges::any_of(queue.steps,
                                [](const Step& step) { return step.kind == Step::Kind::clear && step.failed; });
+}
+
+bool StoreWriteBehind::receivedClearPending(const KivChat& chat) const {
+    const Queue queue = _queues.value(chatlinkidOf(chat));
+    return std::ranges::any_of(queue.steps,
+                               [](const Step& step) { return step.kind == Step::Kind::receivedClear && step.failed; });
+}
+
+int StoreWriteBehind::receivedClearsOf(const KivChat& chat) const {
+    return _clears.value(chatlinkidOf(chat)).received;
 }
 
 int StoreWriteBehind::clearsOf(const KivChat& chat) const {

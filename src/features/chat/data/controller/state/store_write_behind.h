@@ -65,6 +65,11 @@ public:
     Task<> clearReceived(const KivChat& chat);
     /// The store refused the last clear of the conversation's history, so its stored rows are no longer the history.
     [[nodiscard]] bool clearPending(const KivChat& chat) const;
+    /// The store refused a clear made elsewhere: of its rows, only the own unsent messages are still the history, and
+    /// its state is that of the history before the clear.
+    [[nodiscard]] bool receivedClearPending(const KivChat& chat) const;
+    /// Raised by each clear of the conversation made elsewhere.
+    [[nodiscard]] int receivedClearsOf(const KivChat& chat) const;
     /// Raised by each clear of the conversation's history: what was under way before it must not come back.
     [[nodiscard]] int clearsOf(const KivChat& chat) const;
     /// An own text sent from here before the last clear that the user asked of the server, which cleared it with the
@@ -110,6 +115,8 @@ private:
     /// How often a conversation's history was cleared, and when the user last asked the server to clear it.
     struct Clears {
         int count = 0;
+        /// Those made elsewhere, which are not counted above.
+        int received = 0;
         /// By the clock's `elapsed()` time.
         std::optional<Duration> askedAt;
     };
