@@ -27,10 +27,18 @@ Task<> nextTurn();
 /// letting go of a large structure does not hold that up; or as `owner` goes, if that comes first, so that nothing it
 /// holds outlives the owner, or the application.
 template <class T>
-void releaseAfterThisTurn(const QObject* owner, T&& value) {
-    // A call posted at once would come before the paint that the same turn asks for; a timer comes after it.
+void releaseAfterThisTurn(QObject* owner, T&& value) {
+    // A call posted at once would come before the paint that the same turn asks for; a timer comes after it. The
+    // timer is the owner's, so that the value goes with it.
     constexpr std::chrono::milliseconds kAfterThePaint{1};
-    QTimer::singleShot(kAfterThePaint, owner, [held = std::make_shared<std::decay_t<T>>(std::forward<T>(value))] {});
+    auto* timer = new QTimer(owner);
+    timer->setSingleShot(true);
+    QObject::connect(timer, &QTimer::timeout, timer,
+                     [timer, held = std::make_shared<std::decay_t<T>>(std::forward<T>(value))]() mutable {
+                         held.reset();
+                         timer->deleteLater();
+                     });
+    timer->start(kAfterThePaint);
 }
 
 /// Ends when the task does, whatever its outcome. A failure stays unhandled.

@@ -130,6 +130,25 @@ TEST(Timer, FiresInOrderAndStopsWithItsHolder) {
     EXPECT_THAT(log, ElementsAre("tick", "once", "tick"));
 }
 
+// A value let go of after the turn is freed once the loop has run, or with its owner if that goes first, so that
+// nothing it holds outlives the owner.
+TEST(ReleaseAfterThisTurn, FreesOnceTheLoopHasRunOrWithItsOwner) {
+    for (const bool ownerGoesFirst : {false, true}) {
+        SCOPED_TRACE(ownerGoesFirst ? "the owner goes first" : "the loop runs");
+        auto owner = std::make_unique<QObject>();
+        auto value = std::make_shared<int>(1);
+        const std::weak_ptr<int> watched = value;
+        releaseAfterThisTurn(owner.get(), std::move(value));
+        EXPECT_FALSE(watched.expired());
+        if (ownerGoesFirst) {
+            owner.reset();
+            EXPECT_TRUE(watched.expired());
+        } else {
+            waitUntil([&] { return watched.expired(); });
+        }
+    }
+}
+
 TEST(Clock, TheRealOneNeverFiresEarly) {
     Clock& clock = Clock::current();
     const Duration start = clock.elapsed();
