@@ -54,8 +54,11 @@ void reportMeasured(std::string_view name, double measured, std::string_view uni
 void reportFramesAtScale(benchmark::State& state, const std::function<Samples(int)>& frames, FramesAtScale scale) {
     const std::string what(scale.what);
     for (auto _ : state) {
-        const Samples few = frames(scale.few);
-        const Samples many = frames(scale.many);
+        // Each size twice, in turns, so that neither is measured only while the machine warms up or drifts.
+        Samples few = frames(scale.few);
+        Samples many = frames(scale.many);
+        few.add(frames(scale.few));
+        many.add(frames(scale.many));
         reportAtMost(what + ", 99th percentile", many.percentile(99), 8, "ms");
         reportAtMost(what + ", median against " + std::to_string(scale.few), many.median() / few.median(), 1.3,
                      "times");

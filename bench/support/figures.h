@@ -28,6 +28,7 @@ public:
     }
     void add(std::chrono::duration<double, std::milli> duration) { _values.push_back(duration.count()); }
     void add(double value) { _values.push_back(value); }
+    void add(const Samples& more) { _values.insert(_values.end(), more._values.begin(), more._values.end()); }
 
     [[nodiscard]] double percentile(double percent) const;
     [[nodiscard]] double median() const { return percentile(50); }
