@@ -64,6 +64,14 @@ protected:
         return clientId;
     }
 
+    /// A new friend who wrote "早", in whose conversation the client starts again over the store in `database`.
+    Id aFriendWhoSaidMorningOverAStore(const QString& database) {
+        const Id other = chat.addFriend(me, "苏晴");
+        chat.say(other, toUser(me), "早");
+        restartOverAStore(database, toUser(other));
+        return other;
+    }
+
     /// Sends `text`, which the server loses, and lets its time-out pass.
     void letALostTextTimeOut(const QString& text) {
         chat.gateway.ignored = {Command::SendToPeer};
@@ -346,10 +354,8 @@ TEST_F(Sending, ATextThatNeverLeftIsRetriedAtOnce) {
 // that it went out, so it is asked about before anything goes out again.
 TEST_F(Sending, ATextRetriedOnAFullDiskIsAskedAboutAfterARestart) {
     SqliteDisk disk;
-    const Id other = chat.addFriend(me, "苏晴");
-    chat.say(other, toUser(me), "早");
     const QString database = testPath("retried-on-a-full-disk.db");
-    restartOverAStore(database, toUser(other));
+    const Id other = aFriendWhoSaidMorningOverAStore(database);
     app.cutSocket();
     standin::Script& admit = server.script("/recovery/admit").hold();
     ASSERT_TRUE(app->sendText("别丢"));
@@ -871,10 +877,8 @@ TEST_F(Sending, ATextThatFailedOnAFullDiskIsWrittenOnceThereIsRoom) {
 // room, writing that list must not take the failed text that it never read, which shows again on the next open.
 TEST_F(Sending, AFailedTextThatAStartOnAFullDiskCouldNotReadIsKept) {
     SqliteDisk disk;
-    const Id other = chat.addFriend(me, "苏晴");
-    chat.say(other, toUser(me), "早");
     const QString database = testPath("unreadable.db");
-    restartOverAStore(database, toUser(other));
+    const Id other = aFriendWhoSaidMorningOverAStore(database);
     letALostTextTimeOut("别丢");
     ASSERT_THAT(stored(toUser(other)), ElementsAre("早", "别丢 (failed)"));
 

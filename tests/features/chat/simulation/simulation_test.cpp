@@ -271,6 +271,16 @@ private:
     ChatDevice& _client(int index) { return *_clients[std::size_t(index)]; }
 
     /// The texts typed into the open conversation that are neither echoed nor failed yet.
+    /// Opens the conversation with `target` on the client, shown, as a tap on it does.
+    void _show(int index, const Target& target) {
+        ChatDevice& client = _client(index);
+        client->openChat(client.chatWith(target));
+        _quiet();
+        client->setIosChatPageVisible(*client->activeChat(), client->activeChatGeneration(), true);
+        _open[std::size_t(index)] = target;
+        _shuffledSinceOpen[std::size_t(index)] = false;
+    }
+
     void _abandonPending(int index) {
         ChatDevice& client = _client(index);
         if (!client.controller || !client->activeChat()) {
@@ -433,15 +443,10 @@ private:
     }
 
     QString _openOne(int index) {
-        ChatDevice& client = _client(index);
         _abandonPending(index);
         const QList<Target>& targets = _targets[std::size_t(index)];
         const Target target = targets[qsizetype(_random.below(targets.size()))];
-        client->openChat(client.chatWith(target));
-        _quiet();
-        client->setIosChatPageVisible(*client->activeChat(), client->activeChatGeneration(), true);
-        _open[std::size_t(index)] = target;
-        _shuffledSinceOpen[std::size_t(index)] = false;
+        _show(index, target);
         return "opens " + nameOf(target);
     }
 
@@ -527,13 +532,8 @@ private:
         if (candidates.isEmpty()) {
             return {};
         }
-        ChatDevice& client = _client(index);
         const Target target = candidates[qsizetype(_random.below(candidates.size()))];
-        client->openChat(client.chatWith(target));
-        _quiet();
-        client->setIosChatPageVisible(*client->activeChat(), client->activeChatGeneration(), true);
-        _open[std::size_t(index)] = target;
-        _shuffledSinceOpen[std::size_t(index)] = false;
+        _show(index, target);
         const bool atOnce = _random.below(3) == 0;
         if (!atOnce) {
             _quiet();
