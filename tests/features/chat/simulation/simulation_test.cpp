@@ -14,6 +14,7 @@
 #include "base/error_hook.h"
 #include "core/storage/session_store.h"
 #include "features/chat/data/controller/state/store_write_behind.h"
+#include "features/chat/data/im/im_packet.h"
 #include "features/chat/data/store/database.h"
 #include "features/chat/data/store/store_types.h"
 #include "standin/server.h"
@@ -28,6 +29,8 @@
 #include <QCryptographicHash>
 #include <QElapsedTimer>
 #include <QHash>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QSet>
 #include <QString>
@@ -136,6 +139,65 @@ struct HeldThroughClear {
     Id after = 0;
     Id upTo = 0;
 };
+
+/// A clear made on another device of the user, whose record waits on this client's held socket. Let go reordered, the
+/// record may come after what the server wrote after the clear, such as the echo of a text typed here since; it names
+/// no bound, so the client clears those as well, and later pages go on from the rows around them. What came before the
+/// record's last copy, and not again after it, may be missing from this client's conversation.
+struct ClearRecordHeld {
+    /// The socket that holds the record; one that is cut never lets it go.
+    const standin::Socket* socket = nullptr;
+    /// The messages that came before the record when the socket let it go; none while it holds it.
+    std::optional<QSet<Id>> taken;
+};
+
+/// The body of a packet that the server wrote, or an empty object for a frame that is none.
+QJsonObject bodyOf(const SocketMessage& message) {
+    const SocketFrame frame =
+        message.isText ? SocketFrame(QString::fromUtf8(message.bytes)) : SocketFrame(message.bytes);
+    // Five digits of the command, then the body.
+    return QJsonDocument::fromJson(decodeImWebSocketPayload(frame).mid(5).toUtf8()).object();
+}
+
+/// A server id, written as a number or a text.
+Id idOf(const QJsonValue& value) {
+    return value.toVariant().toLongLong();
+}
+
+/// Whether `value` holds the record of a clear of the conversation `chatlinkid`.
+bool holdsClearRecord(const QJsonValue& value, Id chatlinkid) {
+    if (value.isArray()) {
+        return std::ranges::any_of(value.toArray(),
+                                   [&](const QJsonValue& item) { return holdsClearRecord(item, chatlinkid); });
+    }
+    const QJsonObject object = value.toObject();
+    if (object.value("syntype").toInt() == 5 &&
+        idOf(object.value("bizdata").toObject().value("chatlinkid")) == chatlinkid) {
+        return true;
+    }
+    return std::ranges::any_of(object, [&](const QJsonValue& item) { return holdsClearRecord(item, chatlinkid); });
+}
+
+/// The messages of the conversation `chatlinkid` that `value` carries, as a push or in a page; an operation on one
+/// brings none.
+void addMessagesOf(const QJsonValue& value, Id chatlinkid, QSet<Id>& mids) {
+    if (value.isArray()) {
+        for (const QJsonValue& item : value.toArray()) {
+            addMessagesOf(item, chatlinkid, mids);
+        }
+        return;
+    }
+    const QJsonObject object = value.toObject();
+    if (object.contains("oper")) {
+        return;
+    }
+    if (object.contains("mid") && idOf(object.value("chatlinkid")) == chatlinkid) {
+        mids.insert(idOf(object.value("mid")));
+    }
+    for (const QJsonValue& item : object) {
+        addMessagesOf(item, chatlinkid, mids);
+    }
+}
 
 /// How a client that is off ended.
 enum class Off { running, ended, killed, signedOut };
@@ -958,6 +1020,9 @@ private:
             }
             standin::Socket* const socket =
                 _off[std::size_t(other)] == Off::running ? _client(other).socket() : nullptr;
+            if (socket && _held.contains(socket)) {
+                _heldClearRecords[{other, target}] = {.socket = socket};
+            }
             if (!socket || _held.contains(socket) || _fullDisk) {
                 QSet<QString>& untold = _untoldClears[{other, target}];
                 for (const standin::chat::Message& message : heldBefore) {
@@ -1151,15 +1216,40 @@ private:
     /// Lets what the socket kept back go, reordered, with some packets repeated.
     void _releaseShuffled(standin::Socket& socket) {
         _held.remove(&socket);
-        _shuffledSinceOpen[std::size_t(_heldFor.take(&socket))] = true;
-        socket.release([this](QList<SocketMessage>& messages) {
+        const int client = _heldFor.take(&socket);
+        _shuffledSinceOpen[std::size_t(client)] = true;
+        socket.release([this, &socket, client](QList<SocketMessage>& messages) {
             for (qsizetype index = messages.size() - 1; index > 0; --index) {
                 messages.swapItemsAt(index, qsizetype(_random.below(index + 1)));
             }
             if (!messages.isEmpty() && _random.below(2) == 0) {
                 messages.append(messages[qsizetype(_random.below(messages.size()))]);
             }
+            _noteClearRecordsLetGo(socket, client, messages);
         });
+    }
+
+    /// Notes, for each clear whose record the socket held, what comes before the record's last copy and not after it.
+    void _noteClearRecordsLetGo(const standin::Socket& socket, int client, const QList<SocketMessage>& messages) {
+        for (auto& [at, record] : _heldClearRecords) {
+            if (record.socket != &socket || record.taken || !socket.isOpen()) {
+                continue;
+            }
+            const Id chatlinkid = chat.state.link(_client(client).uid, at.second).id;
+            QSet<Id> taken;
+            for (const SocketMessage& message : messages) {
+                const QJsonObject body = bodyOf(message);
+                if (holdsClearRecord(body, chatlinkid)) {
+                    record.taken = taken;
+                }
+                QSet<Id> carried;
+                addMessagesOf(body, chatlinkid, carried);
+                taken.unite(carried);
+                if (record.taken) {
+                    record.taken->subtract(carried);
+                }
+            }
+        }
     }
 
     void _settle() {
@@ -1350,8 +1440,14 @@ private:
                               " is neither delivered nor failed [unsettled]");
             }
         }
+        const auto heldRecord = _heldClearRecords.find({index, target});
+        const auto takenByHeldRecord = [&](const QString& mid) {
+            return heldRecord != _heldClearRecords.end() && heldRecord->second.taken &&
+                   heldRecord->second.taken->contains(mid.toLongLong());
+        };
         expected.removeIf([&](const QString& mid) {
-            return held.value(mid).recalled && _recalledWhileNoticesOff.contains({index, mid.toLongLong()}) &&
+            return ((held.value(mid).recalled && _recalledWhileNoticesOff.contains({index, mid.toLongLong()})) ||
+                    takenByHeldRecord(mid)) &&
                    !shown.contains(mid);
         });
         if (shown != expected) {
@@ -1454,6 +1550,8 @@ private:
     /// failed: those of the rows that it stored may show.
     std::map<std::pair<int, Target>, QSet<QString>> _untoldClears;
     std::map<std::pair<int, Target>, HeldThroughClear> _heldThroughClears;
+    /// For a client and conversation, a clear made on another device whose record the client's held socket kept back.
+    std::map<std::pair<int, Target>, ClearRecordHeld> _heldClearRecords;
     /// For each client, whether its recall-notice switch was off at the last step's end.
     std::vector<bool> _noticesWereOff;
     /// For each client, the recalls that it may have heard of while its switch was off.
