@@ -5,11 +5,16 @@
 
 #include <QTimer>
 
+#include <chrono>
+#include <cstddef>
 #include <exception>
 #include <functional>
+#include <iterator>
 #include <memory>
+#include <ranges>
 #include <stop_token>
 #include <tuple>
+#include <type_traits>
 #include <vector>
 
 /// Ways to combine tasks.
@@ -23,18 +28,50 @@ public:
 /// Ends after the event loop has handled what is pending. Long work awaits it between slices.
 Task<> nextTurn();
 
+namespace detail {
+
+inline constexpr std::chrono::milliseconds kAfterThePaint{1};
+/// A few milliseconds of freeing, for a message or a row of a list.
+inline constexpr std::ptrdiff_t kFreedPerSlice = 1000;
+
+/// Whether freeing the list's elements frees them, rather than copying them out of what another list still shares.
+template <class List>
+bool ownsItsElements(const List& list) {
+    if constexpr (requires { list.isDetached(); }) {
+        return list.isDetached();
+    } else {
+        return true;
+    }
+}
+
+} // namespace detail
+
 /// Frees `value` once the event loop has handled what is pending, the paint of what replaced it included, so that
 /// letting go of a large structure does not hold that up; or as `owner` goes, if that comes first, so that nothing it
-/// holds outlives the owner, or the application.
+/// holds outlives the owner, or the application. A list goes a slice at a time, with the loop running between slices,
+/// so that freeing it does not hold up what comes next either, such as the rows of the conversation that replaced it.
 template <class T>
 void releaseAfterThisTurn(QObject* owner, T&& value) {
     // A call posted at once would come before the paint that the same turn asks for; a timer comes after it. The
     // timer is the owner's, so that the value goes with it.
-    constexpr std::chrono::milliseconds kAfterThePaint{1};
+    using detail::kAfterThePaint;
+    using detail::kFreedPerSlice;
+    using Value = std::decay_t<T>;
     auto* timer = new QTimer(owner);
     timer->setSingleShot(true);
     QObject::connect(timer, &QTimer::timeout, timer,
-                     [timer, held = std::make_shared<std::decay_t<T>>(std::forward<T>(value))]() mutable {
+                     [timer, held = std::make_shared<Value>(std::forward<T>(value))]() mutable {
+                         if constexpr (std::ranges::random_access_range<Value> && std::ranges::sized_range<Value> &&
+                                       requires(Value& list) { list.erase(list.end(), list.end()); }) {
+                             // From the end, so that nothing moves. A list shared with another holder costs nothing
+                             // to let go, and would only be copied by an erase.
+                             const std::ptrdiff_t size = std::ssize(*held);
+                             if (size > kFreedPerSlice && detail::ownsItsElements(*held)) {
+                                 held->erase(held->end() - kFreedPerSlice, held->end());
+                                 timer->start(kAfterThePaint);
+                                 return;
+                             }
+                         }
                          held.reset();
                          timer->deleteLater();
                      });

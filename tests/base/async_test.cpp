@@ -5,9 +5,15 @@
 #include "support/fake_clock.h"
 #include "support/waiting.h"
 
+#include <QList>
+#include <QObject>
 #include <QThread>
 
 #include <gmock/gmock.h>
+
+#include <algorithm>
+#include <memory>
+#include <vector>
 
 namespace quorvia::testing {
 namespace {
@@ -147,6 +153,60 @@ TEST(ReleaseAfterThisTurn, FreesOnceTheLoopHasRunOrWithItsOwner) {
             waitUntil([&] { return watched.expired(); });
         }
     }
+}
+
+template <class List>
+void expectFreedInSlices(bool ownerGoesMidway) {
+    constexpr int kElements = 10'000;
+    auto owner = std::make_unique<QObject>();
+    List elements;
+    std::vector<std::weak_ptr<int>> watched;
+    for (int index = 0; index < kElements; ++index) {
+        elements.push_back(std::make_shared<int>(index));
+        watched.push_back(elements.back());
+    }
+    const auto freed = [&] {
+        return std::ranges::count_if(watched, [](const std::weak_ptr<int>& element) { return element.expired(); });
+    };
+    releaseAfterThisTurn(owner.get(), std::move(elements));
+    EXPECT_EQ(freed(), 0);
+    waitUntil([&] { return freed() > 0; });
+    EXPECT_LT(freed(), kElements);
+    if (ownerGoesMidway) {
+        owner.reset();
+        EXPECT_EQ(freed(), kElements);
+    } else {
+        waitUntil([&] { return freed() == kElements && owner->children().isEmpty(); });
+    }
+}
+
+TEST(ReleaseAfterThisTurn, FreesALongListASliceAtATimeWithTheLoopRunningBetween) {
+    for (const bool ownerGoesMidway : {false, true}) {
+        SCOPED_TRACE(ownerGoesMidway ? "the owner goes midway" : "the loop runs");
+        {
+            SCOPED_TRACE("a vector");
+            expectFreedInSlices<std::vector<std::shared_ptr<int>>>(ownerGoesMidway);
+        }
+        {
+            SCOPED_TRACE("a list of its own");
+            expectFreedInSlices<QList<std::shared_ptr<int>>>(ownerGoesMidway);
+        }
+    }
+}
+
+TEST(ReleaseAfterThisTurn, LetsGoOfAListSharedWithAnotherHolderWholeWithoutCopyingIt) {
+    QObject owner;
+    QList<std::shared_ptr<int>> kept;
+    for (int index = 0; index < 10'000; ++index) {
+        kept.push_back(std::make_shared<int>(index));
+    }
+    QList<std::shared_ptr<int>> shared = kept;
+    releaseAfterThisTurn(&owner, std::move(shared));
+    EXPECT_FALSE(kept.isDetached());
+    waitUntil([&] { return kept.isDetached(); });
+    EXPECT_TRUE(
+        std::ranges::all_of(kept, [](const std::shared_ptr<int>& element) { return element.use_count() == 1; }));
+    EXPECT_EQ(kept.size(), 10'000);
 }
 
 TEST(Clock, TheRealOneNeverFiresEarly) {

@@ -8,6 +8,7 @@
 
 #include <optional>
 #include <set>
+#include <utility>
 
 namespace quorvia {
 
@@ -18,6 +19,9 @@ public:
     explicit MessageList(QList<KivMessage> messages);
 
     [[nodiscard]] const QList<KivMessage>& items() const { return _items; }
+    /// For a list that is being let go of: hands its messages over, so that they can be freed apart from its index.
+    /// What is left names messages that it no longer holds, and is only to be freed.
+    [[nodiscard]] QList<KivMessage> takeItems() { return std::exchange(_items, {}); }
 
     /// By server id, else by client id, else an own message that waits for a copy with this text or of this media type.
     [[nodiscard]] std::optional<qsizetype> findExisting(const KivMessage& message) const;

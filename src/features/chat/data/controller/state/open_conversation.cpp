@@ -88,9 +88,11 @@ QString OpenConversation::newestMid() const {
 }
 
 void OpenConversation::setMessages(QList<KivMessage> messages) {
-    // A long history is freed once the conversation that replaces it has been shown.
+    // A long history is freed once the conversation that replaces it has been shown, its messages a slice at a time.
     if (_messages.items().size() > kMessagesFreedAtOnce) {
-        releaseAfterThisTurn(this, std::move(_messages));
+        MessageList replaced = std::exchange(_messages, MessageList());
+        releaseAfterThisTurn(this, replaced.takeItems());
+        releaseAfterThisTurn(this, std::move(replaced));
     }
     _messages = MessageList(std::move(messages));
     _raiseRevision();
