@@ -48,8 +48,9 @@ bool ownsItsElements(const List& list) {
 
 /// Frees `value` once the event loop has handled what is pending, the paint of what replaced it included, so that
 /// letting go of a large structure does not hold that up; or as `owner` goes, if that comes first, so that nothing it
-/// holds outlives the owner, or the application. A list goes a slice at a time, with the loop running between slices,
-/// so that freeing it does not hold up what comes next either, such as the rows of the conversation that replaced it.
+/// holds outlives the owner, or the application. A list of more than a slice that no other list shares goes a slice at
+/// a time, with the loop running between slices, so that freeing it does not hold up what comes next either, such as
+/// the rows of the conversation that replaced it.
 template <class T>
 void releaseAfterThisTurn(QObject* owner, T&& value) {
     // A call posted at once would come before the paint that the same turn asks for; a timer comes after it. The

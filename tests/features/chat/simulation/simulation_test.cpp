@@ -171,7 +171,7 @@ bool holdsClearRecord(const QJsonValue& value, Id chatlinkid) {
                                    [&](const QJsonValue& item) { return holdsClearRecord(item, chatlinkid); });
     }
     const QJsonObject object = value.toObject();
-    if (object.value("syntype").toInt() == 5 &&
+    if (idOf(object.value("biztype")) == 2 && idOf(object.value("syntype")) == 5 &&
         idOf(object.value("bizdata").toObject().value("chatlinkid")) == chatlinkid) {
         return true;
     }
